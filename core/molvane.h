@@ -1,0 +1,67 @@
+// The gas: up to 100 hard discs in the saver window, with walls and elastic
+// collisions computed at their exact times.
+//
+// All state is module-level and visible, so that tests can set up and look at
+// any situation. Reals are long double (80-bit extended on this machine); the
+// places where a value narrows to a double are those marked in molvane.cpp.
+// "int" of the original layout is int16_t here, "uint" uint16_t, "long"
+// int32_t.
+#pragma once
+
+#include <cstdint>
+
+#include "core/ran0.h"
+
+struct molekyle {
+    long double t0;      // clock value at which the centre was at (x0, y0)
+    long double x0;      // centre at t0, pixels from the left of the client area
+    long double y0;      // centre at t0, pixels from the top (downward positive)
+    long double vx;      // pixels per time unit
+    long double vy;
+    int16_t gammelx;     // centre pixel of the last draw
+    int16_t gammely;
+    molekyle* next;      // next ball of the same grid cell
+};
+
+const double cirkelradius = 5.0;     // ball radius; also the smallest centre coordinate
+const double tidsskridt = 0.1;       // clock advance per tick, and the collision window's length
+const long double tolerance = 1e-10; // a collision must lie at least this far ahead
+const double ingenkollision = 999999; // collision time reported when there is none
+
+extern molekyle a[100];
+extern uint16_t maxmol;
+extern molekyle* grid[25][25];  // [column][row]
+extern long double t;
+extern int16_t maxx, maxy;      // largest allowed centre coordinates
+extern double temperatur;
+extern int32_t idum;
+
+// Cell grid.
+void sletgrid();
+void tilfgrid(molekyle* a);
+
+// Start-up and the time step.
+void gas_initialiser(uint16_t mol, double temp);
+void gas_iterer();
+void gas_afslut();
+void setcirkel(molekyle* a);
+void flytcirkel(molekyle* a);
+
+// Walls.
+void testkant(molekyle* a);
+void kantfelt(molekyle* list);
+void kant();
+
+// Pairs.
+double brag(molekyle* a, molekyle* b);
+void spejl(molekyle* a, molekyle* b, double tid);
+
+// The sweep over neighbouring cells.
+void slag();
+void slagheltfelt(molekyle* a, molekyle* list1, molekyle* list2, molekyle* list3, molekyle* list4);
+void slagfelt(molekyle* a, molekyle* list0, molekyle* list1, molekyle* list2, molekyle* list3, molekyle* list4);
+
+// Drawing, provided by the renderer.
+void gasgraph_getscrdim(int16_t* maxx, int16_t* maxy);
+void gasgraph_cirkel(int16_t x, int16_t y);
+void gasgraph_sletcirkel(int16_t x, int16_t y);

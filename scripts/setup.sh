@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs what is missing on a Debian or Ubuntu machine and builds Molvane
+# into build/ (or $MOLVANE_BUILD). Extra arguments go to cmake's configure.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${MOLVANE_BUILD:-$root/build}
+
+packages="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
+  xvfb xauth xdotool x11-apps"
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$build" -j"$(nproc)"

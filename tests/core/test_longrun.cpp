@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/core/draw_stub.h"
+
+namespace {
+
+// Checks that no coordinate is NaN and that every centre lies on the screen
+// (0 to the client size; on an axis without room for a ball, the span between
+// the two bounds that the balls are kept in), give or take `slack` pixels.
+::testing::AssertionResult all_on_screen(long double slack) {
+    const long double R = cirkelradius;
+    const long double lox = std::min<long double>(0, maxx), hix = std::max<long double>(maxx + R, R);
+    const long double loy = std::min<long double>(0, maxy), hiy = std::max<long double>(maxy + R, R);
+    for (int i = 0; i < maxmol; i++) {
+        const long double x = a[i].x0 + a[i].vx * (t - a[i].t0);
+        const long double y = a[i].y0 + a[i].vy * (t - a[i].t0);
+        if (std::isnan(x) || std::isnan(y) || std::isnan(a[i].vx) || std::isnan(a[i].vy))
+            return ::testing::AssertionFailure() << "ball " << i << " is NaN at t=" << t;
+        if (x < lox - slack || x > hix + slack || y < loy - slack || y > hiy + slack)
+            return ::testing::AssertionFailure()
+                   << "ball " << i << " at (" << x << ", " << y << ") at t=" << t << ", region [" << lox << ", "
+                   << hix << "] x [" << loy << ", " << hiy << "], slack " << slack;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(LongRun, EnergyIsKeptOverAMillionTicks) {
+    reset_core();
+    FakeScreen::recording = false;
+    pin_time_of_day(700000000, 500);
+    gas_initialiser(100, 201);
+    const long double e0 = energy();
+    ASSERT_GT(e0, 0);
+    long double worst = 0;
+    for (int tick = 1; tick <= 1000000; tick++) {
+        gas_iterer();
+        if (tick % 1000 == 0) {
+            worst = std::max(worst, std::fabs(energy() - e0) / e0);
+            ASSERT_TRUE(all_on_screen(0.1L * std::sqrt(e0) + 1)) << "tick " << tick;
+        }
+    }
+    EXPECT_LT(worst, 1e-15L);
+}
+
+TEST(LongRun, EveryBallStaysOnTheScreenForEverySizeAndSpeed) {
+    const int16_t sizes[][2] = {{0, 0},   {1, 1},   {5, 7},     {10, 10},    {11, 11},  {12, 300},
+                                {300, 9}, {20, 20}, {100, 100}, {640, 480}, {1920, 1080}, {4000, 3000}};
+    const uint16_t speeds[] = {0, 1, 201, 5000, 65535};
+    for (const auto& size : sizes)
+        for (uint16_t speed : speeds) {
+            reset_core();
+            FakeScreen::reset(size[0], size[1]);
+            FakeScreen::recording = false;
+            gas_initialiser(100, speed);
+            const long double slack = 0.1L * std::sqrt(energy()) + 1;
+            for (int tick = 1; tick <= 2000; tick++) {
+                gas_iterer();
+                ASSERT_TRUE(all_on_screen(slack))
+                    << size[0] << "x" << size[1] << " at speed " << speed << ", tick " << tick;
+            }
+        }
+}
