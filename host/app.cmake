@@ -1,0 +1,52 @@
+# The molvane executable: its command line, the SDL2 host, the GIF recorder
+# and the single-instance lock. Included from host/CMakeLists.txt.
+
+add_library(molvane_host_options STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/instance_lock.cpp)
+target_include_directories(molvane_host_options PUBLIC ${PROJECT_SOURCE_DIR})
+
+find_package(GIF QUIET)
+if(GIF_FOUND)
+  add_library(molvane_gif STATIC ${CMAKE_CURRENT_LIST_DIR}/gif_recorder.cpp)
+  target_include_directories(molvane_gif PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(molvane_gif PUBLIC GIF::GIF)
+else()
+  message(STATUS "giflib not found: no recordings, no molvane executable")
+endif()
+
+find_package(SDL2 CONFIG QUIET)
+if(NOT TARGET SDL2::SDL2)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
+    if(TARGET PkgConfig::SDL2)
+      add_library(SDL2::SDL2 ALIAS PkgConfig::SDL2)
+    endif()
+  endif()
+endif()
+if(TARGET SDL2::SDL2)
+  add_library(molvane_host_sdl STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/sdl_host.cpp ${CMAKE_CURRENT_LIST_DIR}/sdl_keys.cpp)
+  target_include_directories(molvane_host_sdl PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(molvane_host_sdl PUBLIC SDL2::SDL2)
+  if(TARGET molvane_platform)
+    target_link_libraries(molvane_host_sdl PUBLIC molvane_platform)
+  endif()
+else()
+  message(STATUS "SDL2 not found: no molvane executable")
+endif()
+
+set(molvane_exe_needs molvane_program molvane_platform molvane_host_headless molvane_host_sdl molvane_gif)
+set(molvane_exe_missing "")
+foreach(t ${molvane_exe_needs})
+  if(NOT TARGET ${t})
+    list(APPEND molvane_exe_missing ${t})
+  endif()
+endforeach()
+if(molvane_exe_missing STREQUAL "")
+  add_executable(molvane ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+  target_link_libraries(molvane PRIVATE ${molvane_exe_needs} molvane_host_options)
+else()
+  message(STATUS "molvane executable not built yet; missing: ${molvane_exe_missing}")
+endif()

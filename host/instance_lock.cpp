@@ -1,0 +1,82 @@
+#include "host/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+InstanceLock::~InstanceLock()
+{
+    release();
+}
+
+void InstanceLock::release()
+{
+    if (fd_ >= 0) {
+        close(fd_);  // closing the only descriptor drops the flock
+        fd_ = -1;
+    }
+}
+
+InstanceLock::Result InstanceLock::acquire(const std::string& folder, std::string* error)
+{
+    release();
+    if (!make_private_folder(folder)) {
+        *error = "cannot create " + folder + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    std::string path = folder + "/molvane.lock";
+    // O_NOFOLLOW: a symbolic link planted under our name is refused, not followed.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *error = "cannot open " + path + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    int rc;
+    do
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        int e = errno;
+        close(fd);
+        if (e == EWOULDBLOCK)
+            return Result::Taken;
+        *error = "cannot lock " + path + ": " + std::strerror(e);
+        return Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Acquired;
+}
+
+std::string instance_lock_folder(const std::string& windows_directory)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        return runtime;
+    return windows_directory;
+}
+
+bool make_private_folder(const std::string& path)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_private_folder(path.substr(0, slash)))
+        return false;
+    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
+        return true;
+    return false;
+}

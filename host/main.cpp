@@ -1,0 +1,242 @@
+// The molvane executable: the start-up code that sets a host up for the
+// platform and calls the program's WinMain, as the desktop would have.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/ran0.h"
+#include "host/gif_recorder.h"
+#include "host/headless.h"
+#include "host/instance_lock.h"
+#include "host/options.h"
+#include "host/sdl_host.h"
+#include "platform/host.h"
+#include "platform/win16.h"
+#include "resources/molvane_module.h"
+
+namespace {
+
+constexpr uint64_t kHeadlessDefaultMs = 5000;
+constexpr uint64_t kFrameMs = 20;  // GIF's fastest delay that viewers honour
+// After the end of a timed run the quit request is repeated this often, in
+// case a modal loop swallowed it, and given up after the last.
+constexpr uint64_t kQuitAgainMs = 1000;
+constexpr uint64_t kQuitGiveUpMs = 60000;
+
+// The physics reads the time of day through the platform, so --clock pins it.
+void time_of_day_from_platform(timeb_ms* tb)
+{
+    uint32_t sec = 0;
+    uint16_t ms = 0;
+    platform_time_of_day(&sec, &ms);
+    tb->time = sec;
+    tb->millitm = ms;
+}
+
+// On a real display --seconds ends the run after that many real seconds:
+// wraps the SDL host's callbacks to ask the program to end when time is up.
+struct TimedRun {
+    PlatformHostCallbacks inner;
+    uint64_t end = 0;
+    bool quit_posted = false;
+
+    uint64_t now() { return inner.now_ms(inner.ctx); }
+
+    void wait(uint64_t deadline, bool forever)
+    {
+        if (!quit_posted) {
+            if (now() >= end) {
+                platform_request_quit();
+                quit_posted = true;
+                return;
+            }
+            if (forever || deadline > end) {
+                deadline = end;
+                forever = false;
+            }
+        }
+        inner.wait(inner.ctx, deadline, forever);
+    }
+
+    PlatformHostCallbacks callbacks()
+    {
+        PlatformHostCallbacks cb = inner;
+        cb.ctx = this;
+        cb.now_ms = [](void* ctx) { return static_cast<TimedRun*>(ctx)->now(); };
+        cb.wait = [](void* ctx, uint64_t deadline, bool forever) {
+            static_cast<TimedRun*>(ctx)->wait(deadline, forever);
+        };
+        cb.pump = [](void* ctx) {
+            auto* run = static_cast<TimedRun*>(ctx);
+            run->inner.pump(run->inner.ctx);
+        };
+        return cb;
+    }
+};
+
+// A headless run: the program on the virtual clock for its time, then asked
+// to end; with a recorder, the screen taken every kFrameMs.
+struct HeadlessRun {
+    HeadlessHost* host;
+    uint64_t end;
+    GifRecorder* recorder = nullptr;
+    bool any_frame = false;
+
+    // The frame of the mark t is taken 1 ms after it, when the clock has moved
+    // there: the clock moves only while the program waits, so the picture is
+    // the one it left after all its work up to then, the tick at t included.
+    void frame_at(uint64_t t)
+    {
+        host->at(t + 1, [this, t] {
+            PlatformScreen s = platform_screen();
+            recorder->frame(s.pixels, s.pitch, t);
+            any_frame = true;
+            if (t + kFrameMs < end)
+                frame_at(t + kFrameMs);
+        });
+    }
+
+    // A modal loop may swallow the request: ask again, and give up at last.
+    void quit_at(uint64_t t)
+    {
+        host->at(t, [this, t] {
+            if (t - end >= kQuitGiveUpMs)
+                give_up();
+            platform_request_quit();
+            quit_at(t + kQuitAgainMs);
+        });
+    }
+
+    [[noreturn]] void give_up()
+    {
+        std::string error;
+        if (recorder && !recorder->finish(end, &error))
+            std::fprintf(stderr, "molvane: %s\n", error.c_str());
+        std::fprintf(stderr, "molvane: the program did not end when asked to; stopping it\n");
+        std::fflush(stderr);
+        _exit(1);
+    }
+};
+
+// Loads the program and runs its entry point on the started platform.
+int start_program(bool other_instance, std::string& cmdline)
+{
+    set_ftime_source(time_of_day_from_platform);
+    HINSTANCE instance = platform_load_module(molvane_module);
+    HINSTANCE previous = other_instance ? platform_other_instance() : HINSTANCE(0);
+    return WinMain(instance, previous, cmdline.data(), SW_SHOWNORMAL);
+}
+
+int usage_error(const std::string& why)
+{
+    std::fprintf(stderr, "molvane: %s\nusage: molvane [host options] [argument]; molvane --help lists them\n",
+                 why.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    HostOptions opt;
+    std::string error;
+    if (!parse_host_options(argc, argv, &opt, &error))
+        return usage_error(error);
+    if (opt.help) {
+        std::fputs(host_usage(), stdout);
+        return 0;
+    }
+    const bool saver = is_saver_argument(opt.program_text);
+
+    std::string windir = resolve_windows_directory(opt);
+    if (windir.empty())
+        return usage_error("no home folder to keep control.ini in; name one with --windir");
+
+    SdlHost sdl;
+    int width = opt.screen_width, height = opt.screen_height;
+    if (!opt.headless) {
+        if (!sdl.open_display(&error)) {
+            std::fprintf(stderr, "molvane: %s; run with --headless (or --record FILE.gif) instead\n",
+                         error.c_str());
+            return 2;
+        }
+        if (width == 0 && saver)
+            sdl.display_size(&width, &height);
+    }
+    if (width == 0) {
+        width = 640;
+        height = 480;
+    }
+
+    // Every instance holds the lock while it runs; finding it taken tells the
+    // program another one runs.
+    InstanceLock lock;
+    bool other_instance = false;
+    switch (lock.acquire(instance_lock_folder(windir), &error)) {
+    case InstanceLock::Result::Acquired: break;
+    case InstanceLock::Result::Taken: other_instance = true; break;
+    case InstanceLock::Result::Failed:
+        std::fprintf(stderr, "molvane: %s; running without the single-instance lock\n", error.c_str());
+        break;
+    }
+
+    std::string cmdline = opt.program_text;
+    int code;
+    if (opt.headless) {
+        HeadlessHost::Options ho;
+        ho.width = width;
+        ho.height = height;
+        ho.windows_directory = windir;
+        ho.pin_time_of_day = opt.has_clock;
+        ho.time_of_day_sec = opt.clock_sec;
+        ho.time_of_day_ms = opt.clock_ms;
+        HeadlessHost host(ho);
+        HeadlessRun run{&host, host.now() + (opt.has_seconds ? opt.seconds_ms : kHeadlessDefaultMs)};
+        GifRecorder recorder;
+        if (!opt.record.empty()) {
+            if (!recorder.begin(opt.record, width, height, host.now(), &error)) {
+                std::fprintf(stderr, "molvane: %s\n", error.c_str());
+                return 1;
+            }
+            run.recorder = &recorder;
+            run.frame_at(host.now());
+        }
+        run.quit_at(run.end);
+        code = start_program(other_instance, cmdline);
+        uint64_t ended = std::min(host.now(), run.end);
+        set_ftime_source(nullptr);
+        if (run.recorder && !run.any_frame) {
+            // Ended before its first frame: the screen as it was left.
+            PlatformScreen s = platform_screen();
+            recorder.frame(s.pixels, s.pitch, ended);
+        }
+        if (run.recorder && !recorder.finish(ended, &error)) {
+            std::fprintf(stderr, "molvane: %s\n", error.c_str());
+            return 1;
+        }
+        return code;
+    }
+
+    SdlHostSetup setup;
+    setup.fullscreen = saver && !opt.window;
+    setup.screen_width = width;
+    setup.screen_height = height;
+    sdl.set_window(setup);
+    TimedRun timed{sdl.callbacks()};
+    timed.end = opt.has_seconds ? timed.now() + opt.seconds_ms : UINT64_MAX;
+
+    PlatformConfig config;
+    config.screen_width = width;
+    config.screen_height = height;
+    config.windows_directory = windir.c_str();
+    platform_start(config, timed.callbacks());
+    if (opt.has_clock)
+        platform_pin_time_of_day(opt.clock_sec, opt.clock_ms);
+    code = start_program(other_instance, cmdline);
+    set_ftime_source(nullptr);
+    platform_stop();
+    return code;
+}

@@ -1,0 +1,65 @@
+// Shows the platform's screen on a real display through SDL2 and feeds the
+// display's input back in.
+//
+// The screen goes to the window's surface on SDL's software framebuffer: only
+// the changed rectangles are copied and presented, once before the host
+// blocks (and every 100 ms while the program keeps too busy to wait), so a
+// saver moving a few balls costs little. While the program has nothing to do
+// the host sleeps in SDL until the next input or timer.
+//
+// Keyboard: every key goes in as a key. The keys that make a character on a
+// US layout (letters, digits, space, the punctuation and keypad keys) make it
+// through the platform's TranslateMessage, so the text SDL reports for such a
+// keystroke is dropped. Any other text (accented letters, a layout's own
+// symbols, composed characters, whatever comes with Ctrl and Alt held) is
+// typed with platform_char, one Windows-1252 character each; characters that
+// code page lacks are not typed. A key outside the table goes in as VK code
+// 0xFF, a key with no meaning of its own, so it still counts as a key press.
+// Keys are named by what the layout prints on them (SDL keycodes): on another
+// layout a letter key types its own letter, while the shifted digits and
+// punctuation keys type what they would on a US keyboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host.h"
+
+struct SdlHostSetup {
+    bool fullscreen = false;  // desktop full screen, else a window of the screen's size
+    int screen_width = 640;
+    int screen_height = 480;
+    const char* title = "Molvane";
+};
+
+class SdlHost {
+public:
+    SdlHost();
+    ~SdlHost();
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Starts SDL's video; false, with the reason, when there is no display.
+    bool open_display(std::string* error);
+    // The size of the first display.
+    bool display_size(int* width, int* height) const;
+    // The window opens when the program first looks at its queue, so a run
+    // that ends before (a second saver) shows nothing. When it cannot open,
+    // the host says so on stderr and ends the process with exit code 2.
+    void set_window(const SdlHostSetup& setup);
+    // Callbacks for platform_start; they live as long as this host.
+    PlatformHostCallbacks callbacks();
+
+    struct State;  // opaque
+
+private:
+    State* s_;
+};
+
+// The virtual-key code for an SDL keycode, and whether the platform makes a
+// character from that key (so the text SDL reports with it must be dropped).
+// Keypad keys are digits with Num Lock on and moves without.
+WORD sdl_key_to_vk(int32_t sdl_keycode, bool num_lock, bool* makes_character);
+// UTF-8 text as Windows-1252 characters; what that code page lacks, and
+// control characters, are left out.
+std::string utf8_to_windows1252(const char* utf8);

@@ -1,0 +1,272 @@
+// GDI: the drawing operations, all of them clipped to the context and, on
+// the screen, noted as changed for the host.
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace plat {
+
+namespace {
+
+// The result of a ternary raster operation: bit (p<<2 | s<<1 | d) of the
+// code says what a pattern bit p, source bit s and destination bit d give.
+inline uint32_t rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d)
+{
+    uint32_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        if (code & (1 << i)) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return r & 0xFFFFFF;
+}
+
+bool uses_source(BYTE code) { return ((code >> 2) ^ code) & 0x33; }
+
+bool is_mono(DC& dc)
+{
+    if (!dc.memory) return false;
+    Bitmap* b = get<Bitmap>(dc.bitmap);
+    return b && b->mono;
+}
+
+uint32_t to_mono(uint32_t px) { return (((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) >= 384 ? 0xFFFFFF : 0; }
+
+template <class F>
+void each_piece(DC& dc, const Surface& s, const Rect& r, F&& f)
+{
+    Rect bounds{0, 0, s.width, s.height};
+    for (const Rect& c : dc.clip.rects()) {
+        Rect piece = intersect(intersect(r, c), bounds);
+        if (piece.empty()) continue;
+        f(piece);
+        if (s.screen) mark_dirty(piece);
+    }
+}
+
+void pattern_blt(DC& dc, const Rect& r, BYTE code)
+{
+    Surface s = surface_of(dc);
+    if (!s.px) return;
+    bool ok = true;
+    uint32_t pat = to_pixel(brush_color(dc.brush, &ok));
+    if (is_mono(dc)) pat = to_mono(pat);
+    each_piece(dc, s, r, [&](const Rect& p) {
+        for (int y = p.t; y < p.b; ++y) {
+            uint32_t* row = s.px + (size_t)y * s.pitch;
+            if (code == 0xF0)
+                std::fill(row + p.l, row + p.r, pat);
+            else
+                for (int x = p.l; x < p.r; ++x) row[x] = rop3(code, pat, 0, row[x]);
+        }
+    });
+}
+
+}  // namespace
+
+void fill_solid(DC& dc, const Rect& r, uint32_t px)
+{
+    ensure_clip(dc);
+    Surface s = surface_of(dc);
+    if (!s.px) return;
+    if (is_mono(dc)) px = to_mono(px);
+    each_piece(dc, s, r, [&](const Rect& p) {
+        for (int y = p.t; y < p.b; ++y) std::fill_n(s.px + (size_t)y * s.pitch + p.l, p.width(), px);
+    });
+}
+
+}  // namespace plat
+
+using namespace plat;
+
+int FillRect(HDC hdc, LPCRECT rc, HBRUSH hbr)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || !rc) return 0;
+    bool ok = true;
+    COLORREF c = brush_color(hbr, &ok);
+    if (!ok) return 1;
+    fill_solid(*dc, to_device(*dc, rc->left, rc->top, rc->right, rc->bottom), to_pixel(c));
+    return 1;
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return FALSE;
+    BYTE code = (BYTE)(rop >> 16);
+    if (uses_source(code)) return FALSE;
+    ensure_clip(*dc);
+    pattern_blt(*dc, to_device(*dc, x, y, x + w, y + h), code);
+    return TRUE;
+}
+
+void InvertRect(HDC hdc, LPCRECT rc)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || !rc) return;
+    ensure_clip(*dc);
+    pattern_blt(*dc, to_device(*dc, rc->left, rc->top, rc->right, rc->bottom), 0x55);
+}
+
+BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, DWORD rop)
+{
+    DC* d = get<DC>(hdcDest);
+    if (!d) return FALSE;
+    BYTE code = (BYTE)(rop >> 16);
+    ensure_clip(*d);
+    if (!uses_source(code)) {
+        pattern_blt(*d, to_device(*d, x, y, x + w, y + h), code);
+        return TRUE;
+    }
+    DC* s = get<DC>(hdcSrc);
+    if (!s) return FALSE;
+    ensure_clip(*s);
+    if (w <= 0 || h <= 0) return TRUE;
+    Surface ds = surface_of(*d), ss = surface_of(*s);
+    if (!ds.px || !ss.px) return FALSE;
+
+    Rect dr = to_device(*d, x, y, x + w, y + h);
+    int sx = xs, sy = ys;
+    to_device(*s, sx, sy);
+    // Only what the source has can be copied.
+    Rect sr = intersect({sx, sy, sx + dr.width(), sy + dr.height()}, {0, 0, ss.width, ss.height});
+    if (sr.empty()) return TRUE;
+    dr = {dr.l + (sr.l - sx), dr.t + (sr.t - sy), dr.l + (sr.r - sx), dr.t + (sr.b - sy)};
+    int dx = sr.l - dr.l, dy = sr.t - dr.t;  // source = destination + (dx, dy)
+
+    const bool src_mono = is_mono(*s), dst_mono = is_mono(*d);
+    const uint32_t fg = to_pixel(d->text_color), bg = to_pixel(d->bk_color), src_bg = to_pixel(s->bk_color);
+    auto convert = [&](uint32_t px) {
+        if (src_mono && !dst_mono) return px ? bg : fg;
+        if (!src_mono && dst_mono) return px == src_bg ? 0xFFFFFFu : 0u;
+        return px;
+    };
+    const bool plain = code == 0xCC && src_mono == dst_mono;
+    bool ok = true;
+    uint32_t pat = to_pixel(brush_color(d->brush, &ok));
+
+    // Copying within one surface reads from a snapshot, so overlap cannot smear.
+    std::vector<uint32_t> snapshot;
+    const uint32_t* src = ss.px;
+    int src_pitch = ss.pitch, src_l = 0, src_t = 0;
+    if (ss.px == ds.px) {
+        snapshot.resize((size_t)sr.width() * sr.height());
+        for (int row = 0; row < sr.height(); ++row)
+            std::memcpy(&snapshot[(size_t)row * sr.width()], ss.px + (size_t)(sr.t + row) * ss.pitch + sr.l,
+                        (size_t)sr.width() * 4);
+        src = snapshot.data();
+        src_pitch = sr.width();
+        src_l = sr.l;
+        src_t = sr.t;
+    }
+    each_piece(*d, ds, dr, [&](const Rect& p) {
+        for (int yy = p.t; yy < p.b; ++yy) {
+            uint32_t* drow = ds.px + (size_t)yy * ds.pitch;
+            std::ptrdiff_t base = (std::ptrdiff_t)(yy + dy - src_t) * src_pitch + dx - src_l;
+            if (plain) {
+                std::memcpy(drow + p.l, src + base + p.l, (size_t)p.width() * 4);
+                continue;
+            }
+            for (int xx = p.l; xx < p.r; ++xx) drow[xx] = rop3(code, pat, convert(src[base + xx]), drow[xx]);
+        }
+    });
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return CLR_INVALID;
+    ensure_clip(*dc);
+    Surface s = surface_of(*dc);
+    to_device(*dc, x, y);
+    if (!s.px || !dc->clip.contains(x, y) || x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
+    uint32_t px = to_pixel(c);
+    if (is_mono(*dc)) px = to_mono(px);
+    s.px[(size_t)y * s.pitch + x] = px;
+    if (s.screen) mark_dirty({x, y, x + 1, y + 1});
+    return to_colorref(px);
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return CLR_INVALID;
+    ensure_clip(*dc);
+    Surface s = surface_of(*dc);
+    to_device(*dc, x, y);
+    if (!s.px || !dc->clip.contains(x, y) || x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
+    return to_colorref(s.px[(size_t)y * s.pitch + x]);
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON hicon)
+{
+    DC* dc = get<DC>(hdc);
+    Icon* icon = get<Icon>(hicon);
+    if (!dc || !icon) return FALSE;
+    ensure_clip(*dc);
+    Surface s = surface_of(*dc);
+    if (!s.px) return FALSE;
+    to_device(*dc, x, y);
+    each_piece(*dc, s, {x, y, x + icon->width, y + icon->height}, [&](const Rect& p) {
+        for (int yy = p.t; yy < p.b; ++yy)
+            for (int xx = p.l; xx < p.r; ++xx) {
+                uint32_t v = icon->argb[(size_t)(yy - y) * icon->width + (xx - x)];
+                if (v >> 24) s.px[(size_t)yy * s.pitch + xx] = v & 0xFFFFFF;
+            }
+    });
+    return TRUE;
+}
+
+// ---- Rectangles ---------------------------------------------------------------------------------
+void SetRect(LPRECT rc, int l, int t, int r, int b)
+{
+    if (!rc) return;
+    rc->left = (int16_t)l;
+    rc->top = (int16_t)t;
+    rc->right = (int16_t)r;
+    rc->bottom = (int16_t)b;
+}
+
+void SetRectEmpty(LPRECT rc) { SetRect(rc, 0, 0, 0, 0); }
+
+void CopyRect(LPRECT d, LPCRECT s)
+{
+    if (d && s) *d = *s;
+}
+
+BOOL IsRectEmpty(LPCRECT rc) { return !rc || rc->right <= rc->left || rc->bottom <= rc->top; }
+
+BOOL EqualRect(LPCRECT a, LPCRECT b)
+{
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+}
+
+BOOL PtInRect(LPCRECT rc, POINT pt)
+{
+    return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
+}
+
+void OffsetRect(LPRECT rc, int x, int y)
+{
+    if (rc) SetRect(rc, rc->left + x, rc->top + y, rc->right + x, rc->bottom + y);
+}
+
+void InflateRect(LPRECT rc, int x, int y)
+{
+    if (rc) SetRect(rc, rc->left - x, rc->top - y, rc->right + x, rc->bottom + y);
+}
+
+BOOL IntersectRect(LPRECT d, LPCRECT a, LPCRECT b)
+{
+    if (!d || !a || !b) return FALSE;
+    Rect r = intersect({a->left, a->top, a->right, a->bottom}, {b->left, b->top, b->right, b->bottom});
+    SetRect(d, r.l, r.t, r.r, r.b);
+    return !r.empty();
+}
+
+BOOL UnionRect(LPRECT d, LPCRECT a, LPCRECT b)
+{
+    if (!d || !a || !b) return FALSE;
+    Rect r = unite({a->left, a->top, a->right, a->bottom}, {b->left, b->top, b->right, b->bottom});
+    SetRect(d, r.l, r.t, r.r, r.b);
+    return !r.empty();
+}

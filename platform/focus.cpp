@@ -1,0 +1,180 @@
+// USER: activation of top-level windows, the keyboard focus and the capture.
+#include "platform/internal.h"
+
+namespace plat {
+
+namespace {
+
+LPARAM other_window(HWND other, HWND self)
+{
+    Window* w = win(self);
+    return MAKELONG(other, w && w->minimized ? 1 : 0);
+}
+
+void tell_app(bool active)
+{
+    std::vector<HWND> tops = g->toplevel;
+    for (HWND t : tops)
+        if (win(t)) send(t, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+}
+
+bool can_take_activation(HWND h, HWND leaving)
+{
+    Window* w = win(h);
+    return w && h != leaving && !w->destroying && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
+           !is_child(*w);
+}
+
+}  // namespace
+
+bool activate(HWND h, bool by_mouse)
+{
+    HWND old = g->active;
+    if (h == old) {
+        if (h) zorder_to_top(h);
+        return true;
+    }
+    if (old) {
+        // The window about to lose activation may refuse.
+        if (!send(old, WM_NCACTIVATE, FALSE, 0) && win(old) && !win(old)->destroying) return false;
+        send(old, WM_ACTIVATE, WA_INACTIVE, other_window(h, old));
+        if (g->active != old) return g->active == h;
+    }
+    g->active = h;
+    if (!h) return true;
+    g->last_active = h;
+    if (!g->app_active) {
+        g->app_active = true;
+        tell_app(true);
+        if (g->active != h) return false;
+    }
+    zorder_to_top(h);
+    if (really_visible(h)) {
+        if (Window* w = win(h); w && w->rect != w->client) w->nc_dirty = true;
+    }
+    send(h, WM_NCACTIVATE, TRUE, 0);
+    send(h, WM_ACTIVATE, by_mouse ? WA_CLICKACTIVE : WA_ACTIVE, other_window(old, h));
+    return true;
+}
+
+// The active window is being hidden or destroyed: it loses activation,
+// without a say, and the next window in line takes it.
+void window_gone_from_activation(HWND h)
+{
+    if (g->active != h) return;
+    Window* w = win(h);
+    HWND next = 0;
+    if (w && can_take_activation(w->owner, h)) next = w->owner;
+    if (!next)
+        for (HWND t : g->toplevel) {
+            Window* tw = win(t);
+            if (can_take_activation(t, h) && tw->owner != h) {
+                next = t;
+                break;
+            }
+        }
+    send(h, WM_NCACTIVATE, FALSE, 0);
+    send(h, WM_ACTIVATE, WA_INACTIVE, other_window(next, h));
+    if (g->active != h) return;
+    g->active = 0;
+    if (next) {
+        activate(next, false);
+        return;
+    }
+    if (g->app_active) {
+        g->app_active = false;
+        tell_app(false);
+    }
+}
+
+}  // namespace plat
+
+using namespace plat;
+
+HWND SetActiveWindow(HWND h)
+{
+    Window* w = win(h);
+    if (!w || is_child(*w)) return 0;
+    HWND old = g->active;
+    if (!activate(h, false)) return 0;
+    return old;
+}
+
+HWND GetActiveWindow(void) { return g->active; }
+
+HWND SetFocus(HWND h)
+{
+    HWND prev = g->focus;
+    if (!h) {
+        if (prev) {
+            g->focus = 0;
+            send(prev, WM_KILLFOCUS, 0, 0);
+        }
+        return prev;
+    }
+    Window* w = win(h);
+    if (!w) return 0;
+    if (h == prev) return prev;
+    HWND top = toplevel_of(h);
+    if (top != g->active) {
+        if (!activate(top, false)) return 0;
+        if (g->focus == h) return prev;
+    }
+    prev = g->focus;
+    if (prev) {
+        send(prev, WM_KILLFOCUS, h, 0);
+        if (g->focus != prev) return prev;  // someone moved the focus meanwhile
+    }
+    if (!win(h)) return prev;
+    g->focus = h;
+    send(h, WM_SETFOCUS, prev, 0);
+    return prev;
+}
+
+HWND GetFocus(void) { return g->focus; }
+
+HWND SetCapture(HWND h)
+{
+    HWND prev = g->capture;
+    if (win(h)) g->capture = h;
+    return prev;
+}
+
+void ReleaseCapture(void) { g->capture = 0; }
+
+HWND GetCapture(void) { return g->capture; }
+
+void platform_app_activate(bool active)
+{
+    if (active) {
+        if (g->active) return;
+        HWND target = 0;
+        Window* last = win(g->last_active);
+        if (last && (last->style & WS_VISIBLE) && !(last->style & WS_DISABLED)) target = g->last_active;
+        if (!target)
+            for (HWND t : g->toplevel) {
+                Window* tw = win(t);
+                if (tw && (tw->style & WS_VISIBLE) && !(tw->style & WS_DISABLED)) {
+                    target = t;
+                    break;
+                }
+            }
+        if (target) activate(target, false);
+        return;
+    }
+    HWND h = g->active;
+    if (!h) return;
+    if (!send(h, WM_NCACTIVATE, FALSE, 0) && win(h)) return;
+    send(h, WM_ACTIVATE, WA_INACTIVE, MAKELONG(0, 0));
+    if (g->active != h) return;
+    g->active = 0;
+    if (g->app_active) {
+        g->app_active = false;
+        tell_app(false);
+    }
+    if (g->focus) {
+        HWND f = g->focus;
+        g->focus = 0;
+        send(f, WM_KILLFOCUS, 0, 0);
+    }
+}

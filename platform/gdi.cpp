@@ -1,0 +1,554 @@
+// GDI: drawing contexts, the objects selected into them, and the mapping of
+// logical to device coordinates.
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace plat {
+
+namespace {
+
+// The platform's cache of window contexts: five, shared by every window.
+constexpr int kWindowDCs = 5;
+constexpr int kMaxBitmapSide = 8192;
+
+template <class T>
+T* new_stock(HGDIOBJ* out)
+{
+    T* o = make<T>(out);
+    o->stock = true;
+    return o;
+}
+
+void stock_brush(int id, COLORREF c, UINT style = BS_SOLID)
+{
+    Brush* b = new_stock<Brush>(&g->stock[id]);
+    b->color = c;
+    b->style = style;
+}
+
+void stock_pen(int id, COLORREF c, UINT style = PS_SOLID)
+{
+    Pen* p = new_stock<Pen>(&g->stock[id]);
+    p->color = c;
+    p->style = style;
+}
+
+bool selected_anywhere(HGDIOBJ h)
+{
+    for (auto& slot : g->slots) {
+        if (!slot.obj || slot.obj->kind != Kind::DC) continue;
+        auto* dc = static_cast<DC*>(slot.obj.get());
+        if (dc->brush == h || dc->pen == h || dc->font == h || dc->bitmap == h) return true;
+    }
+    return false;
+}
+
+void set_defaults(DC& dc)
+{
+    dc.brush = g->stock[WHITE_BRUSH];
+    dc.pen = g->stock[BLACK_PEN];
+    dc.font = g->stock[SYSTEM_FONT];
+}
+
+HDC new_window_dc(HWND h, bool whole)
+{
+    if (fault(PlatformFault::GetDC)) return 0;
+    if (g->window_dcs >= kWindowDCs) return 0;
+    HDC hdc = 0;
+    DC* dc = make<DC>(&hdc);
+    if (!dc) return 0;
+    dc->hwnd = h == g->desktop ? 0 : h;
+    dc->whole_window = whole;
+    set_defaults(*dc);
+    recompute_clip(*dc);
+    ++g->window_dcs;
+    ++g->live_dcs;
+    return hdc;
+}
+
+void fixed_scale(DC& dc, int per_inch, bool y_up)
+{
+    // 96 device pixels to the inch.
+    dc.win_ext_x = dc.win_ext_y = per_inch;
+    dc.vp_ext_x = 96;
+    dc.vp_ext_y = y_up ? -96 : 96;
+}
+
+void keep_isotropic(DC& dc)
+{
+    if (dc.map_mode != MM_ISOTROPIC || !dc.win_ext_x || !dc.win_ext_y) return;
+    // Same scale on both axes: the smaller one wins.
+    long long sx = (long long)std::abs(dc.vp_ext_x) * std::abs(dc.win_ext_y);
+    long long sy = (long long)std::abs(dc.vp_ext_y) * std::abs(dc.win_ext_x);
+    if (sx > sy) {
+        int v = (int)((long long)std::abs(dc.vp_ext_y) * std::abs(dc.win_ext_x) / std::abs(dc.win_ext_y));
+        dc.vp_ext_x = dc.vp_ext_x < 0 ? -v : v;
+    } else if (sy > sx) {
+        int v = (int)((long long)std::abs(dc.vp_ext_x) * std::abs(dc.win_ext_y) / std::abs(dc.win_ext_x));
+        dc.vp_ext_y = dc.vp_ext_y < 0 ? -v : v;
+    }
+}
+
+int scale(int v, int num, int den)
+{
+    if (num == den) return v;
+    if (!den) return 0;
+    long long p = (long long)v * num, d = den;
+    if (d < 0) p = -p, d = -d;
+    // to the nearest, halves away from zero
+    return (int)(p >= 0 ? (2 * p + d) / (2 * d) : -((-2 * p + d) / (2 * d)));
+}
+
+}  // namespace
+
+void init_stock_objects()
+{
+    stock_brush(WHITE_BRUSH, RGB(255, 255, 255));
+    stock_brush(LTGRAY_BRUSH, RGB(192, 192, 192));
+    stock_brush(GRAY_BRUSH, RGB(128, 128, 128));
+    stock_brush(DKGRAY_BRUSH, RGB(64, 64, 64));
+    stock_brush(BLACK_BRUSH, RGB(0, 0, 0));
+    stock_brush(NULL_BRUSH, 0, BS_NULL);
+    stock_pen(WHITE_PEN, RGB(255, 255, 255));
+    stock_pen(BLACK_PEN, RGB(0, 0, 0));
+    stock_pen(NULL_PEN, 0, PS_NULL);
+    for (int id : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT})
+        new_stock<Font>(&g->stock[id])->stock_id = id;
+    Bitmap* b = new_stock<Bitmap>(&g->default_bitmap);
+    b->width = b->height = 1;
+    b->mono = true;
+    b->px.assign(1, 0x000000);
+}
+
+Surface surface_of(DC& dc)
+{
+    if (dc.memory) {
+        Bitmap* b = get<Bitmap>(dc.bitmap);
+        if (!b) return {};
+        return {b->px.data(), b->width, b->height, b->width, false};
+    }
+    if (dc.hwnd && !win(dc.hwnd)) return {};
+    return {g->fb.data(), g->width, g->height, g->width, true};
+}
+
+void recompute_clip(DC& dc)
+{
+    dc.clip_gen = g->layout_gen;
+    dc.clip.clear();
+    dc.org_x = dc.org_y = 0;
+    if (dc.memory) {
+        if (Bitmap* b = get<Bitmap>(dc.bitmap)) dc.clip.add({0, 0, b->width, b->height});
+        return;
+    }
+    if (!dc.hwnd) {
+        dc.clip.add({0, 0, g->width, g->height});
+        return;
+    }
+    Window* w = win(dc.hwnd);
+    if (!w) return;
+    const Rect& base = dc.whole_window ? w->rect : w->client;
+    dc.org_x = base.l;
+    dc.org_y = base.t;
+    dc.clip = visible_region(dc.hwnd, dc.whole_window);
+    if (dc.paint) dc.clip.intersect(dc.paint_region);
+}
+
+void to_device(const DC& dc, int& x, int& y)
+{
+    x = scale(x - dc.win_org_x, dc.vp_ext_x, dc.win_ext_x) + dc.vp_org_x + dc.org_x;
+    y = scale(y - dc.win_org_y, dc.vp_ext_y, dc.win_ext_y) + dc.vp_org_y + dc.org_y;
+}
+
+Rect to_device(const DC& dc, int l, int t, int r, int b)
+{
+    to_device(dc, l, t);
+    to_device(dc, r, b);
+    return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+
+COLORREF brush_color(HBRUSH hbr, bool* ok)
+{
+    *ok = true;
+    if (hbr && hbr <= COLOR_BTNHIGHLIGHT + 1) return GetSysColor(hbr - 1);
+    Brush* b = get<Brush>(hbr);
+    if (!b || b->style == BS_NULL) {
+        *ok = false;
+        return 0;
+    }
+    return b->color;
+}
+
+
+}  // namespace plat
+
+using namespace plat;
+
+int platform_live_dcs() { return g->live_dcs; }
+int platform_live_gdi_objects() { return g->live_gdi; }
+int platform_live_windows() { return g->live_windows; }
+
+HGDIOBJ GetStockObject(int id)
+{
+    if (id < 0 || id >= (int)g->stock.size()) return 0;
+    return g->stock[id];
+}
+
+HDC GetDC(HWND h)
+{
+    if (h && !win(h)) return 0;
+    return new_window_dc(h, false);
+}
+
+HDC GetWindowDC(HWND h)
+{
+    if (h && !win(h)) return 0;
+    return new_window_dc(h, true);
+}
+
+int ReleaseDC(HWND, HDC hdc)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || dc->memory) return 0;
+    free_handle(hdc);
+    --g->window_dcs;
+    --g->live_dcs;
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC hdc)
+{
+    if (hdc && !get<DC>(hdc)) return 0;
+    HDC h = 0;
+    DC* dc = make<DC>(&h);
+    if (!dc) return 0;
+    dc->memory = true;
+    dc->bitmap = g->default_bitmap;
+    set_defaults(*dc);
+    recompute_clip(*dc);
+    ++g->live_dcs;
+    return h;
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || !dc->memory) return FALSE;
+    // The bitmap stays: it only leaves the context.
+    if (Bitmap* b = get<Bitmap>(dc->bitmap); b && b->selected_in == hdc) b->selected_in = 0;
+    free_handle(hdc);
+    --g->live_dcs;
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
+{
+    DC* dc = get<DC>(hdc);
+    Object* o = lookup_any(h);
+    if (!dc || !o || fault(PlatformFault::SelectObject)) return 0;
+    HGDIOBJ prev = 0;
+    switch (o->kind) {
+    case Kind::Bitmap: {
+        auto* b = static_cast<Bitmap*>(o);
+        if (!dc->memory) return 0;
+        if (b->selected_in && b->selected_in != hdc) return 0;
+        prev = dc->bitmap;
+        if (Bitmap* old = get<Bitmap>(prev); old && old->selected_in == hdc) old->selected_in = 0;
+        if (!b->stock) b->selected_in = hdc;
+        dc->bitmap = h;
+        recompute_clip(*dc);
+        return prev;
+    }
+    case Kind::Brush: prev = dc->brush, dc->brush = h; return prev;
+    case Kind::Pen: prev = dc->pen, dc->pen = h; return prev;
+    case Kind::Font: prev = dc->font, dc->font = h; return prev;
+    default: return 0;
+    }
+}
+
+BOOL DeleteObject(HGDIOBJ h)
+{
+    Object* o = lookup_any(h);
+    if (!o) return FALSE;
+    switch (o->kind) {
+    case Kind::Bitmap: {
+        auto* b = static_cast<Bitmap*>(o);
+        if (b->stock) return TRUE;
+        if (b->selected_in) return FALSE;
+        break;
+    }
+    case Kind::Brush:
+        if (static_cast<Brush*>(o)->stock) return TRUE;
+        if (selected_anywhere(h)) return FALSE;
+        break;
+    case Kind::Pen:
+        if (static_cast<Pen*>(o)->stock) return TRUE;
+        if (selected_anywhere(h)) return FALSE;
+        break;
+    case Kind::Font:
+        if (static_cast<Font*>(o)->stock) return TRUE;
+        if (selected_anywhere(h)) return FALSE;
+        break;
+    default: return FALSE;
+    }
+    free_handle(h);
+    --g->live_gdi;
+    return TRUE;
+}
+
+int GetObject(HGDIOBJ h, int size, void FAR* out)
+{
+    Object* o = lookup_any(h);
+    if (!o) return 0;
+    auto fill = [&](const void* rec, int rec_size) {
+        if (!out) return rec_size;
+        int n = std::clamp(size, 0, rec_size);
+        std::memcpy(out, rec, (size_t)n);
+        return n;
+    };
+    switch (o->kind) {
+    case Kind::Bitmap: {
+        auto* b = static_cast<Bitmap*>(o);
+        BITMAP bm{};
+        bm.bmType = 0;
+        bm.bmWidth = (int16_t)b->width;
+        bm.bmHeight = (int16_t)b->height;
+        bm.bmWidthBytes = (int16_t)(b->mono ? (b->width + 15) / 16 * 2 : b->width * 4);
+        bm.bmPlanes = 1;
+        bm.bmBitsPixel = b->mono ? 1 : 32;
+        bm.bmBits = nullptr;
+        return fill(&bm, (int)sizeof bm);
+    }
+    case Kind::Brush: {
+        auto* b = static_cast<Brush*>(o);
+        LOGBRUSH lb{b->style, b->color, 0};
+        return fill(&lb, (int)sizeof lb);
+    }
+    case Kind::Pen: {
+        auto* p = static_cast<Pen*>(o);
+        LOGPEN lp{p->style, {(int16_t)p->width, 0}, p->color};
+        return fill(&lp, (int)sizeof lp);
+    }
+    default: return 0;
+    }
+}
+
+HBRUSH CreateSolidBrush(COLORREF c)
+{
+    HBRUSH h = 0;
+    Brush* b = make<Brush>(&h);
+    if (!b) return 0;
+    b->color = c & 0xFFFFFF;
+    ++g->live_gdi;
+    return h;
+}
+
+HPEN CreatePen(int style, int width, COLORREF c)
+{
+    if (style < PS_SOLID || style > PS_INSIDEFRAME) return 0;
+    HPEN h = 0;
+    Pen* p = make<Pen>(&h);
+    if (!p) return 0;
+    p->style = (UINT)style;
+    p->width = std::max(1, width);
+    p->color = c & 0xFFFFFF;
+    ++g->live_gdi;
+    return h;
+}
+
+namespace {
+
+HBITMAP new_bitmap(int w, int h, bool mono)
+{
+    if (w <= 0 || h <= 0 || w > kMaxBitmapSide || h > kMaxBitmapSide) return 0;
+    HBITMAP hb = 0;
+    Bitmap* b = make<Bitmap>(&hb);
+    if (!b) return 0;
+    b->width = w;
+    b->height = h;
+    b->mono = mono;
+    b->px.assign((size_t)w * h, 0);
+    ++g->live_gdi;
+    return hb;
+}
+
+}  // namespace
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int w, int h)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return 0;
+    // Compatible with a fresh memory context means monochrome, as its 1x1 bitmap is.
+    bool mono = false;
+    if (dc->memory)
+        if (Bitmap* b = get<Bitmap>(dc->bitmap)) mono = b->mono;
+    return new_bitmap(w, h, mono);
+}
+
+HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bits, const void FAR* data)
+{
+    if (planes != 1 || (bits != 1 && bits != 24 && bits != 32)) return 0;
+    HBITMAP hb = new_bitmap(w, h, bits == 1);
+    Bitmap* b = get<Bitmap>(hb);
+    if (!b || !data) return hb;
+    auto* bytes = static_cast<const BYTE*>(data);
+    if (bits == 1) {
+        int stride = (w + 15) / 16 * 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                b->px[(size_t)y * w + x] = (bytes[y * stride + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFF : 0;
+    } else {
+        int bpp = bits / 8;
+        int stride = (w * bpp + 1) & ~1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const BYTE* p = bytes + y * stride + x * bpp;
+                b->px[(size_t)y * w + x] = (uint32_t)(p[2] << 16 | p[1] << 8 | p[0]);
+            }
+    }
+    return hb;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF c)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return CLR_INVALID;
+    COLORREF old = dc->bk_color;
+    dc->bk_color = c & 0xFFFFFF;
+    return old;
+}
+
+COLORREF GetBkColor(HDC hdc)
+{
+    DC* dc = get<DC>(hdc);
+    return dc ? dc->bk_color : CLR_INVALID;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF c)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return CLR_INVALID;
+    COLORREF old = dc->text_color;
+    dc->text_color = c & 0xFFFFFF;
+    return old;
+}
+
+COLORREF GetTextColor(HDC hdc)
+{
+    DC* dc = get<DC>(hdc);
+    return dc ? dc->text_color : CLR_INVALID;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int old = dc->bk_mode;
+    dc->bk_mode = mode;
+    return old;
+}
+
+int GetBkMode(HDC hdc)
+{
+    DC* dc = get<DC>(hdc);
+    return dc ? dc->bk_mode : 0;
+}
+
+int SetMapMode(HDC hdc, int mode)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
+    int old = dc->map_mode;
+    dc->map_mode = mode;
+    switch (mode) {
+    case MM_TEXT: dc->win_ext_x = dc->win_ext_y = dc->vp_ext_x = dc->vp_ext_y = 1; break;
+    case MM_LOMETRIC: fixed_scale(*dc, 254, true); break;
+    case MM_HIMETRIC: fixed_scale(*dc, 2540, true); break;
+    case MM_LOENGLISH: fixed_scale(*dc, 100, true); break;
+    case MM_HIENGLISH: fixed_scale(*dc, 1000, true); break;
+    case MM_TWIPS: fixed_scale(*dc, 1440, true); break;
+    case MM_ISOTROPIC:
+    case MM_ANISOTROPIC:
+        if (old == MM_TEXT) dc->win_ext_x = dc->win_ext_y = dc->vp_ext_x = dc->vp_ext_y = 1;
+        keep_isotropic(*dc);
+        break;
+    }
+    return old;
+}
+
+int GetMapMode(HDC hdc)
+{
+    DC* dc = get<DC>(hdc);
+    return dc ? dc->map_mode : 0;
+}
+
+DWORD SetViewportOrg(HDC hdc, int x, int y)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return 0;
+    DWORD old = (DWORD)MAKELONG(dc->vp_org_x, dc->vp_org_y);
+    dc->vp_org_x = x;
+    dc->vp_org_y = y;
+    return old;
+}
+
+DWORD SetWindowOrg(HDC hdc, int x, int y)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return 0;
+    DWORD old = (DWORD)MAKELONG(dc->win_org_x, dc->win_org_y);
+    dc->win_org_x = x;
+    dc->win_org_y = y;
+    return old;
+}
+
+DWORD SetViewportExt(HDC hdc, int x, int y)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return 0;
+    DWORD old = (DWORD)MAKELONG(dc->vp_ext_x, dc->vp_ext_y);
+    if ((dc->map_mode == MM_ISOTROPIC || dc->map_mode == MM_ANISOTROPIC) && x && y) {
+        dc->vp_ext_x = x;
+        dc->vp_ext_y = y;
+        keep_isotropic(*dc);
+    }
+    return old;
+}
+
+DWORD SetWindowExt(HDC hdc, int x, int y)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return 0;
+    DWORD old = (DWORD)MAKELONG(dc->win_ext_x, dc->win_ext_y);
+    if ((dc->map_mode == MM_ISOTROPIC || dc->map_mode == MM_ANISOTROPIC) && x && y) {
+        dc->win_ext_x = x;
+        dc->win_ext_y = y;
+        keep_isotropic(*dc);
+    }
+    return old;
+}
+
+BOOL LPtoDP(HDC hdc, LPPOINT pts, int n)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || !pts) return FALSE;
+    for (int i = 0; i < n; ++i) {
+        int x = pts[i].x, y = pts[i].y;
+        to_device(*dc, x, y);
+        pts[i].x = (int16_t)(x - dc->org_x);
+        pts[i].y = (int16_t)(y - dc->org_y);
+    }
+    return TRUE;
+}
+
+BOOL DPtoLP(HDC hdc, LPPOINT pts, int n)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || !pts) return FALSE;
+    for (int i = 0; i < n; ++i) {
+        int x = pts[i].x - dc->vp_org_x, y = pts[i].y - dc->vp_org_y;
+        pts[i].x = (int16_t)(scale(x, dc->win_ext_x, dc->vp_ext_x) + dc->win_org_x);
+        pts[i].y = (int16_t)(scale(y, dc->win_ext_y, dc->vp_ext_y) + dc->win_org_y);
+    }
+    return TRUE;
+}

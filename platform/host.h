@@ -1,0 +1,129 @@
+// How a host drives the platform: what it sets up, the three things the
+// platform asks of it, the input it feeds in and the picture it takes out.
+//
+// A host is whatever shows the screen: an SDL2 window, or the headless host
+// of the tests with its virtual clock. Everything runs on one thread. The
+// program runs inside WinMain, which the host calls after platform_start and
+// platform_load_module; the host gets control back through its callbacks
+// whenever the program looks at its message queue.
+//
+//   platform_start(config, callbacks);           // screen, Windows directory
+//   platform_pin_time_of_day(sec, ms);           // optional: reproducible runs
+//   HINSTANCE h = platform_load_module(module);
+//   int code = WinMain(h, 0, cmdline, SW_SHOWNORMAL);
+//   platform_stop();
+//
+// Inside the callbacks the host may call any of the input functions below and
+// read the output; it must not call the window-system API itself (except
+// PostMessage and PostQuitMessage). Without a wait callback, a GetMessage
+// that finds nothing returns FALSE, as for WM_QUIT.
+//
+// Besides input, the platform makes a WM_MOUSEMOVE of its own when the window
+// under a resting pointer changes (a window appears, goes or moves there), and
+// when the program moves the pointer with SetCursorPos.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/module.h"
+#include "platform/win16.h"
+
+// ---- What the platform asks of the host -------------------------------------------
+struct PlatformHostCallbacks {
+    void* ctx = nullptr;
+    // A monotonic clock in milliseconds; it may start anywhere. Timers, message
+    // times and GetTickCount (which counts from platform_start) run on it.
+    uint64_t (*now_ms)(void* ctx) = nullptr;
+    // Nothing is ready in the queue: block until now_ms reaches deadline_ms
+    // (the next timer; ignored when forever is true) or until input has been
+    // fed in, whichever comes first. Returning early is always allowed.
+    void (*wait)(void* ctx, uint64_t deadline_ms, bool forever) = nullptr;
+    // Called, without blocking, every time the program looks at its queue:
+    // the place to feed in pending input and to present a frame when one is
+    // due. May be null.
+    void (*pump)(void* ctx) = nullptr;
+};
+
+struct PlatformConfig {
+    int screen_width = 640;
+    int screen_height = 480;
+    const char* windows_directory = ".";  // where control.ini lives
+};
+
+// Starts from nothing: no windows, no modules, an empty queue, the screen
+// filled with the desktop colour.
+void platform_start(const PlatformConfig& config, const PlatformHostCallbacks& callbacks);
+// Frees whatever the program left behind, without sending it messages.
+void platform_stop();
+bool platform_running();
+
+// Registers a program module; its instance handle, or 0 for a bad definition.
+HINSTANCE platform_load_module(const ModuleDefinition& module);
+// A non-zero instance handle that stands for another running instance of the
+// program, to pass as WinMain's hPrevInstance.
+HINSTANCE platform_other_instance();
+
+void platform_set_windows_directory(const char* path);
+// The time of day from now on starts at sec.ms (seconds since 1970, UTC) and
+// runs on with the host's clock. Unpinned, it is the system's clock.
+void platform_pin_time_of_day(uint32_t sec, uint16_t ms);
+void platform_time_of_day(uint32_t* sec, uint16_t* ms);
+
+// ---- Input ---------------------------------------------------------------------------
+// Keys by virtual-key code (VK_*, 'A'..'Z', '0'..'9'). A key down goes to the
+// focus window (WM_KEYDOWN, or WM_SYSKEYDOWN with Alt held and for F10);
+// TranslateMessage makes its character from a US layout. A repeated down
+// without an up is an auto-repeat.
+void platform_key_down(WORD vk);
+void platform_key_up(WORD vk);
+// A character (Windows-1252) that no key of the layout makes: a WM_CHAR for
+// the focus window, without key messages.
+void platform_char(BYTE ch);
+// The pointer, in screen pixels (clipped to the screen). Movements that the
+// program has not taken from its queue yet merge into one, so a host that
+// wants the program to see each step feeds them in at different times.
+void platform_mouse_move(int x, int y);
+enum PlatformButton { PLATFORM_BUTTON_LEFT = 0, PLATFORM_BUTTON_RIGHT = 1, PLATFORM_BUTTON_MIDDLE = 2 };
+void platform_mouse_button(PlatformButton button, bool down);
+// The host's window gained or lost the input focus: the program's windows
+// are activated or deactivated as a whole (WM_ACTIVATEAPP).
+void platform_app_activate(bool active);
+// The user asked to end the program (a window's close button): WM_CLOSE to
+// every top-level window without an owner, or WM_QUIT when there is none.
+void platform_request_quit();
+
+// ---- Output --------------------------------------------------------------------------
+// The screen: 32-bit pixels 0x00RRGGBB, row after row, pitch in pixels.
+struct PlatformScreen {
+    const uint32_t* pixels;
+    int width;
+    int height;
+    int pitch;
+};
+PlatformScreen platform_screen();
+
+// The parts of the screen changed since the last call, at most max of them
+// (the rest stays for the next call); returns how many were written. The
+// list is kept short: rectangles that overlap are merged, and beyond a few
+// dozen the closest ones are.
+size_t platform_take_dirty(RECT* out, size_t max);
+bool platform_has_dirty();
+
+// The mouse pointer as the program left it. shape is the IDC_ number of the
+// cursor (32512 for the arrow...), 0 for a cursor of the program's own.
+struct PlatformCursor {
+    bool visible;  // a cursor is set and ShowCursor's count is not negative
+    int shape;
+    HCURSOR cursor;
+    int x;
+    int y;
+};
+PlatformCursor platform_cursor();
+// TRUE once after the program moved the pointer with SetCursorPos; the host
+// moves the real pointer there.
+bool platform_take_pointer_warp(int* x, int* y);
+
+// The time the next timer is due, for a host that wants to look ahead; false
+// when no timer runs.
+bool platform_next_timer_due(uint64_t* due_ms);

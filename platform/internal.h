@@ -1,0 +1,359 @@
+// The platform's own state and the helpers its parts share. Nothing here is
+// seen by the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/inspect.h"
+#include "platform/module.h"
+#include "platform/region.h"
+#include "platform/win16.h"
+
+namespace plat {
+
+// ---- Handles ------------------------------------------------------------------
+enum class Kind : uint8_t { Free, Module, Window, DC, Bitmap, Brush, Pen, Font, Icon, Cursor, Hook };
+
+struct Object {
+    virtual ~Object() = default;
+    Kind kind = Kind::Free;
+    HANDLE handle = 0;
+};
+
+HANDLE alloc_handle(std::unique_ptr<Object> obj);
+Object* lookup(HANDLE h, Kind kind);
+Object* lookup_any(HANDLE h);
+void free_handle(HANDLE h);
+
+template <class T>
+T* get(HANDLE h)
+{
+    return static_cast<T*>(lookup(h, T::kKind));
+}
+
+template <class T>
+T* make(HANDLE* out)
+{
+    auto obj = std::make_unique<T>();
+    obj->kind = T::kKind;
+    T* p = obj.get();
+    *out = alloc_handle(std::move(obj));
+    return *out ? p : nullptr;
+}
+
+// ---- KERNEL ---------------------------------------------------------------------
+struct Module : Object {
+    static constexpr Kind kKind = Kind::Module;
+    std::string name;
+    std::string description;
+    std::vector<ModuleExport> exports;  // copied, so a pen module can live here too
+    std::span<const ModuleString> strings;
+    std::span<const ModuleResource> resources;
+    std::map<std::string, HICON> icons;  // loaded icons, by resource name
+};
+
+const ModuleResource* find_resource(HINSTANCE hinst, WORD type, LPCSTR name);
+bool fault(PlatformFault f);
+
+// ---- Window classes and windows --------------------------------------------------
+struct WindowClass {
+    ATOM atom = 0;
+    std::string name;
+    WNDCLASS wc{};
+    std::string menu_name;
+    std::vector<BYTE> extra;
+    bool system = false;  // the platform's own classes, found from every instance
+};
+
+struct Window : Object {
+    static constexpr Kind kKind = Kind::Window;
+    WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exstyle = 0;
+    Rect rect;    // window rectangle, screen coordinates
+    Rect client;  // client rectangle, screen coordinates
+    HWND parent = 0;
+    HWND owner = 0;
+    std::vector<HWND> children;  // top of the z-order first
+    WORD id = 0;
+    HINSTANCE instance = 0;
+    std::string text;
+    std::vector<BYTE> extra;
+    Region update;  // client coordinates
+    bool erase = false;     // WM_ERASEBKGND due at the next BeginPaint
+    bool nc_dirty = false;  // frame to be drawn at the next BeginPaint
+    bool destroying = false;
+    bool maximized = false;
+    bool minimized = false;
+};
+
+Window* win(HWND h);
+bool is_child(const Window& w);
+bool effective_topmost(const Window& w);
+HWND toplevel_of(HWND h);
+bool is_descendant(HWND ancestor, HWND h);  // h is ancestor or below it
+bool really_visible(HWND h);                // it and all its parents visible
+LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
+void zorder_insert_toplevel(HWND h);
+void zorder_remove(HWND h);
+void zorder_to_top(HWND h);
+std::vector<HWND>& siblings_of(HWND h);
+// The window under a screen point: the deepest visible one, skipping disabled
+// children.
+HWND window_at(int x, int y);
+
+// The non-client area: how thick the frame and caption are, how to draw them
+// and what a point on them means. The classic look belongs here.
+struct Frame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int caption = 0;  // height of the caption bar inside the top edge
+};
+Frame frame_of(DWORD style, DWORD exstyle);
+void compute_client(Window& w);
+void nc_paint(HWND h);
+int nc_hittest(HWND h, int x, int y);
+
+// ---- Painting and exposure ----------------------------------------------------------
+void invalidate(HWND h, const Rect* client_rect, bool erase, bool children);
+// Something that covered this part of the screen went away.
+void expose(const Rect& screen_rect);
+HWND next_window_to_paint(HWND filter);
+void paint_frames();
+Region visible_region(HWND h, bool whole_window);
+
+// ---- Activation, focus -----------------------------------------------------------------
+bool activate(HWND h, bool by_mouse);
+void window_gone_from_activation(HWND h);
+void pointer_layout_changed();
+HWND enabled_popup_for(HWND h);  // the enabled window a disabled owner stands behind
+
+// ---- Queue ---------------------------------------------------------------------------------
+bool take_input(MSG* out, HWND filter, UINT lo, UINT hi, bool remove);
+void queue_pointer_move();
+void drop_window_messages(HWND h);
+void kill_window_timers(HWND h);
+uint64_t now_ms();
+
+// ---- GDI -------------------------------------------------------------------------------------
+struct Bitmap : Object {
+    static constexpr Kind kKind = Kind::Bitmap;
+    int width = 0, height = 0;
+    bool mono = false;
+    std::vector<uint32_t> px;  // 0x00RRGGBB
+    HDC selected_in = 0;
+    bool stock = false;
+};
+
+struct Brush : Object {
+    static constexpr Kind kKind = Kind::Brush;
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    bool stock = false;
+};
+
+struct Pen : Object {
+    static constexpr Kind kKind = Kind::Pen;
+    UINT style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+    bool stock = false;
+};
+
+// Text comes later; for now a font is only something a context can hold.
+struct Font : Object {
+    static constexpr Kind kKind = Kind::Font;
+    bool stock = false;
+    int stock_id = 0;
+};
+
+struct Icon : Object {
+    static constexpr Kind kKind = Kind::Icon;
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;  // alpha 0 (transparent) or 0xFF
+};
+
+struct Cursor : Object {
+    static constexpr Kind kKind = Kind::Cursor;
+    int shape = 0;
+};
+
+struct DC : Object {
+    static constexpr Kind kKind = Kind::DC;
+    bool memory = false;
+    HWND hwnd = 0;  // window contexts; 0 with !memory is the whole screen
+    bool whole_window = false;
+    HBITMAP bitmap = 0;
+    HBRUSH brush = 0;
+    HPEN pen = 0;
+    HGDIOBJ font = 0;
+    COLORREF text_color = 0x000000;
+    COLORREF bk_color = 0xFFFFFF;
+    int bk_mode = OPAQUE;
+    int map_mode = MM_TEXT;
+    int vp_org_x = 0, vp_org_y = 0, vp_ext_x = 1, vp_ext_y = 1;
+    int win_org_x = 0, win_org_y = 0, win_ext_x = 1, win_ext_y = 1;
+    int cur_x = 0, cur_y = 0;
+    // Device: the surface point of logical (0, 0) under MM_TEXT, and the
+    // part of the surface that may be drawn on.
+    int org_x = 0, org_y = 0;
+    Region clip;
+    uint64_t clip_gen = 0;
+    bool paint = false;
+    Region paint_region;  // BeginPaint's part, surface coordinates
+};
+
+// Where a context's pixels live.
+struct Surface {
+    uint32_t* px = nullptr;
+    int width = 0, height = 0, pitch = 0;
+    bool screen = false;
+};
+Surface surface_of(DC& dc);
+void recompute_clip(DC& dc);
+inline void ensure_clip(DC& dc);
+// Logical to device (surface) coordinates.
+void to_device(const DC& dc, int& x, int& y);
+Rect to_device(const DC& dc, int l, int t, int r, int b);
+void mark_dirty(const Rect& r);
+uint32_t to_pixel(COLORREF c);
+COLORREF to_colorref(uint32_t px);
+COLORREF brush_color(HBRUSH hbr, bool* ok);
+void fill_solid(DC& dc, const Rect& device_rect, uint32_t px);
+void fill_screen(const Rect& r, uint32_t px);
+void init_stock_objects();
+HCURSOR stock_cursor(int shape);
+HICON stock_icon(int id);
+HICON decode_icon(const ModuleResource& group, HINSTANCE hinst);
+bool decode_dib(const BYTE* data, size_t size, Bitmap& out);
+
+// ---- The one state -------------------------------------------------------------------------
+struct Timer {
+    HWND hwnd = 0;
+    UINT id = 0;
+    uint32_t interval = 0;
+    TIMERPROC proc = nullptr;
+    uint64_t due = 0;
+};
+
+struct InputEvent {
+    enum Type { KeyDown, KeyUp, Char, Mouse } type = Mouse;
+    WORD vk = 0;
+    BYTE ch = 0;
+    UINT mouse_msg = WM_MOUSEMOVE;  // for Mouse: the button message, or WM_MOUSEMOVE
+    int x = 0, y = 0;
+    WORD mk = 0;
+    DWORD key_lparam = 0;
+    bool sys = false;
+    uint64_t time = 0;
+};
+
+struct Hook : Object {
+    static constexpr Kind kKind = Kind::Hook;
+    int id = 0;
+    HOOKPROC proc = nullptr;
+};
+
+struct State {
+    PlatformHostCallbacks host{};
+    bool running = false;
+    uint64_t start_ms = 0;
+
+    // handles
+    struct Slot {
+        std::unique_ptr<Object> obj;
+    };
+    std::vector<Slot> slots;
+    std::deque<HANDLE> free_handles;
+
+    // screen
+    int width = 0, height = 0;
+    std::vector<uint32_t> fb;
+    std::vector<Rect> dirty;
+
+    // kernel
+    std::string windows_directory = ".";
+    bool time_pinned = false;
+    uint64_t pin_at_ms = 0;
+    uint32_t pin_sec = 0;
+    uint16_t pin_ms = 0;
+    std::map<FARPROC, int> proc_instances;
+    int live_proc_instances = 0;
+    std::vector<HINSTANCE> modules;
+    HMODULE pen_module = 0;
+    HINSTANCE other_instance = 0;
+    std::map<PlatformFault, int> faults;
+
+    // windows
+    std::vector<std::unique_ptr<WindowClass>> classes;
+    ATOM next_atom = 0xC000;
+    std::vector<HWND> toplevel;  // top of the z-order first
+    HWND desktop = 0;
+    HWND active = 0;
+    HWND last_active = 0;
+    HWND focus = 0;
+    HWND capture = 0;
+    bool app_active = true;
+    int live_windows = 0;
+    uint64_t layout_gen = 1;     // changes whenever what covers what may have changed
+    bool pointer_check = false;  // see whether the window under the pointer changed
+
+    // queue
+    std::deque<MSG> posted;
+    bool quit = false;
+    int quit_code = 0;
+    std::deque<InputEvent> input;
+    std::vector<Timer> timers;
+    UINT next_system_timer_id = 0x7F00;
+    DWORD last_msg_pos = 0;
+    LONG last_msg_time = 0;
+    // double clicks
+    UINT last_click_msg = 0;
+    HWND last_click_hwnd = 0;
+    uint64_t last_click_time = 0;
+    int last_click_x = 0, last_click_y = 0;
+    HWND last_pointer_window = 0;
+
+    // keyboard
+    std::array<BYTE, 256> async_keys{};  // 0x80 down, 0x01 toggled
+    std::array<BYTE, 256> async_pressed{};
+    std::array<BYTE, 256> sync_keys{};
+
+    // cursor
+    HCURSOR cursor = 0;
+    int show_count = 0;
+    int pointer_x = 0, pointer_y = 0;
+    bool warp = false;
+
+    // hooks and registered messages
+    std::map<int, std::vector<HHOOK>> hooks;  // first in the chain first
+    std::vector<HHOOK> hook_calls;            // the hooks running now, innermost last
+    std::vector<std::string> registered_messages;
+
+    // GDI
+    std::array<HGDIOBJ, 17> stock{};
+    HBITMAP default_bitmap = 0;
+    std::map<int, HCURSOR> stock_cursors;
+    std::map<int, HICON> stock_icons;
+    int live_dcs = 0;
+    int window_dcs = 0;
+    int live_gdi = 0;
+};
+
+extern State* g;
+
+// A window context's clip follows the windows: recomputed when they changed.
+inline void ensure_clip(DC& dc)
+{
+    if (!dc.memory && dc.clip_gen != g->layout_gen) recompute_clip(dc);
+}
+
+}  // namespace plat

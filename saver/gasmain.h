@@ -1,0 +1,40 @@
+// The saver's own module: its settings and texts, and the saver window.
+#pragma once
+
+#include "platform/win16.h"
+
+// Settings, read from the saver's section of control.ini.
+extern WORD wTimerInteval;
+extern WORD wNrBalls;
+extern WORD wBallSpeed;
+extern BOOL bPassword;
+
+// Texts from the string table.
+extern char szIsPassword[22];
+extern char szIniFile[13];
+extern char szScreenSaver[22];
+extern char szPassword[16];
+extern char szDifferentPW[255];
+extern char szChangePW[30];
+extern char szBadOldPW[255];
+extern char szHelpFile[13];
+extern char szNoHelpMemory[255];
+extern char szName[40];
+
+extern char szTimerIntevalName[13];
+extern char szNrBallsName[14];
+extern char szBallSpeedName[10];
+
+// The animation timer.
+#define ID_TIMER 200
+extern WORD wTimer;
+
+void GetIniEntries(void);
+void GetIniSettings(void);
+void WriteProfileInt(LPCSTR szSection, LPCSTR szKey, int16_t i);
+
+LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The configure dialog.
+BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL RegisterDialogClasses(HINSTANCE hInst);

@@ -1,0 +1,16 @@
+// Password protection: the scrambled password, the prompt and the
+// change-password dialog.
+#pragma once
+
+#include "platform/win16.h"
+
+// Turns a typed password into the form stored in control.ini: upper case,
+// then scrambled in place. Length is kept; no NUL, blank, "=", "[" or "]"
+// is ever produced.
+void ConvertString(LPSTR lpszText);
+void Encrypt(LPSTR lpszText);
+BOOL TwiddleBits(BYTE* pc, int16_t m);
+
+BOOL CALLBACK DlgGetPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK DlgChangePassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK DlgInvalidPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,163 @@
+#include "host/gif_recorder.h"
+
+#include <dirent.h>
+#include <gif_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 8, H = 6;
+
+class GifRecorderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/molvane-gif-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/out.gif";
+    }
+    void TearDown() override
+    {
+        for (const std::string& f : files())
+            unlink((dir + "/" + f).c_str());
+        rmdir(dir.c_str());
+    }
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+
+    std::string dir, path;
+    std::vector<uint32_t> screen = std::vector<uint32_t>(W * H, 0);
+};
+
+// The picture after each frame, composed the way a viewer does with frames
+// that are not disposed and have a transparent colour.
+struct Decoded {
+    int frames = 0;
+    std::vector<int> delays;
+    std::vector<GifImageDesc> boxes;
+    std::vector<std::vector<uint32_t>> pictures;
+    bool loops_forever = false;
+};
+
+Decoded decode(const std::string& path)
+{
+    Decoded d;
+    int err = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
+    if (!gif || DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "cannot read " << path;
+        if (gif) DGifCloseFile(gif, &err);
+        return d;
+    }
+    std::vector<uint32_t> canvas(size_t(gif->SWidth) * gif->SHeight, 0);
+    d.frames = gif->ImageCount;
+    for (int i = 0; i < gif->ImageCount; i++) {
+        const SavedImage& img = gif->SavedImages[i];
+        GraphicsControlBlock gcb;
+        DGifSavedExtensionToGCB(gif, i, &gcb);
+        EXPECT_EQ(gcb.DisposalMode, DISPOSE_DO_NOT);
+        d.delays.push_back(gcb.DelayTime);
+        d.boxes.push_back(img.ImageDesc);
+        const ColorMapObject* map = img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
+        for (int y = 0; y < img.ImageDesc.Height; y++)
+            for (int x = 0; x < img.ImageDesc.Width; x++) {
+                int idx = img.RasterBits[y * img.ImageDesc.Width + x];
+                if (idx == gcb.TransparentColor) continue;
+                GifColorType c = map->Colors[idx];
+                canvas[size_t(img.ImageDesc.Top + y) * gif->SWidth + img.ImageDesc.Left + x] =
+                    uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+            }
+        d.pictures.push_back(canvas);
+        // The loop block comes before the first image, so giflib files it with it.
+        for (int e = 0; e + 1 < img.ExtensionBlockCount; e++) {
+            const ExtensionBlock& a = img.ExtensionBlocks[e];
+            const ExtensionBlock& b = img.ExtensionBlocks[e + 1];
+            if (a.Function == APPLICATION_EXT_FUNC_CODE && a.ByteCount == 11 &&
+                std::string(reinterpret_cast<char*>(a.Bytes), 11) == "NETSCAPE2.0" && b.ByteCount == 3)
+                d.loops_forever = b.Bytes[0] == 1 && b.Bytes[1] == 0 && b.Bytes[2] == 0;
+        }
+    }
+    DGifCloseFile(gif, &err);
+    return d;
+}
+
+TEST_F(GifRecorderTest, FramesHoldWhatChangedAtTheTimersPace)
+{
+    GifRecorder rec;
+    std::string error;
+    ASSERT_TRUE(rec.begin(path, W, H, 1000, &error)) << error;
+    rec.frame(screen.data(), W, 1000);  // all black
+    screen[2 * W + 3] = 0x00FFFF;       // a cyan pixel
+    screen[4 * W + 6] = 0x000080;       // and a dark blue one
+    rec.frame(screen.data(), W, 1020);
+    rec.frame(screen.data(), W, 1040);  // no change: the previous frame lasts longer
+    screen[2 * W + 3] = 0;
+    screen[0] = 0x010203;               // off the palette: shown as the nearest colour, black
+    rec.frame(screen.data(), W, 1060);
+    ASSERT_TRUE(rec.finish(1100, &error)) << error;
+    EXPECT_EQ(rec.frames_written(), 3);
+    EXPECT_EQ(files(), std::vector<std::string>{"out.gif"});  // no temporary file left
+
+    Decoded d = decode(path);
+    ASSERT_EQ(d.frames, 3);
+    EXPECT_TRUE(d.loops_forever);
+    EXPECT_EQ(d.delays, (std::vector<int>{2, 4, 4}));
+    // First frame whole; then only the box around the changes.
+    EXPECT_EQ(d.boxes[0].Width, W);
+    EXPECT_EQ(d.boxes[0].Height, H);
+    EXPECT_EQ(d.boxes[1].Left, 3);
+    EXPECT_EQ(d.boxes[1].Top, 2);
+    EXPECT_EQ(d.boxes[1].Width, 4);
+    EXPECT_EQ(d.boxes[1].Height, 3);
+    EXPECT_EQ(d.boxes[2].Left, 3);
+    EXPECT_EQ(d.boxes[2].Top, 2);
+    EXPECT_EQ(d.boxes[2].Width, 1);
+    EXPECT_EQ(d.boxes[2].Height, 1);
+    EXPECT_EQ(d.pictures[1][2 * W + 3], 0x00FFFFu);
+    EXPECT_EQ(d.pictures[1][4 * W + 6], 0x000080u);
+    EXPECT_EQ(d.pictures[2][2 * W + 3], 0u);
+    EXPECT_EQ(d.pictures[2][4 * W + 6], 0x000080u);  // kept: not disposed, not redrawn
+}
+
+TEST_F(GifRecorderTest, FailureLeavesNoFileAndKeepsTheOldOne)
+{
+    std::string error;
+    {
+        GifRecorder rec;
+        EXPECT_FALSE(rec.begin(dir + "/missing/out.gif", W, H, 0, &error));
+        EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    }
+    // Abandoned before finish: the file already there stays as it was.
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("old", f);
+    fclose(f);
+    {
+        GifRecorder rec;
+        ASSERT_TRUE(rec.begin(path, W, H, 0, &error)) << error;
+        rec.frame(screen.data(), W, 0);
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"out.gif"});
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 3);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Input: keys and characters, the pointer and its messages, the cursor.
+#include "fixture.h"
+
+namespace {
+
+using PlatformInput = PlatformTest;
+
+TEST_F(PlatformInput, KeysBecomeKeyOrSystemKeyMessagesAndCharacters)
+{
+    HWND h = make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    struct Case {
+        std::vector<WORD> held;
+        WORD vk;
+        UINT down_msg;
+        int ch;  // the character TranslateMessage makes, -1 none
+        UINT char_msg;
+    } cases[] = {
+        {{}, 'A', WM_KEYDOWN, 'a', WM_CHAR},
+        {{VK_SHIFT}, 'A', WM_KEYDOWN, 'A', WM_CHAR},
+        {{VK_SHIFT}, '1', WM_KEYDOWN, '!', WM_CHAR},
+        {{VK_CONTROL}, 'C', WM_KEYDOWN, 3, WM_CHAR},
+        {{VK_MENU}, 'X', WM_SYSKEYDOWN, 'x', WM_SYSCHAR},
+        {{}, VK_F10, WM_SYSKEYDOWN, -1, 0},
+        {{}, VK_F1, WM_KEYDOWN, -1, 0},
+        {{}, VK_RETURN, WM_KEYDOWN, '\r', WM_CHAR},
+        {{}, VK_ESCAPE, WM_KEYDOWN, 0x1B, WM_CHAR},
+    };
+    for (const Case& c : cases) {
+        for (WORD k : c.held) platform_key_down(k);
+        host_.dispatch_pending();
+        log_.clear();
+        platform_key_down(c.vk);
+        platform_key_up(c.vk);
+        for (WORD k : c.held) platform_key_up(k);
+        host_.dispatch_pending();
+        ASSERT_FALSE(log_.empty());
+        EXPECT_EQ(log_[0].hwnd, h);
+        EXPECT_EQ(log_[0].msg, c.down_msg) << "vk " << c.vk;
+        EXPECT_EQ(log_[0].wp, c.vk);
+        EXPECT_FALSE(log_[0].lp & (1L << 31));  // a transition to down
+        std::vector<Logged> chars = of(c.char_msg ? c.char_msg : WM_CHAR);
+        if (c.ch < 0) {
+            EXPECT_TRUE(of(WM_CHAR).empty() && of(WM_SYSCHAR).empty()) << "vk " << c.vk;
+        } else {
+            ASSERT_EQ(chars.size(), 1u) << "vk " << c.vk;
+            EXPECT_EQ(chars[0].wp, c.ch);
+        }
+    }
+}
+
+TEST_F(PlatformInput, TypedCharactersOfTheAnsiSetArriveAsThey)
+{
+    make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    platform_char(0xE9);
+    host_.dispatch_pending();
+    ASSERT_EQ(of(WM_CHAR).size(), 1u);
+    EXPECT_EQ(of(WM_CHAR)[0].wp, 0xE9);
+    EXPECT_TRUE(of(WM_KEYDOWN).empty());
+}
+
+TEST_F(PlatformInput, KeyStateFollowsTheQueueAsyncStateTheHost)
+{
+    make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    platform_key_down(VK_SHIFT);
+    EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);  // not yet taken from the queue
+    host_.dispatch_pending();
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    platform_key_up(VK_SHIFT);
+    EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    host_.dispatch_pending();
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(PlatformInput, MouseMessagesGoToTheWindowUnderThePointerAfterSetCursor)
+{
+    HWND left = make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    HWND right = make(WS_POPUP | WS_VISIBLE | WS_BORDER, 30, 0, 20, 20);
+    host_.dispatch_pending();
+    log_.clear();
+    platform_mouse_move(35, 6);
+    platform_mouse_button(PLATFORM_BUTTON_LEFT, true);
+    host_.dispatch_pending();
+    std::vector<Logged> calls;
+    for (const Logged& l : log_)
+        if (l.msg != WM_NCHITTEST && l.msg != WM_MOUSEACTIVATE && l.msg != WM_NCACTIVATE && l.msg != WM_ACTIVATE &&
+            l.msg != WM_KILLFOCUS && l.msg != WM_SETFOCUS && l.msg != WM_NCPAINT)
+            calls.push_back(l);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].msg, WM_SETCURSOR);
+    EXPECT_EQ(calls[1].msg, WM_MOUSEMOVE);
+    EXPECT_EQ(calls[2].msg, WM_SETCURSOR);
+    EXPECT_EQ(calls[3].msg, WM_LBUTTONDOWN);
+    for (const Logged& l : calls) EXPECT_EQ(l.hwnd, right);
+    EXPECT_EQ(LOWORD(calls[0].lp), HTCLIENT);
+    EXPECT_EQ(HIWORD(calls[2].lp), WM_LBUTTONDOWN);
+    // Client coordinates: the border is one pixel.
+    EXPECT_EQ((int16_t)LOWORD(calls[1].lp), 4);
+    EXPECT_EQ((int16_t)HIWORD(calls[1].lp), 5);
+    EXPECT_EQ(calls[3].wp, MK_LBUTTON);
+    // The click activated the window.
+    EXPECT_EQ(GetActiveWindow(), right);
+    (void)left;
+}
+
+TEST_F(PlatformInput, AWindowAppearingUnderTheRestingPointerHearsOfIt)
+{
+    HWND aside = make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    host_.dispatch_pending();
+    EXPECT_TRUE(of(WM_MOUSEMOVE).empty());
+    HWND under = make(WS_POPUP | WS_VISIBLE, 20, 20, 30, 20);  // the pointer rests at 32, 24
+    host_.dispatch_pending();
+    auto moves = of(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].hwnd, under);
+    EXPECT_EQ(moves[0].lp, MAKELONG(12, 4));
+    log_.clear();
+    InvalidateRect(under, nullptr, TRUE);
+    host_.dispatch_pending();
+    EXPECT_TRUE(of(WM_MOUSEMOVE).empty()) << "repainting is no movement";
+    (void)aside;
+}
+
+TEST_F(PlatformInput, ADisabledWindowOnlyHearsAboutTheCursor)
+{
+    HWND h = make(WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight);
+    host_.dispatch_pending();
+    EnableWindow(h, FALSE);
+    log_.clear();
+    platform_mouse_move(3, 3);
+    platform_mouse_button(PLATFORM_BUTTON_RIGHT, true);
+    host_.dispatch_pending();
+    EXPECT_EQ(msgs(), (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_NCHITTEST, WM_SETCURSOR}));
+    EXPECT_EQ((int16_t)LOWORD(of(WM_SETCURSOR)[1].lp), HTERROR);
+}
+
+TEST_F(PlatformInput, SetCursorPosIsClippedToTheScreenAndMovesThePointer)
+{
+    make(WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight);
+    host_.dispatch_pending();
+    struct Case {
+        int x, y;
+        int want_x, want_y;
+    } cases[] = {
+        {10, 12, 10, 12}, {-5, 12, 0, 12}, {10, 1000, 10, kHeight - 1}, {kWidth, kHeight, kWidth - 1, kHeight - 1},
+        {kWidth - 1, kHeight - 1, kWidth - 1, kHeight - 1},  // no change: no movement
+    };
+    for (const Case& c : cases) {
+        POINT before;
+        GetCursorPos(&before);
+        log_.clear();
+        SetCursorPos(c.x, c.y);
+        POINT p;
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, c.want_x);
+        EXPECT_EQ(p.y, c.want_y);
+        bool moved = before.x != p.x || before.y != p.y;
+        int wx = -1, wy = -1;
+        EXPECT_EQ(platform_take_pointer_warp(&wx, &wy), moved);
+        if (moved) {
+            EXPECT_EQ(wx, c.want_x);
+        }
+        host_.dispatch_pending();
+        EXPECT_EQ(of(WM_MOUSEMOVE).size(), moved ? 1u : 0u) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(PlatformInput, CursorStaysAsItIsOverAClassWithoutOne)
+{
+    HWND h = make(WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight);
+    HCURSOR arrow = LoadCursor(0, IDC_ARROW);
+    ASSERT_NE(arrow, 0);
+    EXPECT_EQ(GetCursor(), arrow);
+    EXPECT_TRUE(platform_cursor().visible);
+    EXPECT_EQ(platform_cursor().shape, 32512);
+    answer_ = [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_SETCURSOR) SetCursor(0);
+        return std::nullopt;
+    };
+    platform_mouse_move(5, 5);
+    host_.dispatch_pending();
+    EXPECT_EQ(GetCursor(), 0);
+    EXPECT_FALSE(platform_cursor().visible);
+    answer_ = nullptr;
+    platform_mouse_move(6, 6);
+    host_.dispatch_pending();
+    EXPECT_EQ(GetCursor(), 0) << "a class without a cursor leaves it hidden";
+    EXPECT_EQ(SetCursor(arrow), 0);
+    EXPECT_EQ(SetCursor(arrow), arrow);
+    SetClassWord(h, GCW_HCURSOR, LoadCursor(0, IDC_CROSS));
+    platform_mouse_move(7, 7);
+    host_.dispatch_pending();
+    EXPECT_EQ(platform_cursor().shape, 32515);
+}
+
+}  // namespace
