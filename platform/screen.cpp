@@ -10,7 +10,7 @@ namespace {
 
 // Beyond this many rectangles a new one is merged into the one it grows
 // least: the host then copies a little more than changed, never less.
-constexpr size_t kMaxDirty = 64;
+constexpr size_t kMaxDirty = 256;
 
 bool touch(const Rect& a, const Rect& b) { return a.l <= b.r && b.l <= a.r && a.t <= b.b && b.t <= a.b; }
 

@@ -1,0 +1,56 @@
+// One whole tick of the saver as the screen sees it: the timer message
+// through the window procedure, the gas, the renderer's drawing into the
+// platform's screen, and the copy of the changed regions a host presents.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "host/headless.h"
+#include "resources/molvane_module.h"
+#include "resources/resource.h"
+#include "saver/gasmain.h"
+#include "shell/skeleton.h"
+
+static void BM_SaverTick(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const auto windir = std::filesystem::temp_directory_path() / "molvane-bench";
+    std::filesystem::create_directories(windir);
+    std::ofstream(windir / "control.ini") << "[ScreenSaver.Molvane]\nNumberOfBalls=" << state.range(0) << "\n";
+
+    HeadlessHost::Options o;
+    o.width = width;
+    o.height = height;
+    o.windows_directory = windir.string();
+    HeadlessHost host(o);
+    hMainInstance = platform_load_module(molvane_module);
+    LoadString(hMainInstance, idsAppName, szAppName, sizeof szAppName);
+    AppInit(hMainInstance, 0, SW_SHOWNORMAL, (LPSTR) "/s");
+    host.run_for(3000);  // the kicks spread through the gas
+
+    // The host's copy of the screen, into which the changed regions go.
+    std::vector<uint32_t> surface(static_cast<size_t>(width) * height);
+    RECT dirty[256];
+    for (auto _ : state) {
+        SendMessage(hMainWindow, WM_TIMER, ID_TIMER, 0);
+        const PlatformScreen screen = platform_screen();
+        const size_t n = platform_take_dirty(dirty, 256);
+        for (size_t i = 0; i < n; i++)
+            for (int y = dirty[i].top; y < dirty[i].bottom; y++)
+                std::memcpy(&surface[static_cast<size_t>(y) * width + dirty[i].left],
+                            &screen.pixels[static_cast<size_t>(y) * screen.pitch + dirty[i].left],
+                            sizeof(uint32_t) * (dirty[i].right - dirty[i].left));
+        benchmark::DoNotOptimize(surface.data());
+    }
+    DestroyWindow(hMainWindow);
+    std::filesystem::remove_all(windir);
+}
+
+BENCHMARK(BM_SaverTick)
+    ->ArgNames({"balls", "w", "h"})
+    ->Args({100, 1920, 1080})
+    ->Args({50, 640, 480})
+    ->Unit(benchmark::kMicrosecond);
