@@ -31,18 +31,13 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-// Upper case of the ANSI character set, accented letters included.
+// Names match in the letter case of the ANSI character set, accented
+// letters included, as the rest of the window system folds them.
 unsigned char Fold(unsigned char c)
 {
-    if (c >= 'a' && c <= 'z') return c - 0x20;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-    switch (c) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    case 0xFF: return 0x9F;
-    }
-    return c;
+    char ch = (char)c;
+    AnsiUpperBuff(&ch, 1);
+    return (unsigned char)ch;
 }
 
 bool SameName(std::string_view a, std::string_view b)

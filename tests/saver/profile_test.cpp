@@ -1,4 +1,5 @@
 // The profile file: reads, in-place edits, atomic replacement and its refusals.
+#include "platform/host.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The platform's Windows directory, here a folder of the running test.
 std::string g_windir;
-}
-
-// The platform's answer, here a folder of the running test.
-UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize)
+void SetWindir(const std::string& dir)
 {
-    if (g_windir.size() + 1 > uSize) return (UINT)(g_windir.size() + 1);
-    std::memcpy(lpBuffer, g_windir.c_str(), g_windir.size() + 1);
-    return (UINT)g_windir.size();
+    g_windir = dir;
+    platform_set_windows_directory(g_windir.c_str());
 }
-
-namespace {
 
 const char kIni[] = "control.ini";
 
@@ -43,7 +40,7 @@ protected:
         std::string pattern = testing::TempDir() + "molvane-profile-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
-        g_windir = root_ + "/windows";
+        SetWindir(root_ + "/windows");
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -208,7 +205,7 @@ TEST_F(ProfileRead, LfAndCrlfFiles)
 
 TEST_F(ProfileWrite, CreatesFolderFileSectionAndKey)
 {
-    g_windir = root_ + "/a/b/windows";
+    SetWindir(root_ + "/a/b/windows");
     ASSERT_EQ(WritePrivateProfileString("ScreenSaver", "Password", "XYZ", kIni), TRUE);
     EXPECT_EQ(Slurp(Path()), "[ScreenSaver]\nPassword=XYZ\n");
     EXPECT_EQ(Mode(root_ + "/a"), 0700u);
