@@ -32,5 +32,7 @@ enum class PlatformFault {
     RegisterWindowMessage,  // 0
     GetDC,             // 0
     SelectObject,      // 0
+    DialogBox,         // -1, before any window is made
+    WinHelp,           // FALSE
 };
 void platform_fail(PlatformFault fault, int count);

@@ -56,6 +56,7 @@ struct Module : Object {
     std::vector<ModuleExport> exports;  // copied, so a pen module can live here too
     std::span<const ModuleString> strings;
     std::span<const ModuleResource> resources;
+    std::span<const ModuleDialog> dialogs;
     std::map<std::string, HICON> icons;  // loaded icons, by resource name
 };
 
@@ -93,6 +94,7 @@ struct Window : Object {
     bool destroying = false;
     bool maximized = false;
     bool minimized = false;
+    std::shared_ptr<void> ext;  // the dialog manager's data: control, dialog, system menu (ui.h)
 };
 
 Window* win(HWND h);
@@ -173,6 +175,7 @@ struct Font : Object {
     static constexpr Kind kKind = Kind::Font;
     bool stock = false;
     int stock_id = 0;
+    int pixels = 0;  // glyph size; 0: the platform's standard size
 };
 
 struct Icon : Object {
@@ -346,6 +349,7 @@ struct State {
     int live_dcs = 0;
     int window_dcs = 0;
     int live_gdi = 0;
+    std::map<int, COLORREF> sys_colors;  // those changed by SetSysColors
 };
 
 extern State* g;

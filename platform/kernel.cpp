@@ -52,6 +52,7 @@ HINSTANCE platform_load_module(const ModuleDefinition& def)
     m->exports.assign(def.exports.begin(), def.exports.end());
     m->strings = def.strings;
     m->resources = def.resources;
+    m->dialogs = def.dialogs;
     g->modules.push_back(h);
     return h;
 }

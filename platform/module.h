@@ -38,11 +38,35 @@ struct ModuleResource {
     std::span<const BYTE> bytes;
 };
 
+// A dialog template (DialogBox). Positions and sizes are in dialog units:
+// a quarter of the dialog font's average character width across, an eighth
+// of its height down. The position is that of the client area, from the
+// owner's client area (from the screen for a dialog without an owner); the
+// size is that of the client area.
+struct ModuleDialogItem {
+    LPCSTR class_name;  // "BUTTON", "EDIT", "STATIC" or a registered class
+    LPCSTR text;        // nullptr for none
+    int16_t id;         // -1 for controls nobody asks for
+    DWORD style;        // WS_CHILD is implied
+    int16_t x, y, cx, cy;
+};
+
+struct ModuleDialog {
+    WORD id;      // named by number, or
+    LPCSTR name;  // by text when not nullptr
+    DWORD style;  // WS_POPUP | WS_CAPTION | DS_MODALFRAME ...; DS_SETFONT: the font below counts
+    int16_t x, y, cx, cy;
+    LPCSTR caption;
+    WORD points;  // the font: size and face ("Helv", "MS Sans Serif": the platform's sans-serif)
+    LPCSTR face;
+    std::span<const ModuleDialogItem> items;  // in tab order
+};
+
 struct ModuleDefinition {
     LPCSTR name;         // module name, as GetModuleHandle knows it
     LPCSTR description;  // module description
     std::span<const ModuleExport> exports;
     std::span<const ModuleString> strings;
     std::span<const ModuleResource> resources;
-    // Dialog templates come with the dialog manager.
+    std::span<const ModuleDialog> dialogs = {};
 };

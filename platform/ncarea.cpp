@@ -98,35 +98,6 @@ int nc_hittest(HWND h, int x, int y)
 
 using namespace plat;
 
-COLORREF GetSysColor(int index)
-{
-    static const COLORREF colours[] = {
-        RGB(192, 192, 192),  // scroll bar
-        RGB(0, 128, 128),    // desktop
-        RGB(0, 0, 128),      // active caption
-        RGB(255, 255, 255),  // inactive caption
-        RGB(255, 255, 255),  // menu
-        RGB(255, 255, 255),  // window
-        RGB(0, 0, 0),        // window frame
-        RGB(0, 0, 0),        // menu text
-        RGB(0, 0, 0),        // window text
-        RGB(255, 255, 255),  // caption text
-        RGB(192, 192, 192),  // active border
-        RGB(192, 192, 192),  // inactive border
-        RGB(255, 255, 255),  // application workspace
-        RGB(0, 0, 128),      // highlight
-        RGB(255, 255, 255),  // highlight text
-        RGB(192, 192, 192),  // button face
-        RGB(128, 128, 128),  // button shadow
-        RGB(128, 128, 128),  // grey text
-        RGB(0, 0, 0),        // button text
-        RGB(0, 0, 0),        // inactive caption text
-        RGB(255, 255, 255),  // button highlight
-    };
-    if (index < 0 || index >= (int)(sizeof colours / sizeof colours[0])) return 0;
-    return colours[index];
-}
-
 int GetSystemMetrics(int index)
 {
     switch (index) {

@@ -420,6 +420,9 @@ int GetSystemMetrics(int nIndex);
 #define COLOR_INACTIVECAPTIONTEXT 19
 #define COLOR_BTNHIGHLIGHT 20
 COLORREF GetSysColor(int nIndex);
+// Changes the colours named in lpnDspElements, tells every top-level window
+// (WM_SYSCOLORCHANGE) and repaints the whole screen.
+void SetSysColors(int cDspElements, const int FAR* lpnDspElements, const COLORREF FAR* lpdwRgbValues);
 
 // ---- USER: messages -------------------------------------------------------------
 #define WM_NULL 0x0000
@@ -542,6 +545,17 @@ COLORREF GetSysColor(int nIndex);
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
 #define SIZE_MAXIMIZED 2
+
+// WM_HSCROLL and WM_VSCROLL wParam
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
+#define SB_ENDSCROLL 8
 
 // WM_SYSCOMMAND wParam
 #define SC_SIZE 0xF000
@@ -951,6 +965,53 @@ COLORREF GetTextColor(HDC hdc);
 int SetBkMode(HDC hdc, int fnBkMode);
 int GetBkMode(HDC hdc);
 
+// Text, in the font selected into the context (every font is the platform's
+// one sans-serif face, drawn without smoothing), the context's text colour
+// and, when OPAQUE, its background colour behind it. TextOut places the
+// cell's top left at x, y; GetTextExtent returns MAKELONG(width, height).
+typedef struct tagTEXTMETRIC {
+    int16_t tmHeight;
+    int16_t tmAscent;
+    int16_t tmDescent;
+    int16_t tmInternalLeading;
+    int16_t tmExternalLeading;
+    int16_t tmAveCharWidth;
+    int16_t tmMaxCharWidth;
+    int16_t tmWeight;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    int16_t tmOverhang;
+    int16_t tmDigitizedAspectX;
+    int16_t tmDigitizedAspectY;
+} TEXTMETRIC, *LPTEXTMETRIC;
+BOOL TextOut(HDC hdc, int nXStart, int nYStart, LPCSTR lpszString, int cbString);
+DWORD GetTextExtent(HDC hdc, LPCSTR lpszString, int cbString);
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC FAR* lptm);
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_TABSTOP 0x0080
+#define DT_NOCLIP 0x0100
+#define DT_EXTERNALLEADING 0x0200
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+// "&x" underlines x and "&&" shows "&" unless DT_NOPREFIX; lines break at
+// "\n" and, with DT_WORDBREAK, between words. Returns the height of the text.
+int DrawText(HDC hdc, LPCSTR lpsz, int cb, LPRECT lprc, UINT fuFormat);
+
 // Mapping of logical to device coordinates.
 #define MM_TEXT 1
 #define MM_LOMETRIC 2
@@ -969,6 +1030,18 @@ DWORD SetWindowExt(HDC hdc, int nXExtent, int nYExtent);
 BOOL LPtoDP(HDC hdc, LPPOINT lppt, int cPoints);
 BOOL DPtoLP(HDC hdc, LPPOINT lppt, int cPoints);
 
+// Lines and polygons, in logical coordinates, in the colour of the selected
+// pen: one pixel wide for widths 0 and 1, wider pens scaled as x is. Every
+// style but PS_NULL (nothing) draws solid. A line leaves out its last point.
+// MoveTo returns the position before, MAKELONG(x, y).
+DWORD MoveTo(HDC hdc, int x, int y);
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
+DWORD GetCurrentPosition(HDC hdc);
+BOOL LineTo(HDC hdc, int x, int y);
+// The inside (by the alternate rule, without its right and bottom edges) is
+// filled with the selected brush, then the closed outline drawn with the pen.
+BOOL Polygon(HDC hdc, const POINT FAR* lppt, int cPoints);
+
 // ---- Rectangles --------------------------------------------------------------------------------
 void SetRect(LPRECT lprc, int nLeft, int nTop, int nRight, int nBottom);
 void SetRectEmpty(LPRECT lprc);
@@ -985,8 +1058,11 @@ BOOL UnionRect(LPRECT lprcDst, LPCRECT lprcSrc1, LPCRECT lprcSrc2);
 void MessageBeep(UINT uAlert);
 
 // ---- USER: dialogs and message boxes -----------------------------------------------------
-// Declared for the program's dialogs; the dialog manager behind them is not
-// there yet: DialogBox answers -1 (no dialog could be made) and MessageBox 0.
+// A dialog comes from a template of its module (platform/module.h) and runs
+// modally: its owner is disabled, every message of the loop goes first to the
+// WH_MSGFILTER hook (MSGF_DIALOGBOX, message boxes included), then to the
+// dialog keyboard (IsDialogMessage), and messages of other windows go on
+// being dispatched. DialogBox answers -1 when no dialog could be made.
 #define IDOK 1
 #define IDCANCEL 2
 #define IDABORT 3
@@ -1024,12 +1100,83 @@ void MessageBeep(UINT uAlert);
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
 
+// DM_GETDEFID answers MAKELONG(id, DC_HASDEFID).
+#define DC_HASDEFID 0x534B
+
+// What a control wants of the dialog keyboard (WM_GETDLGCODE).
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+// The control classes "BUTTON", "STATIC" and "EDIT". A control tells its
+// parent of what happens with WM_COMMAND: wParam its id, lParam
+// MAKELONG(its window, the notification).
+#define BS_PUSHBUTTON 0x00L
+#define BS_DEFPUSHBUTTON 0x01L
+#define BS_CHECKBOX 0x02L
+#define BS_AUTOCHECKBOX 0x03L
+#define BS_RADIOBUTTON 0x04L
+#define BS_3STATE 0x05L
+#define BS_AUTO3STATE 0x06L
+#define BS_GROUPBOX 0x07L
+#define BS_AUTORADIOBUTTON 0x09L
+#define BS_LEFTTEXT 0x20L
+#define BN_CLICKED 0
+#define BN_DOUBLECLICKED 5
+
+#define SS_LEFT 0x00L
+#define SS_CENTER 0x01L
+#define SS_RIGHT 0x02L
+#define SS_ICON 0x03L
+#define SS_SIMPLE 0x0BL
+#define SS_LEFTNOWORDWRAP 0x0CL
+#define SS_NOPREFIX 0x80L
+
+#define ES_LEFT 0x0000L
+#define ES_CENTER 0x0001L
+#define ES_RIGHT 0x0002L
+#define ES_MULTILINE 0x0004L
+#define ES_UPPERCASE 0x0008L
+#define ES_LOWERCASE 0x0010L
+#define ES_PASSWORD 0x0020L
+#define ES_AUTOVSCROLL 0x0040L
+#define ES_AUTOHSCROLL 0x0080L
+#define ES_NOHIDESEL 0x0100L
+#define ES_READONLY 0x0800L
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501
+
 #define BM_GETCHECK (WM_USER + 0)
 #define BM_SETCHECK (WM_USER + 1)
 #define BM_GETSTATE (WM_USER + 2)
 #define BM_SETSTATE (WM_USER + 3)
 #define BM_SETSTYLE (WM_USER + 4)
+// Selections are MAKELONG(start, end); EM_SETSEL takes it in lParam, and
+// (0, -1) selects everything. A field holds 30000 characters unless
+// EM_LIMITTEXT says otherwise (0: 65535). Without ES_AUTOHSCROLL it takes no
+// more text than its width shows. An ES_PASSWORD field shows one mask
+// character for each of its own, gives nothing to copy or cut, and wipes its
+// text when the text is replaced and when the field goes.
+#define EM_GETSEL (WM_USER + 0)
+#define EM_SETSEL (WM_USER + 1)
+#define EM_GETMODIFY (WM_USER + 8)
+#define EM_SETMODIFY (WM_USER + 9)
+#define EM_REPLACESEL (WM_USER + 18)
 #define EM_LIMITTEXT (WM_USER + 21)
+#define EM_SETPASSWORDCHAR (WM_USER + 28)
+// An SS_ICON static shows its icon at its top left; one made 0 by 0 takes
+// the icon's size.
 #define STM_SETICON (WM_USER + 0)
 #define STM_GETICON (WM_USER + 1)
 
@@ -1056,7 +1203,26 @@ int GetDlgItemText(HWND hwndDlg, int idControl, LPSTR lpsz, int cbMax);
 LRESULT SendDlgItemMessage(HWND hwndDlg, int idControl, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void CheckDlgButton(HWND hwndDlg, int idButton, UINT uCheck);
 UINT IsDlgButtonChecked(HWND hwndDlg, int idButton);
+// The dialog keyboard for one message: Tab and Shift+Tab over the tab stops,
+// the arrows within a group, Enter for the focused push button or else the
+// default one, Esc for IDCANCEL, and the letters marked with "&" (with Alt,
+// or alone outside an edit field). TRUE when the message was the dialog's
+// (it has then been dealt with, dispatched if need be).
+BOOL IsDialogMessage(HWND hwndDlg, LPMSG lpmsg);
+HWND GetNextDlgTabItem(HWND hwndDlg, HWND hwndCtrl, BOOL fPrevious);
+HWND GetNextDlgGroupItem(HWND hwndDlg, HWND hwndCtrl, BOOL fPrevious);
+// The base units of dialogs without a font of their own: MAKELONG(x, y).
+DWORD GetDialogBaseUnits(void);
+// Message boxes lay their text out in lines (\n breaks them) beside an icon,
+// centred on the screen; with a single OK button Esc answers IDOK.
 int MessageBox(HWND hwndParent, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuStyle);
+// A window's system menu: Move and Close. Its handle is good until the
+// window goes; TRUE reverts the menu to the standard one and returns 0.
+// EnableMenuItem returns the item's flags before, -1 when there is no such
+// item. Alt+Space or a click on the box at the caption's left opens it.
 HMENU GetSystemMenu(HWND hwnd, BOOL fRevert);
 BOOL EnableMenuItem(HMENU hmenu, UINT idEnableItem, UINT uEnable);
+// The help engine is not part of this system: HELP_CONTEXT and HELP_INDEX
+// show a small window titled "Help" that names the file and the topic (it
+// does not take the activation), HELP_QUIT closes it. Non-zero when done.
 BOOL WinHelp(HWND hwnd, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData);

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "resources/strings.h"
 #include "saver/gasmain.h"
+#include "shell/cparrow.h"
 #include "shell/password.h"
 #include "shell/skeleton.h"
 
@@ -15,6 +16,7 @@ namespace {
 const ModuleExport exports[] = {
     {1, "SCREENSAVERPROC", (FARPROC)ScreenSaverProc},
     {2, "SCREENSAVERCONFIGUREDIALOG", (FARPROC)ScreenSaverConfigureDialog},
+    {3, "ARROWCONTROLPROC", (FARPROC)ArrowControlProc},
     {4, "DLGCHANGEPASSWORD", (FARPROC)DlgChangePassword},
     {5, "DLGGETPASSWORD", (FARPROC)DlgGetPassword},
     {7, "HELPMESSAGEFILTERHOOKFUNCTION", (FARPROC)HelpMessageFilterHookFunction},

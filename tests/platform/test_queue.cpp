@@ -136,6 +136,25 @@ TEST_F(PlatformQueue, TimerProcedureIsCalledInsteadOfTheWindow)
     KillTimer(0, anon);
 }
 
+std::vector<DWORD> rearmed_ticks;
+void CALLBACK RearmingProc(HWND h, UINT, UINT id, DWORD)
+{
+    rearmed_ticks.push_back(GetTickCount());
+    SetTimer(h, id, 50, &RearmingProc);
+}
+
+TEST_F(PlatformQueue, ATimerProcedureMaySetItsOwnTimerAnew)
+{
+    rearmed_ticks.clear();
+    HWND h = make(WS_POPUP, 0, 0, 10, 10);
+    SetTimer(h, 7, 200, &RearmingProc);
+    host_.run_until(400);
+    // The first period is the one set from outside, every later one its own.
+    EXPECT_EQ(rearmed_ticks, (std::vector<DWORD>{200, 250, 300, 350, 400}));
+    EXPECT_EQ(platform_live_timers(), 1);
+    EXPECT_TRUE(of(WM_TIMER).empty());
+}
+
 TEST_F(PlatformQueue, GetMessageWithNothingToWaitForEndsTheRun)
 {
     MSG m;
