@@ -1,6 +1,6 @@
 // The non-client area (frames and captions), the system colours and the
 // system metrics.
-#include "platform/internal.h"
+#include "platform/ui.h"
 
 namespace plat {
 
@@ -40,8 +40,9 @@ void compute_client(Window& w)
     w.client = c;
 }
 
-// Plain frames for now: the outline, the frame band and the caption bar in
-// the system colours.
+// The classic look: a raised grey frame (a dark line for a thin border), the
+// caption bar in the active or inactive colours with the window's text
+// centred on it, and the system menu's box at its left.
 void nc_paint(HWND h)
 {
     Window* w = win(h);
@@ -50,24 +51,56 @@ void nc_paint(HWND h)
     if (!hdc) return;
     DC* dc = get<DC>(hdc);
     Frame f = frame_of(w->style, w->exstyle);
-    Rect r = w->rect;
-    Rect inner = w->client;
-    bool active = toplevel_of(h) == g->active;
-    uint32_t outline = to_pixel(GetSysColor(COLOR_WINDOWFRAME));
-    uint32_t band = to_pixel(GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
-    uint32_t bar = to_pixel(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    const Rect r = w->rect;
+    WinExt* e = ext_of(h);
+    const bool active = e ? e->frame_active : toplevel_of(h) == g->active;
+    auto px = [](int c) { return to_pixel(GetSysColor(c)); };
+    auto line = [&](int l, int t, int rr, int b, int c) { fill_solid(*dc, {l, t, rr, b}, px(c)); };
     Region frame(r);
-    frame.subtract(inner);
-    for (const Rect& piece : frame.rects()) fill_solid(*dc, piece, band);
-    if (f.caption) {
-        int b = f.left;
-        fill_solid(*dc, {r.l + b, r.t + b, r.r - b, r.t + b + f.caption - 1}, bar);
-        fill_solid(*dc, {r.l + b, r.t + b + f.caption - 1, r.r - b, r.t + b + f.caption}, outline);
+    frame.subtract(w->client);
+    const bool thick = f.left > kBorder;
+    for (const Rect& piece : frame.rects()) fill_solid(*dc, piece, px(thick ? COLOR_BTNFACE : COLOR_WINDOWFRAME));
+    if (thick) {
+        line(r.l, r.t, r.r, r.t + 1, COLOR_BTNFACE);
+        line(r.l, r.t, r.l + 1, r.b, COLOR_BTNFACE);
+        line(r.l + 1, r.t + 1, r.r - 1, r.t + 2, COLOR_BTNHIGHLIGHT);
+        line(r.l + 1, r.t + 1, r.l + 2, r.b - 1, COLOR_BTNHIGHLIGHT);
+        line(r.l, r.b - 1, r.r, r.b, COLOR_WINDOWFRAME);
+        line(r.r - 1, r.t, r.r, r.b, COLOR_WINDOWFRAME);
+        line(r.l + 1, r.b - 2, r.r - 1, r.b - 1, COLOR_BTNSHADOW);
+        line(r.r - 2, r.t + 1, r.r - 1, r.b - 1, COLOR_BTNSHADOW);
     }
-    fill_solid(*dc, {r.l, r.t, r.r, r.t + 1}, outline);
-    fill_solid(*dc, {r.l, r.b - 1, r.r, r.b}, outline);
-    fill_solid(*dc, {r.l, r.t, r.l + 1, r.b}, outline);
-    fill_solid(*dc, {r.r - 1, r.t, r.r, r.b}, outline);
+    if (f.caption) {
+        const int b = f.left;
+        Rect bar{r.l + b, r.t + b, r.r - b, r.t + b + f.caption - 1};
+        fill_solid(*dc, bar, px(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        line(bar.l, bar.b, bar.r, bar.b + 1, thick ? COLOR_BTNFACE : COLOR_WINDOWFRAME);
+        int text_l = bar.l;
+        if (w->style & WS_SYSMENU) {
+            Rect box{bar.l, bar.t, bar.l + bar.height(), bar.b};
+            fill_solid(*dc, box, px(COLOR_BTNFACE));
+            line(box.l, box.t, box.r, box.t + 1, COLOR_BTNHIGHLIGHT);
+            line(box.l, box.t, box.l + 1, box.b, COLOR_BTNHIGHLIGHT);
+            line(box.l, box.b - 1, box.r, box.b, COLOR_BTNSHADOW);
+            line(box.r - 1, box.t, box.r, box.b, COLOR_BTNSHADOW);
+            int cy = box.t + box.height() / 2;
+            line(box.l + 4, cy - 1, box.r - 4, cy + 1, COLOR_BTNHIGHLIGHT);
+            line(box.l + 5, cy + 1, box.r - 3, cy + 2, COLOR_WINDOWFRAME);
+            line(box.r - 4, cy, box.r - 3, cy + 2, COLOR_WINDOWFRAME);
+            text_l = box.r;
+        }
+        if (!w->text.empty()) {
+            FontMetrics m = font_metrics(kStandardPixels);
+            const char* t = w->text.c_str();
+            int n = (int)w->text.size();
+            int tw = text_width(kStandardPixels, t, n);
+            int x = std::max(text_l + 2, text_l + (bar.r - text_l - tw) / 2);
+            int y = bar.t + (bar.height() - m.height) / 2;
+            Rect clip{text_l, bar.t, bar.r, bar.b};
+            draw_text_run(*dc, x, y, t, n, px(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), kStandardPixels,
+                          &clip);
+        }
+    }
     ReleaseDC(h, hdc);
 }
 

@@ -221,6 +221,18 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps)
     DC* dc = get<DC>(hdc);
     if (!dc) return 0;
     update.offset(w->client.l, w->client.t);
+    // Erasing this window paints over the frames of the children it does
+    // not clip (an edit field's border): they are drawn again afterwards.
+    if (!(w->style & WS_CLIPCHILDREN))
+        for (HWND c : w->children) {
+            Window* cw = win(c);
+            if (!cw || cw->rect == cw->client || !(cw->style & WS_VISIBLE)) continue;
+            for (const Rect& u : update.rects())
+                if (u.overlaps(cw->rect)) {
+                    cw->nc_dirty = true;
+                    break;
+                }
+        }
     dc->paint = true;
     dc->paint_region = update;
     dc->clip.intersect(update);

@@ -1,5 +1,5 @@
 // The platform as a whole: its one state, start and stop.
-#include "platform/internal.h"
+#include "platform/ui.h"
 
 namespace plat {
 
@@ -21,6 +21,7 @@ void platform_start(const PlatformConfig& config, const PlatformHostCallbacks& c
     g->fb.assign((size_t)g->width * g->height, 0);
     g->windows_directory = config.windows_directory ? config.windows_directory : "";
     init_stock_objects();
+    dialogs_start();
 
     // The desktop: the window behind all others, which owns the screen.
     Window* d = make<Window>(&g->desktop);

@@ -1,7 +1,7 @@
 // USER: window classes, windows, their places on the screen and their data.
 #include <cstring>
 
-#include "platform/internal.h"
+#include "platform/ui.h"
 
 namespace plat {
 
@@ -115,6 +115,8 @@ HWND deepest_at(HWND h, int x, int y)
         if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED)) continue;
         if (!cw->rect.contains(x, y)) continue;
         if (!w->client.contains(x, y)) continue;
+        // A group box or a label lets the pointer through to what lies below.
+        if (lets_pointer_through(c)) continue;
         return deepest_at(c, x, y);
     }
     return h;

@@ -4,6 +4,7 @@
 #include "resources/molvane_module.h"
 
 #include "resources/bitmaps.h"
+#include "resources/dialogs.h"
 #include "resources/resource.h"
 #include "resources/strings.h"
 #include "saver/gasmain.h"
@@ -19,6 +20,7 @@ const ModuleExport exports[] = {
     {3, "ARROWCONTROLPROC", (FARPROC)ArrowControlProc},
     {4, "DLGCHANGEPASSWORD", (FARPROC)DlgChangePassword},
     {5, "DLGGETPASSWORD", (FARPROC)DlgGetPassword},
+    {6, "DLGINVALIDPASSWORD", (FARPROC)DlgInvalidPassword},
     {7, "HELPMESSAGEFILTERHOOKFUNCTION", (FARPROC)HelpMessageFilterHookFunction},
 };
 
@@ -44,4 +46,5 @@ const ModuleDefinition molvane_module = {
     exports,
     molvane_strings,
     resources,
+    molvane_dialogs,
 };

@@ -274,4 +274,78 @@ TEST_F(SaverOnX, ShowsBallsOnBlackAndEndsWhenTheMouseMoves)
     EXPECT_EQ(WEXITSTATUS(status), 0) << errors();
 }
 
+
+// A password set through the configure dialog guards the saver: a wrong one
+// brings the invalid-password box, the right one ends the saver. The dialogs
+// live inside the one window of the platform's screen, so they are driven by
+// the keyboard alone.
+TEST_F(SaverOnX, APasswordSetInTheConfigureDialogGuardsTheSaver)
+{
+    auto keys = [&](std::vector<std::string> names) {
+        for (const std::string& k : names) {
+            if (k.rfind("type:", 0) == 0)
+                output_of({XDOTOOL_EXE, "type", "--delay", "60", k.substr(5)}, env);
+            else
+                output_of({XDOTOOL_EXE, "key", k}, env);
+            std::this_thread::sleep_for(250ms);
+        }
+    };
+    auto wait_shown = [&] {
+        auto until = Clock::now() + 20s;
+        while (!window_shown()) {
+            ASSERT_EQ(wait_for(molvane, 0ms), -1) << "molvane ended before showing a window:\n" << errors();
+            ASSERT_LT(Clock::now(), until) << "no window appeared:\n" << errors();
+            std::this_thread::sleep_for(100ms);
+        }
+        std::this_thread::sleep_for(500ms);
+    };
+    auto ended = [&](int code) {
+        int status = wait_for(molvane, 10000ms);
+        ASSERT_NE(status, -1) << "molvane still runs:\n" << errors();
+        molvane = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << errors();
+        EXPECT_EQ(WEXITSTATUS(status), code) << errors();
+    };
+
+    // Protection on, then "&Set Password...": the letter S reaches the
+    // interval field first, then the button; the new password twice.
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/c"}, env, -1, dir + "/molvane.err");
+    wait_shown();
+    output_of({XDOTOOL_EXE, "mousemove", "512", "384"}, env);
+    keys({"alt+p", "alt+s", "alt+s", "Return", "type:secret", "Tab", "type:secret", "Return", "Return"});
+    ended(1);
+    std::ifstream ini(dir + "/win/control.ini");
+    std::stringstream text;
+    text << ini.rdbuf();
+    ASSERT_NE(text.str().find("PWProtected=1"), std::string::npos) << text.str();
+    ASSERT_NE(text.str().find("Password="), std::string::npos) << text.str();
+
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, dir + "/molvane.err");
+    wait_shown();
+    keys({"shift", "type:wrong", "Return"});
+    // The invalid-password box over the prompt: grey dialogs and the red
+    // stop sign in the middle of the black screen.
+    Picture pic;
+    size_t grey = 0, red = 0;
+    auto until = Clock::now() + 10s;
+    do {
+        ASSERT_TRUE(screenshot(&pic));
+        grey = red = 0;
+        for (int y = 200; y < 568; y++)
+            for (int x = 212; x < 812; x++) {
+                uint32_t p = pic.rgb[size_t(y) * pic.width + x];
+                grey += p == 0xC0C0C0;
+                red += p == 0xFF0000;
+            }
+        if (grey > 20000 && red > 100) break;
+        std::this_thread::sleep_for(200ms);
+    } while (Clock::now() < until);
+    EXPECT_GT(grey, 20000u) << "no dialog in the middle of the screen";
+    EXPECT_GT(red, 100u) << "no stop sign: not the invalid-password box";
+    keys({"Return"});
+    EXPECT_EQ(wait_for(molvane, 500ms), -1) << "a wrong password ended the saver";
+    keys({"shift", "type:secret", "Return"});
+    ended(0);
+}
+
 }  // namespace

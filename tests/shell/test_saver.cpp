@@ -208,9 +208,11 @@ TEST_F(SaverTest, TheCursorIsHiddenAndEverythingIsReleasedAtTheEnd) {
 }
 
 TEST_F(SaverTest, ProtectionWithoutAPromptKeepsTheSaverRunning) {
-    // Until the prompt can be shown, the gate refuses: the saver goes on and
-    // the next trigger asks again.
+    // When the prompt cannot be shown, the gate refuses: the saver goes on
+    // and the next trigger asks again.
     settings("PWProtected=1");
+    host();
+    platform_fail(PlatformFault::DialogBox, -1);
     int ticks_at_second_key = 0;
     host().key_down_at(100, 'A');
     host().key_down_at(300, 'B');
