@@ -67,6 +67,8 @@ Face& the_face()
             }
             FcPatternDestroy(pat);
         }
+        // Only the file was wanted: fontconfig lets go of all it holds.
+        FcFini();
     }
     paths.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     paths.emplace_back("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
