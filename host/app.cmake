@@ -27,9 +27,16 @@ if(NOT TARGET SDL2::SDL2)
 endif()
 if(TARGET SDL2::SDL2)
   add_library(molvane_host_sdl STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/sdl_host.cpp ${CMAKE_CURRENT_LIST_DIR}/sdl_keys.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/sdl_host.cpp ${CMAKE_CURRENT_LIST_DIR}/sdl_keys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/input_grab.cpp)
   target_include_directories(molvane_host_sdl PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(molvane_host_sdl PUBLIC SDL2::SDL2)
+  # On X11 the input grab of a protected saver is confirmed with Xlib.
+  find_package(X11 QUIET)
+  if(X11_FOUND)
+    target_compile_definitions(molvane_host_sdl PRIVATE MOLVANE_HAVE_X11)
+    target_link_libraries(molvane_host_sdl PRIVATE X11::X11)
+  endif()
   if(TARGET molvane_platform)
     target_link_libraries(molvane_host_sdl PUBLIC molvane_platform)
   endif()

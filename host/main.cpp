@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/win16.h"
 #include "resources/molvane_module.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -130,6 +131,24 @@ int start_program(bool other_instance, std::string& cmdline)
     return WinMain(instance, previous, cmdline.data(), SW_SHOWNORMAL);
 }
 
+// The program's own text for a string id.
+const char* program_string(UINT id)
+{
+    for (const ModuleString& s : molvane_module.strings)
+        if (s.id == id)
+            return s.text;
+    return "";
+}
+
+// Whether the saver will ask for its password: the program's own switch in
+// its section of control.ini, read as the program reads it.
+bool password_protected(const std::string& windir)
+{
+    platform_set_windows_directory(windir.c_str());
+    return GetPrivateProfileInt(program_string(idsAppName), program_string(idsIsPassword), 0,
+                                program_string(idsIniFile)) != 0;
+}
+
 int usage_error(const std::string& why)
 {
     std::fprintf(stderr, "molvane: %s\nusage: molvane [host options] [argument]; molvane --help lists them\n",
@@ -222,6 +241,7 @@ int main(int argc, char** argv)
 
     SdlHostSetup setup;
     setup.fullscreen = saver && !opt.window;
+    setup.grab_input = saver && password_protected(windir);
     setup.screen_width = width;
     setup.screen_height = height;
     sdl.set_window(setup);

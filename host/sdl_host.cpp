@@ -1,5 +1,7 @@
 #include "host/sdl_host.h"
 
+#include "host/input_grab.h"
+
 #include <SDL.h>
 #include <unistd.h>
 
@@ -52,6 +54,7 @@ struct SdlHost::State {
     int cursor_shape = -1;
     std::map<int, SDL_Cursor*> cursors;
     std::vector<SDL_Rect> update;
+    InputGrab grab;
 
     // ---- output ----
     void place_screen(const SDL_Surface* surface, const PlatformScreen& screen)
@@ -241,12 +244,23 @@ struct SdlHost::State {
             _exit(2);
         }
         need_full = true;
+        if (setup.grab_input)
+            grab.request(window);
     }
 
     void wait(uint64_t deadline, bool forever)
     {
         open_window();
         sync_output();
+        grab.confirm();
+        if (!grab.done()) {
+            // Look again soon: the grab holds only once the window is mapped.
+            const uint64_t soon = SDL_GetTicks64() + 50;
+            if (forever || deadline > soon) {
+                deadline = soon;
+                forever = false;
+            }
+        }
         for (;;) {
             SDL_Event e;
             int got;

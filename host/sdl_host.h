@@ -30,6 +30,10 @@ struct SdlHostSetup {
     int screen_width = 640;
     int screen_height = 480;
     const char* title = "Molvane";
+    // Keep the keyboard and the pointer while the window is open (a saver
+    // that asks for a password before it closes); says on stderr when the
+    // grab does not take.
+    bool grab_input = false;
 };
 
 class SdlHost {

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_BUILD:-$root/build}
 
 packages="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
   xvfb xauth xdotool x11-apps"
 
 missing=""
