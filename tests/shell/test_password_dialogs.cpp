@@ -189,7 +189,9 @@ TEST_F(PasswordTest, TheInvalidBoxTakesTheActivationAndKeepsItUntilAnswered) {
     Script s(host());
     LRESULT prompt_lets_go = 0, box_lets_go = 1;
     HWND box = 0, box_owner = 0;
+    int windows_before = -1;
     s.key('A').type("wrong").key(VK_RETURN).then([&] {
+        windows_before = platform_live_windows();
         box = GetActiveWindow();
         box_owner = GetParent(box);
         prompt_lets_go = SendMessage(box_owner, WM_NCACTIVATE, FALSE, 0);
@@ -208,7 +210,7 @@ TEST_F(PasswordTest, TheInvalidBoxTakesTheActivationAndKeepsItUntilAnswered) {
     EXPECT_NE(prompt_lets_go, 0);
     EXPECT_EQ(box_lets_go, 0);
     EXPECT_TRUE(box_still);
-    EXPECT_GT(windows, 0);
+    EXPECT_EQ(windows, windows_before);
     EXPECT_EQ(ended_at, stop);  // a wrong password keeps the saver running
 }
 
