@@ -170,6 +170,18 @@ void end(HWND h, PAINTSTRUCT& ps, HGDIOBJ old_font)
     EndPaint(h, &ps);
 }
 
+// WM_PAINT of a control that draws itself whole with `paint`.
+LRESULT paint_with(HWND h, void (*paint)(HWND, HDC))
+{
+    PAINTSTRUCT ps;
+    HGDIOBJ old;
+    if (HDC hdc = begin(h, ps, &old)) {
+        paint(h, hdc);
+        end(h, ps, old);
+    }
+    return 0;
+}
+
 LRESULT common(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool* done)
 {
     *done = true;
@@ -326,15 +338,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (type == BS_GROUPBOX) return HTTRANSPARENT;
         break;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HGDIOBJ old;
-        if (HDC hdc = begin(h, ps, &old)) {
-            paint_button(h, hdc);
-            end(h, ps, old);
-        }
-        return 0;
-    }
+    case WM_PAINT: return paint_with(h, paint_button);
     case WM_SETTEXT: {
         LRESULT res = DefWindowProc(h, msg, wp, lp);
         InvalidateRect(h, nullptr, TRUE);
@@ -680,15 +684,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     switch (msg) {
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HGDIOBJ old;
-        if (HDC hdc = begin(h, ps, &old)) {
-            paint_edit(h, hdc);
-            end(h, ps, old);
-        }
-        return 0;
-    }
+    case WM_PAINT: return paint_with(h, paint_edit);
     case WM_SETTEXT: {
         const char* s = lp ? reinterpret_cast<const char*>(lp) : "";
         c->text.assign(s, lstrlen(s));

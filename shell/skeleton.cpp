@@ -24,7 +24,7 @@ namespace {
 char szClassName[] = "WindowsScreenSaverClass";
 
 // Pen services: optional, found by name when the platform has them.
-typedef BOOL(FAR PASCAL* REGISTERPENAPP)(WORD wFlags, BOOL fRegister);
+typedef void(FAR PASCAL* REGISTERPENAPP)(WORD wFlags, BOOL fRegister);
 
 }  // namespace
 
