@@ -182,20 +182,25 @@ LRESULT paint_with(HWND h, void (*paint)(HWND, HDC))
     return 0;
 }
 
-LRESULT common(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool* done)
+// What every control answers alike, and everything that comes before its
+// data exists. True when the message has been dealt with; *r is the answer.
+bool common(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT* r)
 {
-    *done = true;
     ControlData* c = control_of(h);
+    *r = 0;
+    if (!c) {
+        *r = DefWindowProc(h, msg, wp, lp);
+        return true;
+    }
     switch (msg) {
     case WM_SETFONT:
-        if (c) c->font = wp;
+        c->font = wp;
         if (lp) InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return c ? c->font : 0;
-    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+        return true;
+    case WM_GETFONT: *r = c->font; return true;
+    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return true;
     }
-    *done = false;
-    return 0;
+    return false;
 }
 
 // ---- Buttons ----------------------------------------------------------------------------------
@@ -318,11 +323,9 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         control_of(h)->type = CtlType::Button;
         return DefWindowProc(h, msg, wp, lp);
     }
+    LRESULT r;
+    if (common(h, msg, wp, lp, &r)) return r;
     ControlData* c = control_of(h);
-    if (!c) return DefWindowProc(h, msg, wp, lp);
-    bool done;
-    LRESULT r = common(h, msg, wp, lp, &done);
-    if (done) return r;
     const int type = type_of(h);
     switch (msg) {
     case WM_GETDLGCODE:
@@ -452,11 +455,9 @@ LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         return DefWindowProc(h, msg, wp, lp);
     }
+    LRESULT r;
+    if (common(h, msg, wp, lp, &r)) return r;
     ControlData* c = control_of(h);
-    if (!c) return DefWindowProc(h, msg, wp, lp);
-    bool done;
-    LRESULT r = common(h, msg, wp, lp, &done);
-    if (done) return r;
     Window* w = win(h);
     const bool icon = (w->style & 0x0F) == SS_ICON;
     switch (msg) {
@@ -675,11 +676,9 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         // The text stays here, never in the window's own title.
         return TRUE;
     }
+    LRESULT r;
+    if (common(h, msg, wp, lp, &r)) return r;
     ControlData* c = control_of(h);
-    if (!c) return DefWindowProc(h, msg, wp, lp);
-    bool done;
-    LRESULT r = common(h, msg, wp, lp, &done);
-    if (done) return r;
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     switch (msg) {
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;

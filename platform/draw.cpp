@@ -171,17 +171,30 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys,
     return TRUE;
 }
 
+namespace {
+
+// The pixel at logical (x, y) of a context, or nullptr where it is clipped
+// away; x and y come back in device coordinates.
+uint32_t* device_pixel(DC& dc, Surface& s, int& x, int& y)
+{
+    ensure_clip(dc);
+    s = surface_of(dc);
+    to_device(dc, x, y);
+    if (!s.px || !dc.clip.contains(x, y) || x < 0 || y < 0 || x >= s.width || y >= s.height) return nullptr;
+    return &s.px[(size_t)y * s.pitch + x];
+}
+
+}  // namespace
+
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c)
 {
     DC* dc = get<DC>(hdc);
-    if (!dc) return CLR_INVALID;
-    ensure_clip(*dc);
-    Surface s = surface_of(*dc);
-    to_device(*dc, x, y);
-    if (!s.px || !dc->clip.contains(x, y) || x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
+    Surface s;
+    uint32_t* at = dc ? device_pixel(*dc, s, x, y) : nullptr;
+    if (!at) return CLR_INVALID;
     uint32_t px = to_pixel(c);
     if (is_mono(*dc)) px = to_mono(px);
-    s.px[(size_t)y * s.pitch + x] = px;
+    *at = px;
     if (s.screen) mark_dirty({x, y, x + 1, y + 1});
     return to_colorref(px);
 }
@@ -189,12 +202,9 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c)
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
     DC* dc = get<DC>(hdc);
-    if (!dc) return CLR_INVALID;
-    ensure_clip(*dc);
-    Surface s = surface_of(*dc);
-    to_device(*dc, x, y);
-    if (!s.px || !dc->clip.contains(x, y) || x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-    return to_colorref(s.px[(size_t)y * s.pitch + x]);
+    Surface s;
+    uint32_t* at = dc ? device_pixel(*dc, s, x, y) : nullptr;
+    return at ? to_colorref(*at) : CLR_INVALID;
 }
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hicon)

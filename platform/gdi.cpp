@@ -271,26 +271,16 @@ BOOL DeleteObject(HGDIOBJ h)
     Object* o = lookup_any(h);
     if (!o) return FALSE;
     switch (o->kind) {
-    case Kind::Bitmap: {
-        auto* b = static_cast<Bitmap*>(o);
-        if (b->stock) return TRUE;
-        if (b->selected_in) return FALSE;
-        break;
-    }
+    case Kind::Bitmap:
     case Kind::Brush:
-        if (static_cast<Brush*>(o)->stock) return TRUE;
-        if (selected_anywhere(h)) return FALSE;
-        break;
     case Kind::Pen:
-        if (static_cast<Pen*>(o)->stock) return TRUE;
-        if (selected_anywhere(h)) return FALSE;
-        break;
-    case Kind::Font:
-        if (static_cast<Font*>(o)->stock) return TRUE;
-        if (selected_anywhere(h)) return FALSE;
-        break;
+    case Kind::Font: break;
     default: return FALSE;
     }
+    if (static_cast<GdiObject*>(o)->stock) return TRUE;
+    const bool selected =
+        o->kind == Kind::Bitmap ? static_cast<Bitmap*>(o)->selected_in != 0 : selected_anywhere(h);
+    if (selected) return FALSE;
     free_handle(h);
     --g->live_gdi;
     return TRUE;
@@ -485,33 +475,24 @@ int GetMapMode(HDC hdc)
 DWORD SetViewportOrg(HDC hdc, int x, int y)
 {
     DC* dc = get<DC>(hdc);
-    if (!dc) return 0;
-    DWORD old = (DWORD)MAKELONG(dc->vp_org_x, dc->vp_org_y);
-    dc->vp_org_x = x;
-    dc->vp_org_y = y;
-    return old;
+    return dc ? exchange_pair(dc->vp_org_x, dc->vp_org_y, x, y) : 0;
 }
 
 DWORD SetWindowOrg(HDC hdc, int x, int y)
 {
     DC* dc = get<DC>(hdc);
-    if (!dc) return 0;
-    DWORD old = (DWORD)MAKELONG(dc->win_org_x, dc->win_org_y);
-    dc->win_org_x = x;
-    dc->win_org_y = y;
-    return old;
+    return dc ? exchange_pair(dc->win_org_x, dc->win_org_y, x, y) : 0;
 }
 
 DWORD SetViewportExt(HDC hdc, int x, int y)
 {
     DC* dc = get<DC>(hdc);
     if (!dc) return 0;
-    DWORD old = (DWORD)MAKELONG(dc->vp_ext_x, dc->vp_ext_y);
-    if ((dc->map_mode == MM_ISOTROPIC || dc->map_mode == MM_ANISOTROPIC) && x && y) {
-        dc->vp_ext_x = x;
-        dc->vp_ext_y = y;
-        keep_isotropic(*dc);
-    }
+    // Extents mean something only in the two scalable mapping modes.
+    if (!((dc->map_mode == MM_ISOTROPIC || dc->map_mode == MM_ANISOTROPIC) && x && y))
+        return (DWORD)MAKELONG(dc->vp_ext_x, dc->vp_ext_y);
+    DWORD old = exchange_pair(dc->vp_ext_x, dc->vp_ext_y, x, y);
+    keep_isotropic(*dc);
     return old;
 }
 
@@ -519,12 +500,11 @@ DWORD SetWindowExt(HDC hdc, int x, int y)
 {
     DC* dc = get<DC>(hdc);
     if (!dc) return 0;
-    DWORD old = (DWORD)MAKELONG(dc->win_ext_x, dc->win_ext_y);
-    if ((dc->map_mode == MM_ISOTROPIC || dc->map_mode == MM_ANISOTROPIC) && x && y) {
-        dc->win_ext_x = x;
-        dc->win_ext_y = y;
-        keep_isotropic(*dc);
-    }
+    // Extents mean something only in the two scalable mapping modes.
+    if (!((dc->map_mode == MM_ISOTROPIC || dc->map_mode == MM_ANISOTROPIC) && x && y))
+        return (DWORD)MAKELONG(dc->win_ext_x, dc->win_ext_y);
+    DWORD old = exchange_pair(dc->win_ext_x, dc->win_ext_y, x, y);
+    keep_isotropic(*dc);
     return old;
 }
 

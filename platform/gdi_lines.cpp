@@ -116,11 +116,7 @@ using namespace plat;
 DWORD MoveTo(HDC hdc, int x, int y)
 {
     DC* dc = get<DC>(hdc);
-    if (!dc) return 0;
-    DWORD old = (DWORD)MAKELONG(dc->cur_x, dc->cur_y);
-    dc->cur_x = x;
-    dc->cur_y = y;
-    return old;
+    return dc ? exchange_pair(dc->cur_x, dc->cur_y, x, y) : 0;
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt)

@@ -335,15 +335,24 @@ void platform_char(BYTE ch)
     g->input.push_back(e);
 }
 
-void platform_mouse_move(int x, int y)
+namespace {
+
+// Puts the pointer at (x, y), clipped to the screen, and queues the movement;
+// false when it was there already.
+bool move_pointer(int x, int y)
 {
     x = std::clamp(x, 0, std::max(0, g->width - 1));
     y = std::clamp(y, 0, std::max(0, g->height - 1));
-    if (x == g->pointer_x && y == g->pointer_y) return;
+    if (x == g->pointer_x && y == g->pointer_y) return false;
     g->pointer_x = x;
     g->pointer_y = y;
     push_mouse(WM_MOUSEMOVE);
+    return true;
 }
+
+}  // namespace
+
+void platform_mouse_move(int x, int y) { move_pointer(x, y); }
 
 void platform_mouse_button(PlatformButton button, bool is_down)
 {
@@ -427,13 +436,8 @@ void GetCursorPos(LPPOINT pt)
 
 void SetCursorPos(int x, int y)
 {
-    x = std::clamp(x, 0, std::max(0, g->width - 1));
-    y = std::clamp(y, 0, std::max(0, g->height - 1));
-    if (x == g->pointer_x && y == g->pointer_y) return;
-    g->pointer_x = x;
-    g->pointer_y = y;
-    g->warp = true;
-    push_mouse(WM_MOUSEMOVE);
+    // The real pointer follows: the host is told to move it there.
+    if (move_pointer(x, y)) g->warp = true;
 }
 
 PlatformCursor platform_cursor()

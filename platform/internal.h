@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/module.h"
 #include "platform/region.h"
 #include "platform/win16.h"
@@ -146,34 +146,36 @@ void kill_window_timers(HWND h);
 uint64_t now_ms();
 
 // ---- GDI -------------------------------------------------------------------------------------
-struct Bitmap : Object {
+// What bitmaps, brushes, pens and fonts share: a stock object lives as long
+// as the platform, and DeleteObject leaves it alone.
+struct GdiObject : Object {
+    bool stock = false;
+};
+
+struct Bitmap : GdiObject {
     static constexpr Kind kKind = Kind::Bitmap;
     int width = 0, height = 0;
     bool mono = false;
     std::vector<uint32_t> px;  // 0x00RRGGBB
     HDC selected_in = 0;
-    bool stock = false;
 };
 
-struct Brush : Object {
+struct Brush : GdiObject {
     static constexpr Kind kKind = Kind::Brush;
     UINT style = BS_SOLID;
     COLORREF color = 0;
-    bool stock = false;
 };
 
-struct Pen : Object {
+struct Pen : GdiObject {
     static constexpr Kind kKind = Kind::Pen;
     UINT style = PS_SOLID;
     int width = 1;
     COLORREF color = 0;
-    bool stock = false;
 };
 
 // Text comes later; for now a font is only something a context can hold.
-struct Font : Object {
+struct Font : GdiObject {
     static constexpr Kind kKind = Kind::Font;
-    bool stock = false;
     int stock_id = 0;
     int pixels = 0;  // glyph size; 0: the platform's standard size
 };
@@ -188,6 +190,16 @@ struct Cursor : Object {
     static constexpr Kind kKind = Kind::Cursor;
     int shape = 0;
 };
+
+// Replaces a coordinate pair of a context and returns the old one packed as
+// the platform's setters return it.
+inline DWORD exchange_pair(int& x, int& y, int new_x, int new_y)
+{
+    DWORD old = (DWORD)MAKELONG(x, y);
+    x = new_x;
+    y = new_y;
+    return old;
+}
 
 struct DC : Object {
     static constexpr Kind kKind = Kind::DC;

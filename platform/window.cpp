@@ -166,11 +166,11 @@ bool activates(int cmd)
            cmd == SW_SHOWMINIMIZED;
 }
 
-void hide(HWND h)
+// Takes a window off the screen as far as input is concerned: it is no longer
+// visible, active, focused or capturing, nor is anything inside it.
+void withdraw(HWND h)
 {
     Window* w = win(h);
-    bool was_seen = really_visible(h);
-    Rect old = w->rect;
     w->style &= ~WS_VISIBLE;
     ++g->layout_gen;
     if (!is_child(*w)) window_gone_from_activation(h);
@@ -180,6 +180,13 @@ void hide(HWND h)
         send(f, WM_KILLFOCUS, 0, 0);
     }
     if (g->capture && is_descendant(h, g->capture)) g->capture = 0;
+}
+
+void hide(HWND h)
+{
+    bool was_seen = really_visible(h);
+    Rect old = win(h)->rect;
+    withdraw(h);
     if (was_seen) expose(old);
     pointer_layout_changed();
 }
@@ -395,15 +402,7 @@ BOOL DestroyWindow(HWND h)
     if (is_child(*w) && !(w->exstyle & WS_EX_NOPARENTNOTIFY))
         send(w->parent, WM_PARENTNOTIFY, WM_DESTROY, MAKELONG(h, w->id));
     if (!(w = win(h))) return TRUE;
-    w->style &= ~WS_VISIBLE;
-    ++g->layout_gen;
-    if (!is_child(*w)) window_gone_from_activation(h);
-    if (g->focus && is_descendant(h, g->focus)) {
-        HWND f = g->focus;
-        g->focus = 0;
-        send(f, WM_KILLFOCUS, 0, 0);
-    }
-    if (g->capture && is_descendant(h, g->capture)) g->capture = 0;
+    withdraw(h);
     destroy_tree(h);
     if (was_seen) expose(old);
     pointer_layout_changed();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/headless.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "platform/win16.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/molvane.h"
 #include "host/headless.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "resources/molvane_module.h"
 #include "saver/gasgraph.h"
 #include "saver/gasmain.h"

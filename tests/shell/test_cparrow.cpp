@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/headless.h"
-#include "platform/inspect.h"
+#include "platform/probe.h"
 #include "resources/molvane_module.h"
 #include "shell/cparrow.h"
 #include "shell/skeleton.h"
