@@ -8,7 +8,7 @@ build=${MOLVANE_BUILD:-$root/build}
 
 packages="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
-  xvfb xauth xdotool x11-apps"
+  xvfb xauth xdotool x11-apps x11-utils openbox"
 
 missing=""
 for p in $packages; do
@@ -18,8 +18,8 @@ if [ -n "$missing" ]; then
   echo "Installing:$missing"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
