@@ -137,8 +137,10 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
 
         case ID_PASSWORDPROTECTED:
             // The box is automatic and has flipped already; flip the flag and
-            // set the box to it, so the two always agree.
-            bPassword ^= 1;
+            // set the box to it, so the two always agree. Any value but 0 is
+            // on, so the flip is logical: an exclusive-or with 1 would take a
+            // stored 2 to 3 and keep the box ticked.
+            bPassword = !bPassword;
             CheckDlgButton(hDlg, ID_PASSWORDPROTECTED, bPassword);
             EnableWindow(hSetPassword, bPassword);
             break;

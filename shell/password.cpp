@@ -95,7 +95,10 @@ static BOOL CheckPassword(HWND hDlg) {
     GetDlgItemText(hDlg, ID_PROMPTPASSWORD, szTyped, sizeof szTyped);
     GetPrivateProfileString(szScreenSaver, szPassword, "", szStored, sizeof szStored, szIniFile);
     ConvertString(szTyped);
-    fRight = lstrcmpi(szStored, szTyped) == 0;
+    // Both texts come from ConvertString, so the right password gives the
+    // same bytes; comparing without regard to case would also let in other
+    // passwords whose scrambled bytes differ only in case ("08" for "DU").
+    fRight = lstrcmp(szStored, szTyped) == 0;
     ClearText(szTyped, sizeof szTyped);
     ClearText(szStored, sizeof szStored);
 
@@ -204,7 +207,8 @@ static BOOL ChangePassword(HWND hDlg) {
     GetDlgItemText(hDlg, ID_NEWPASSWORD, szNew, sizeof szNew);
     GetDlgItemText(hDlg, ID_RETYPEPASSWORD, szRetyped, sizeof szRetyped);
 
-    if (szStoredPW[0] && lstrcmpi(szOld, szStoredPW) != 0) {
+    // Byte for byte, as the prompt compares.
+    if (szStoredPW[0] && lstrcmp(szOld, szStoredPW) != 0) {
         MessageBox(hDlg, szBadOldPW, szChangePW, MB_OK | MB_ICONHAND);
         SetDlgItemText(hDlg, ID_NEWPASSWORD, "");
         SetDlgItemText(hDlg, ID_RETYPEPASSWORD, "");

@@ -1,4 +1,5 @@
 // The configure dialog as the user meets it: "molvane /c", driven by keys.
+#include <algorithm>
 #include <vector>
 
 #include "resources/resource.h"
@@ -116,9 +117,13 @@ TEST_F(ConfigureTest, TheCheckBoxSwitchesProtectionAndTheSetPasswordButton) {
     struct Case {
         const char* keys;  // P: Alt+P, space: the space bar on the focused box
         bool on;
-    } cases[] = {{"P", true}, {"PP", false}, {"P ", false}, {"P  ", true}};
+        const char* stored;  // PWProtected in the file, or null for none
+    } cases[] = {{"P", true, nullptr}, {"PP", false, nullptr}, {"P ", false, nullptr}, {"P  ", true, nullptr},
+                 // Any value but 0 is on, and one click turns it off.
+                 {"P", false, "2"},   {"PP", true, "2"},     {"", true, "2"},     {"P", false, "65535"}};
     for (const Case& c : cases) {
         SetUp();
+        if (c.stored) settings(std::string("PWProtected=") + c.stored);
         Script s(host());
         for (const char* k = c.keys; *k; ++k) *k == 'P' ? s.alt('P') : s.key(VK_SPACE);
         s.then([&] {
@@ -129,7 +134,8 @@ TEST_F(ConfigureTest, TheCheckBoxSwitchesProtectionAndTheSetPasswordButton) {
         });
         s.key(VK_RETURN);
         EXPECT_EQ(run_configure(s), 1);
-        EXPECT_EQ(saver_lines()[3], c.on ? "PWProtected=1" : "PWProtected=0") << c.keys;
+        const std::vector<std::string> lines = saver_lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.on ? "PWProtected=1" : "PWProtected=0"), 1) << c.keys;
         TearDown();
     }
 }

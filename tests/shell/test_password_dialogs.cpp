@@ -236,6 +236,34 @@ TEST_F(PasswordTest, F1InThePromptShowsNothing) {
     EXPECT_LT(ended_at, stop);
 }
 
+// Texts whose scrambled forms differ from the stored one in letter case only.
+// The check compares the bytes, so each of them is wrong.
+const struct NearMiss {
+    const char *stored, *typed;
+} kNearMisses[] = {{"123456", "1234\\6"}, {"DU", "08"}};
+
+TEST_F(PasswordTest, AScrambledFormThatDiffersOnlyInCaseIsWrong) {
+    for (const NearMiss& c : kNearMisses) {
+        // The pair is what it claims to be: equal but for the case of letters.
+        ASSERT_EQ(lstrcmpi(converted(c.stored).c_str(), converted(c.typed).c_str()), 0) << c.typed;
+        ASSERT_NE(converted(c.stored), converted(c.typed)) << c.typed;
+        SetUp();
+        protect(c.stored);
+        Script s(host());
+        bool box_up = false;
+        s.key('A').then([&] { SetDlgItemText(prompt(), ID_PROMPTPASSWORD, c.typed); });
+        s.key(VK_RETURN).then([&] { box_up = box_text().rfind("Incorrect password;", 0) == 0; });
+        s.key(VK_RETURN);
+        // The stored password itself still opens the saver.
+        s.key('A').type(c.stored).key(VK_RETURN);
+        const uint64_t stop = s.now() + 500;
+        EXPECT_EQ(run("/s", stop), 0);
+        EXPECT_TRUE(box_up) << c.typed;
+        EXPECT_LT(ended_at, stop) << c.stored;
+        TearDown();
+    }
+}
+
 // ---- The change-password dialog, from the configure dialog ----------------------------
 
 class ChangePasswordTest : public PasswordTest {
@@ -337,6 +365,26 @@ TEST_F(ChangePasswordTest, ChangeModeChecksTheOldPasswordFirst) {
             EXPECT_EQ(caption, "Molvane Screensaver") << c.old;
         }
         EXPECT_EQ(stored(), c.stored_after) << c.old << "/" << c.fresh;
+        TearDown();
+    }
+}
+
+TEST_F(ChangePasswordTest, AnOldPasswordThatDiffersOnlyInTheCaseOfItsScrambledFormIsWrong) {
+    for (const NearMiss& c : kNearMisses) {
+        SetUp();
+        protect(c.stored);
+        Script s = open();
+        std::string box;
+        s.then([&] {
+            SetDlgItemText(dialog(), ID_OLDPASSWORD, c.typed);
+            SetDlgItemText(dialog(), ID_NEWPASSWORD, "new");
+            SetDlgItemText(dialog(), ID_RETYPEPASSWORD, "new");
+        });
+        s.key(VK_RETURN).then([&] { box = box_text(); });
+        s.key(VK_RETURN).key(VK_ESCAPE);
+        EXPECT_EQ(finish(s), 1);
+        EXPECT_EQ(box.rfind("The value for Old Password is not correct.", 0), 0u) << c.typed;
+        EXPECT_EQ(stored(), converted(c.stored)) << c.typed;
         TearDown();
     }
 }
