@@ -5,7 +5,10 @@
 // lock: a second writer, a crash or a full disk never loses an entry or leaves
 // half a file. Reads take no lock; the rename makes every reader see either
 // the old file or the new one.
+#include "saver/profile.h"
+
 #include "platform/win16.h"
+#include "saver/links.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -76,10 +79,18 @@ void Classify(Line& line, std::string_view text)
     line.value = Trim(text.substr(eq + 1));
 }
 
+// A UTF-8 byte order mark, as some editors put at the start of a text: it is
+// not part of the first line (or it would hide the first section's name), and
+// it stays where it is when the file is rewritten.
+size_t BomLength(const std::string& data)
+{
+    return data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+}
+
 std::vector<Line> SplitLines(const std::string& data)
 {
     std::vector<Line> lines;
-    for (size_t pos = 0; pos < data.size();) {
+    for (size_t pos = BomLength(data); pos < data.size();) {
         Line line;
         line.begin = pos;
         size_t nl = data.find('\n', pos);
@@ -147,7 +158,12 @@ bool ResolvePath(LPCSTR file, std::string& path)
     return true;
 }
 
-// 0, or the errno of the failed read.
+// A profile file is a few KiB. Anything past 4 MiB is not one, and a bound
+// keeps a link to /dev/zero or a file that keeps growing from filling the
+// memory; it is also far above any file a desktop would keep.
+const size_t kMaxFile = 4u << 20;
+
+// 0, or the errno of the failed read; EFBIG past kMaxFile.
 int ReadAll(int fd, std::string& out)
 {
     char chunk[16384];
@@ -156,8 +172,73 @@ int ReadAll(int fd, std::string& out)
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return errno;
         if (got == 0) return 0;
+        if (out.size() + (size_t)got > kMaxFile) return EFBIG;
         out.append(chunk, (size_t)got);
     }
+}
+
+// The profile file as found: its text, or why there is none to use.
+struct Found {
+    enum Kind { Present, Missing, Unusable } kind = Missing;
+    std::string target;  // the file itself, at the end of any links
+    std::string data;
+    struct stat st {};
+    std::string why;  // for Unusable
+};
+
+// Reads the file at the end of path's links. Only a regular file of at most
+// kMaxFile is a profile file: a FIFO would block every start, a device could
+// be read for ever. Whatever else stands there is unusable: reads give the
+// defaults and writes refuse, since replacing it would lose what it is.
+Found Load(const std::string& path)
+{
+    Found f;
+    int err = FollowLinks(path, &f.target);
+    // Not there, or a folder on the way is not one: there is no file yet.
+    if ((err == ENOENT || err == ENOTDIR) && f.target == path) return f;
+    if (err == ENOENT) {
+        f.kind = Found::Unusable;
+        f.why = "it is a link to " + f.target + ", which does not exist";
+        return f;
+    }
+    f.kind = Found::Unusable;
+    if (err) {
+        f.why = std::strerror(err);
+        return f;
+    }
+    // O_NONBLOCK: a FIFO put there since FollowLinks looked must not block
+    // the open; O_NOFOLLOW: nor may a link put there.
+    int fd = open(f.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        f.why = std::strerror(errno);
+        if (errno == ENOENT && f.target == path) f.kind = Found::Missing;
+        return f;
+    }
+    if (fstat(fd, &f.st) < 0) {
+        f.why = std::strerror(errno);
+    } else if (!S_ISREG(f.st.st_mode)) {
+        f.why = S_ISDIR(f.st.st_mode) ? "it is a folder" : "it is not a regular file";
+    } else if ((size_t)f.st.st_size > kMaxFile) {
+        f.why = "it is larger than 4 MiB";
+    } else if ((err = ReadAll(fd, f.data))) {
+        f.why = err == EFBIG ? "it is larger than 4 MiB" : std::strerror(err);
+    } else {
+        f.kind = Found::Present;
+    }
+    close(fd);
+    if (f.kind != Found::Present) f.data.clear();
+    return f;
+}
+
+// A file that cannot be used says so once, not at every one of the reads
+// that a start makes; it says so again after it has been fine.
+void ReportUnusable(const std::string& path, const Found& f)
+{
+    static std::string reported;
+    std::string line = f.kind == Found::Unusable ? path + ": " + f.why : "";
+    if (line == reported) return;
+    if (!line.empty()) std::fprintf(stderr, "molvane: cannot read %s; using the defaults\n", line.c_str());
+    reported = line;
 }
 
 int WriteAll(int fd, const std::string& data)
@@ -180,23 +261,23 @@ std::optional<std::string> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file)
     std::string path;
     if (!ResolvePath(file, path)) return std::nullopt;
 
-    // A file that cannot be read is as good as missing.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string data;
-    int err = ReadAll(fd, data);
-    close(fd);
-    if (err) return std::nullopt;
+    // A file that cannot be read gives the defaults, as a missing one does.
+    Found f = Load(path);
+    ReportUnusable(path, f);
+    if (f.kind != Found::Present) return std::nullopt;
 
-    std::vector<Line> lines = SplitLines(data);
+    std::vector<Line> lines = SplitLines(f.data);
     Place place = Locate(lines, sec, k);
     if (place.entry < 0) return std::nullopt;
     return std::string(lines[place.entry].value);
 }
 
-BOOL Fail(const std::string& path, const char* reason)
+std::string g_writeFailure;
+
+BOOL Fail(const std::string& path, const std::string& reason)
 {
-    std::fprintf(stderr, "molvane: cannot write %s: %s\n", path.c_str(), reason);
+    g_writeFailure = path + ": " + reason;
+    std::fprintf(stderr, "molvane: cannot write %s\n", g_writeFailure.c_str());
     return FALSE;
 }
 
@@ -215,6 +296,16 @@ const char* Refusal(LPCSTR section, LPCSTR key, LPCSTR value)
     }
     if (value && std::strpbrk(value, "\r\n")) return "value holds a line break";
     return nullptr;
+}
+
+// What ends the file's last line before a line is added after it. A last
+// line that ends in a lone CR keeps that CR as part of its text (only the
+// LF of a CRLF ends a line), so it gets a CRLF: an LF alone would turn the
+// CR into a line ending and change the line's value.
+std::string LastLineEnd(const std::string& data, const std::string& eol)
+{
+    if (data.size() == BomLength(data) || data.back() == '\n') return "";
+    return data.back() == '\r' ? "\r\n" : eol;
 }
 
 // The file after the write: one line changed, added or taken out (or one
@@ -246,10 +337,10 @@ std::string Edit(const std::string& data, std::string_view section, LPCSTR key, 
     }
     if (place.header >= 0) {
         const Line& after = lines[place.lastEntry >= 0 ? place.lastEntry : place.header];
-        std::string added = (after.end == after.textEnd ? eol : "") + entry + eol;
+        std::string added = (after.end == data.size() ? LastLineEnd(data, eol) : "") + entry + eol;
         return out.insert(after.end, added);
     }
-    if (!out.empty() && out.back() != '\n') out += eol;
+    out += LastLineEnd(data, eol);
     out += "[" + std::string(section) + "]" + eol + entry + eol;
     return out;
 }
@@ -309,28 +400,30 @@ BOOL ReplaceFile(const std::string& path, const std::string& dir, const std::str
     return TRUE;
 }
 
-// Reads, edits and replaces the file; the caller holds the lock.
-BOOL Rewrite(const std::string& path, const std::string& dir, std::string_view section, LPCSTR key, LPCSTR value)
+// A file without write permission is one its owner keeps as it is, though
+// the folder would let a rename replace it. The kernel's answer to root is
+// always yes, so for root the mode bits decide: any write bit will do.
+bool MayRewrite(const std::string& target, const struct stat& st)
 {
-    std::string data;
-    struct stat st;
-    bool exists = false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        exists = true;
-        int err = fstat(fd, &st) < 0 ? errno : 0;
-        if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        if (!err) err = ReadAll(fd, data);
-        close(fd);
-        // Rewriting a file we could not read would throw its entries away.
-        if (err) return Fail(path, std::strerror(err));
-    } else if (errno != ENOENT) {
-        return Fail(path, std::strerror(errno));
-    }
+    if (geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
-    std::string text = Edit(data, section, key, value);
-    if (exists ? text == data : text.empty()) return TRUE;
-    return ReplaceFile(path, dir, text, exists ? &st : nullptr);
+// Reads, edits and replaces the file, at the end of its links and in its own
+// folder; the caller holds the lock.
+BOOL Rewrite(const std::string& path, std::string_view section, LPCSTR key, LPCSTR value)
+{
+    // Rewriting a file we could not read would throw its entries away.
+    Found f = Load(path);
+    if (f.kind == Found::Unusable) return Fail(path, f.why);
+    const bool exists = f.kind == Found::Present;
+
+    std::string text = Edit(f.data, section, key, value);
+    if (exists ? text == f.data : text.empty()) return TRUE;
+    if (exists && !MayRewrite(f.target, f.st)) return Fail(path, "the file is read-only");
+    std::string dir = f.target.substr(0, f.target.rfind('/'));
+    if (dir.empty()) dir = "/";
+    return ReplaceFile(f.target, dir, text, exists ? &f.st : nullptr);
 }
 
 }  // namespace
@@ -376,16 +469,27 @@ BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpsz
     // The lock lives on a file of its own: the profile file itself is replaced
     // by every write, so a lock on it would not keep out a writer that opened
     // the old one.
+    // O_NOFOLLOW: a link planted there would make us create whatever file it
+    // names.
     std::string lockPath = path + ".lock";
-    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) return Fail(path, std::strerror(errno));
+    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (lock < 0 && errno == ELOOP) return Fail(path, lockPath + " is a symbolic link");
+    if (lock < 0) return Fail(path, lockPath + ": " + std::strerror(errno));
+    struct stat st;
+    if (fstat(lock, &st) < 0 || !S_ISREG(st.st_mode)) {
+        close(lock);
+        return Fail(path, lockPath + " is not a regular file");
+    }
     while (flock(lock, LOCK_EX) < 0) {
         if (errno == EINTR) continue;
         int err = errno;
         close(lock);
         return Fail(path, std::strerror(err));
     }
-    BOOL ok = Rewrite(path, dir, Trim(lpszSection), lpszEntry, lpszString);
+    BOOL ok = Rewrite(path, Trim(lpszSection), lpszEntry, lpszString);
     close(lock);
+    if (ok) g_writeFailure.clear();
     return ok;
 }
+
+const char* ProfileWriteFailure(void) { return g_writeFailure.c_str(); }
