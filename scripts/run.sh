@@ -1,11 +1,11 @@
 #!/bin/sh
-# Sets Molvane up and runs it. Arguments go to molvane; without any it runs
-# the saver ("/s"). On a machine without a display it records five seconds
-# of the saver to a GIF instead.
+# Sets Molvane up, builds the program alone and runs it. Arguments go to
+# molvane; without any it runs the saver ("/s"). On a machine without a
+# display it records five seconds of the saver to a GIF instead.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_BUILD:-$root/build}
-"$root/scripts/setup.sh"
+MOLVANE_TARGETS=molvane "$root/scripts/setup.sh"
 
 [ $# -gt 0 ] || set -- /s
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing on a Debian or Ubuntu machine and builds Molvane
-# into build/ (or $MOLVANE_BUILD). Extra arguments go to cmake's configure.
+# into build/ (or $MOLVANE_BUILD): everything, or only the targets named in
+# $MOLVANE_TARGETS. Extra arguments go to cmake's configure.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,9 +20,12 @@ if [ -n "$missing" ]; then
   echo "Installing:$missing"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing >/dev/null
+  # apt says what it does (and when it waits for another apt to finish).
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $missing
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+targets=""
+for t in ${MOLVANE_TARGETS:-}; do targets="$targets --target $t"; done
+cmake --build "$build" -j"$(nproc)" $targets

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -204,8 +205,9 @@ protected:
         stop(molvane, SIGKILL);
         stop(wm, SIGTERM);
         stop(xvfb, SIGTERM);
+        std::error_code ignored;
         if (!HasFailure())
-            std::system(("rm -rf '" + dir + "'").c_str());
+            std::filesystem::remove_all(dir, ignored);
         else
             std::fprintf(stderr, "left for a look: %s\n", dir.c_str());
     }

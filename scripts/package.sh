@@ -1,0 +1,35 @@
+#!/bin/sh
+# Builds the Debian package of Molvane from the build in build/ (or
+# $MOLVANE_BUILD) into its package/ folder and checks it: the contents,
+# lintian (no errors), and the program run from the unpacked package.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${MOLVANE_BUILD:-$root/build}
+out=$build/package
+
+rm -f "$out"/molvane_*.deb
+cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
+set -- "$out"/molvane_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || { echo "package.sh: cpack made no package in $out" >&2; exit 1; }
+deb=$1
+echo "== $deb"
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+
+echo "== lintian"
+lintian --fail-on error --tag-display-limit 0 --info "$deb"
+
+echo "== the unpacked package"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+dpkg-deb -x "$deb" "$tmp/root"
+version=$(dpkg-deb --field "$deb" Version)
+printed=$("$tmp/root/usr/bin/molvane" --version)
+echo "$printed"
+case $printed in
+  *"$version"*) ;;
+  *) echo "package.sh: molvane --version does not name the package's version $version" >&2; exit 1 ;;
+esac
+"$tmp/root/usr/bin/molvane" --headless --windir "$tmp/windir" --record "$tmp/saver.gif" --seconds 2 /s
+[ "$(head -c 6 "$tmp/saver.gif")" = GIF89a ] || { echo "package.sh: no recording from the package" >&2; exit 1; }
+echo "recorded $(wc -c <"$tmp/saver.gif") bytes of the saver from the unpacked package"
