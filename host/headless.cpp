@@ -105,6 +105,11 @@ void HeadlessHost::stop_at(uint64_t t, std::function<void()> action)
     at(t, std::move(action));
 }
 
+void HeadlessHost::close_at(uint64_t t)
+{
+    at(t, [] { platform_request_close(); });
+}
+
 int HeadlessHost::run_winmain(int (*winmain)(HINSTANCE, HINSTANCE, LPSTR, int), HINSTANCE instance,
                               const char* cmdline, HINSTANCE previous, int show)
 {

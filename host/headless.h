@@ -8,7 +8,7 @@
 //   HeadlessHost host({.width = 320, .height = 200});
 //   HINSTANCE inst = platform_load_module(module);
 //   host.move_at(500, 10, 10);           // the pointer moves 0.5 s in
-//   host.stop_at(2000);                  // at 2 s: the user closes the program
+//   host.stop_at(2000);                  // at 2 s: the program is ended
 //   int code = host.run_winmain(WinMain, inst, "/s");
 //
 // Times are milliseconds of the platform's clock, as GetTickCount counts
@@ -56,9 +56,11 @@ public:
     void move_at(uint64_t t, int x, int y);
     void button_at(uint64_t t, PlatformButton button, bool down);
     void click_at(uint64_t t, PlatformButton button);  // down and up
-    // At t the user asks the program to end (platform_request_quit), or the
-    // given action runs instead.
+    // At t the program is ended as its owner ends it (platform_request_quit),
+    // or the given action runs instead.
     void stop_at(uint64_t t, std::function<void()> action = {});
+    // At t the user asks to close the program (platform_request_close).
+    void close_at(uint64_t t);
 
     // Runs the program's entry point with the command line; its exit code.
     int run_winmain(int (*winmain)(HINSTANCE, HINSTANCE, LPSTR, int), HINSTANCE instance, const char* cmdline,

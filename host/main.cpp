@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/ran0.h"
+#include "host/core_dumps.h"
 #include "host/gif_recorder.h"
 #include "host/headless.h"
 #include "host/instance_lock.h"
@@ -177,6 +178,10 @@ int main(int argc, char** argv)
     SdlHost sdl;
     int width = opt.screen_width, height = opt.screen_height;
     if (!opt.headless) {
+        // Any run on a display may be typed a password into: the saver reads
+        // its protection afresh at every closing, and the settings open the
+        // change-password dialog.
+        forbid_core_dumps();
         if (!sdl.open_display(&error)) {
             std::fprintf(stderr, "molvane: %s; run with --headless (or --record FILE.gif) instead\n",
                          error.c_str());

@@ -207,13 +207,18 @@ struct SdlHost::State {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED: platform_app_activate(true); return true;
             case SDL_WINDOWEVENT_FOCUS_LOST: platform_app_activate(false); return true;
-            case SDL_WINDOWEVENT_CLOSE: platform_request_quit(); return true;
+            case SDL_WINDOWEVENT_CLOSE: platform_request_close(); return true;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_EXPOSED: need_full = true; return false;
             default: return false;
             }
-        case SDL_QUIT:  // SIGINT or SIGTERM: SDL's own handlers turn them into this
-            platform_request_quit();
+        case SDL_QUIT:
+            // The session asks to close; but while SDL's own signal handlers
+            // are on, this is SIGINT or SIGTERM, the owner's end.
+            if (SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE))
+                platform_request_close();
+            else
+                platform_request_quit();
             return true;
         default:
             return false;

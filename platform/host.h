@@ -89,8 +89,13 @@ void platform_mouse_button(PlatformButton button, bool down);
 // The host's window gained or lost the input focus: the program's windows
 // are activated or deactivated as a whole (WM_ACTIVATEAPP).
 void platform_app_activate(bool active);
-// The user asked to end the program (a window's close button): WM_CLOSE to
-// every top-level window without an owner, or WM_QUIT when there is none.
+// The user asked to close the program (a window manager's close button or
+// Alt+F4, the session's quit): WM_CLOSE to every top-level window without an
+// owner, or WM_QUIT when there is none. The program may refuse it.
+void platform_request_close();
+// The owner ends the program (a signal, the end of a timed run): every
+// top-level window without an owner is destroyed with the windows it owns,
+// or WM_QUIT is posted when there is none. Nothing can refuse it.
 void platform_request_quit();
 
 // ---- Output --------------------------------------------------------------------------

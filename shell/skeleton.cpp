@@ -18,6 +18,7 @@ HHOOK _fnNextMsgFilterHookFunc;
 BOOL bMouseBaseline;
 POINT ptMouseBaseline;
 BOOL bClosing;
+BOOL bCloseAllowed;
 
 namespace {
 
@@ -119,12 +120,16 @@ LRESULT ClosingPath(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (bClosing) return 0;
     bClosing = TRUE;
     if (fnGetPassword(hMainWindow)) {
+        bCloseAllowed = TRUE;
         PostMessage(hWnd, WM_CLOSE, 0, 0L);
     } else {
         bClosing = FALSE;
         SetFocus(hWnd);
         if (msg == WM_MOUSEMOVE) bMouseBaseline = FALSE;
     }
+    // A close request is what this path ends in: passed on, it would close
+    // the window whatever the answer was.
+    if (msg == WM_CLOSE) return 0;
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
@@ -167,6 +172,14 @@ LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         return ClosingPath(hWnd, msg, wParam, lParam);
+
+    case WM_CLOSE:
+        // Mended: only the close that the closing path posts ends the saver.
+        // Any other (a window manager's close button, SC_CLOSE with its low
+        // bits set, another program) would get past the password, so it
+        // takes the closing path like a key press.
+        if (!bCloseAllowed) return ClosingPath(hWnd, msg, wParam, lParam);
+        break;
 
     case WM_SYSCOMMAND:
         if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;

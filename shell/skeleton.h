@@ -15,6 +15,8 @@ extern HHOOK _fnNextMsgFilterHookFunc;
 extern BOOL bMouseBaseline;
 extern POINT ptMouseBaseline;
 extern BOOL bClosing;
+// TRUE once the closing path has let the saver close.
+extern BOOL bCloseAllowed;
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow);
 BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrev, int16_t sw, LPSTR szCmdLine);

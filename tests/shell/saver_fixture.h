@@ -33,6 +33,7 @@ protected:
         bMouseBaseline = FALSE;
         ptMouseBaseline = {0, 0};
         bClosing = FALSE;
+        bCloseAllowed = FALSE;
         wTimer = 0;
         hMainWindow = 0;
         hbmOld = 0;
@@ -69,7 +70,7 @@ protected:
     }
 
     // Runs "molvane <cmdline>" until it ends by itself or `stop` ms have
-    // passed (then the user closes it); returns the exit code and leaves the
+    // passed (then its owner ends it); returns the exit code and leaves the
     // time of the end in ended_at.
     int run(const char* cmdline, uint64_t stop = 5000, HINSTANCE previous = 0) {
         HeadlessHost& h = host();
