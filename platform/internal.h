@@ -293,6 +293,7 @@ struct State {
     int width = 0, height = 0;
     std::vector<uint32_t> fb;
     std::vector<Rect> dirty;
+    bool dirty_merged = true;  // no two in dirty touch, and there are few enough
 
     // kernel
     std::string windows_directory = ".";

@@ -1,6 +1,7 @@
 // The screen: the framebuffer every window is drawn into, and the record of
 // what changed on it since the host last looked.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/internal.h"
 
@@ -8,11 +9,118 @@ namespace plat {
 
 namespace {
 
-// Beyond this many rectangles a new one is merged into the one it grows
-// least: the host then copies a little more than changed, never less.
+// A host is handed at most this many rectangles at a time; beyond it the
+// closest ones are merged, so the host copies a little more than changed,
+// never less.
 constexpr size_t kMaxDirty = 256;
+// A host that never looks (the headless one) still keeps the list short:
+// it is merged whenever it grows to this length.
+constexpr size_t kMergeAt = 4 * kMaxDirty;
 
 bool touch(const Rect& a, const Rect& b) { return a.l <= b.r && b.l <= a.r && a.t <= b.b && b.t <= a.b; }
+
+// Folds together every pair of rectangles that overlap or touch, until none
+// do. Each pass sorts by top edge and sweeps down with the rectangles that
+// still reach the current top edge; a pass that merged something can make
+// a grown rectangle reach one it passed before, hence the next pass.
+void merge_touching(std::vector<Rect>& d)
+{
+    std::vector<size_t> active;
+    for (bool merged = true; merged && d.size() > 1;) {
+        merged = false;
+        std::sort(d.begin(), d.end(), [](const Rect& a, const Rect& b) { return a.t < b.t || (a.t == b.t && a.l < b.l); });
+        size_t out = 0;
+        active.clear();
+        for (size_t i = 0; i < d.size(); ++i) {
+            Rect cur = d[i];
+            // Those that end above this one are done with.
+            std::erase_if(active, [&](size_t k) { return d[k].b < cur.t; });
+            size_t into = SIZE_MAX;
+            for (size_t j = 0; j < active.size();) {
+                const size_t k = active[j];
+                if (k == into || !touch(d[k], cur)) {
+                    ++j;
+                    continue;
+                }
+                merged = true;
+                if (into == SIZE_MAX) {
+                    into = k;
+                    d[k] = unite(d[k], cur);
+                    cur = d[k];
+                    ++j;
+                } else {
+                    // Two kept ones joined through this one: the later goes.
+                    d[into] = unite(d[into], d[k]);
+                    cur = d[into];
+                    d[k] = Rect{};
+                    active.erase(active.begin() + (std::ptrdiff_t)j);
+                    j = 0;  // the grown one may touch those looked at already
+                }
+            }
+            if (into == SIZE_MAX) {
+                d[out] = cur;
+                active.push_back(out++);
+            }
+        }
+        d.resize(out);
+        std::erase_if(d, [](const Rect& r) { return r.empty(); });
+    }
+}
+
+// Interleaves the bits of x and y: rectangles near each other on the screen
+// come near each other in this order.
+uint64_t morton(int x, int y)
+{
+    auto spread = [](uint32_t v) {
+        uint64_t r = v & 0xFFFF;
+        r = (r | (r << 8)) & 0x00FF00FF;
+        r = (r | (r << 4)) & 0x0F0F0F0F;
+        r = (r | (r << 2)) & 0x33333333;
+        r = (r | (r << 1)) & 0x55555555;
+        return r;
+    };
+    return spread((uint32_t)std::clamp(x, 0, 0xFFFF)) | spread((uint32_t)std::clamp(y, 0, 0xFFFF)) << 1;
+}
+
+// Brings the list down to max rectangles by merging neighbours in screen
+// order, the pairs that add the least area first.
+void merge_closest(std::vector<Rect>& d, size_t max)
+{
+    struct Pair {
+        long long cost;
+        size_t first;
+    };
+    std::vector<Pair> pairs;
+    std::vector<bool> taken;
+    while (d.size() > max) {
+        std::sort(d.begin(), d.end(), [](const Rect& a, const Rect& b) {
+            return morton((a.l + a.r) / 2, (a.t + a.b) / 2) < morton((b.l + b.r) / 2, (b.t + b.b) / 2);
+        });
+        pairs.clear();
+        for (size_t i = 0; i + 1 < d.size(); ++i)
+            pairs.push_back({area(unite(d[i], d[i + 1])) - area(d[i]) - area(d[i + 1]), i});
+        std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.cost < b.cost; });
+        taken.assign(d.size(), false);
+        size_t excess = d.size() - max;
+        for (const Pair& p : pairs) {
+            if (!excess) break;
+            if (taken[p.first] || taken[p.first + 1]) continue;
+            taken[p.first] = taken[p.first + 1] = true;
+            d[p.first] = unite(d[p.first], d[p.first + 1]);
+            d[p.first + 1] = Rect{};
+            --excess;
+        }
+        std::erase_if(d, [](const Rect& r) { return r.empty(); });
+    }
+}
+
+void merge_dirty()
+{
+    if (g->dirty_merged) return;
+    merge_touching(g->dirty);
+    merge_closest(g->dirty, kMaxDirty);
+    g->dirty_merged = true;
+}
 
 }  // namespace
 
@@ -24,32 +132,21 @@ void mark_dirty(const Rect& r)
 {
     if (r.empty()) return;
     auto& d = g->dirty;
-    for (const Rect& have : d)
-        if (have.contains(r)) return;
-    Rect grown = r;
-    // Fold in everything the new rectangle touches, and what the union touches.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < d.size(); ++i)
-            if (touch(d[i], grown)) {
-                grown = unite(grown, d[i]);
-                d[i] = d.back();
-                d.pop_back();
-                merged = true;
-                break;
-            }
+    // An erase followed by a draw close by, or a run of pieces of one row:
+    // the last rectangle takes the new one when their union wastes nothing.
+    if (!d.empty()) {
+        Rect& last = d.back();
+        if (last.contains(r)) return;
+        Rect u = unite(last, r);
+        if (area(u) <= area(last) + area(r)) {
+            last = u;
+            g->dirty_merged = false;
+            return;
+        }
     }
-    if (d.size() < kMaxDirty) {
-        d.push_back(grown);
-        return;
-    }
-    size_t best = 0;
-    long long best_cost = -1;
-    for (size_t i = 0; i < d.size(); ++i) {
-        long long cost = area(unite(d[i], grown)) - area(d[i]);
-        if (best_cost < 0 || cost < best_cost) best = i, best_cost = cost;
-    }
-    d[best] = unite(d[best], grown);
+    d.push_back(r);
+    g->dirty_merged = false;
+    if (d.size() >= kMergeAt) merge_dirty();
 }
 
 void fill_screen(const Rect& r0, uint32_t px)
@@ -68,6 +165,7 @@ PlatformScreen platform_screen() { return {g->fb.data(), g->width, g->height, g-
 
 size_t platform_take_dirty(RECT* out, size_t max)
 {
+    merge_dirty();
     size_t n = std::min(max, g->dirty.size());
     for (size_t i = 0; i < n; ++i) {
         const Rect& r = g->dirty[i];
