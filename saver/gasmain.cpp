@@ -4,8 +4,11 @@
 
 #include "resources/resource.h"
 #include "saver/gasgraph.h"
+#include "saver/profile.h"
 #include "shell/password.h"
 #include "shell/skeleton.h"
+
+#include <cstdio>
 
 WORD wTimerInteval;
 WORD wNrBalls;
@@ -51,11 +54,20 @@ void GetIniSettings(void) {
     if (wNrBalls > 100) wNrBalls = 100;
 }
 
-void WriteProfileInt(LPCSTR szSection, LPCSTR szKey, int16_t i) {
+// A failed write is not success: the result goes back to the dialog, which
+// stays open and says why.
+BOOL WriteProfileInt(LPCSTR szSection, LPCSTR szKey, int16_t i) {
     char achBuf[40];
 
     wsprintf(achBuf, "%u", (WORD)i);
-    WritePrivateProfileString(szSection, szKey, achBuf, szIniFile);
+    return WritePrivateProfileString(szSection, szKey, achBuf, szIniFile);
+}
+
+void ShowWriteFailure(HWND hDlg, LPCSTR lpszWhat, LPCSTR lpszCaption) {
+    char achText[1024];
+
+    wsprintf(achText, "%s\n\n%s", lpszWhat, ProfileWriteFailure());
+    MessageBox(hDlg, achText, lpszCaption, MB_OK | MB_ICONHAND);
 }
 
 // ---- The saver window ---------------------------------------------------------------
@@ -93,6 +105,29 @@ LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
 namespace {
 HWND hIDOK;
 HWND hSetPassword;
+
+// The four settings, in their order. The writes stop at the first that
+// fails, so the whole OK gives one line on standard error and one box, and
+// protection, written last, is never switched on unless everything before it
+// was stored. Nor is it while a new password could not be stored: the saver
+// would then ask for an old password, or for none.
+BOOL SaveSettings(HWND hDlg) {
+    if (bPassword && bPasswordUnsaved) {
+        std::fprintf(stderr, "molvane: settings not saved: the new password could not be stored\n");
+        MessageBox(hDlg,
+                   "The new password could not be saved, so password protection cannot be turned on.\n\n"
+                   "Set the password again, or clear Password Protected.",
+                   szName, MB_OK | MB_ICONHAND);
+        return FALSE;
+    }
+    if (WriteProfileInt(szAppName, szTimerIntevalName, (int16_t)wTimerInteval) &&
+        WriteProfileInt(szAppName, szNrBallsName, (int16_t)wNrBalls) &&
+        WriteProfileInt(szAppName, szBallSpeedName, (int16_t)wBallSpeed) &&
+        WriteProfileInt(szAppName, szIsPassword, bPassword))
+        return TRUE;
+    ShowWriteFailure(hDlg, "The settings could not be saved.", szName);
+    return FALSE;
+}
 }  // namespace
 
 BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -102,6 +137,7 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
     if (msg == WM_INITDIALOG) {
         GetIniEntries();
         GetIniSettings();
+        bPasswordUnsaved = FALSE;
         SetDlgItemInt(hDlg, ID_SETUPTIMER, wTimerInteval, FALSE);
         SetDlgItemInt(hDlg, ID_NRBALLS, wNrBalls, FALSE);
         SetDlgItemInt(hDlg, ID_BALLSPEED, wBallSpeed, FALSE);
@@ -120,10 +156,7 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             wBallSpeed = GetDlgItemInt(hDlg, ID_BALLSPEED, NULL, FALSE);
             bPassword = (BOOL)IsDlgButtonChecked(hDlg, ID_PASSWORDPROTECTED);
             if (wNrBalls > 100) wNrBalls = 100;
-            WriteProfileInt(szAppName, szTimerIntevalName, (int16_t)wTimerInteval);
-            WriteProfileInt(szAppName, szNrBallsName, (int16_t)wNrBalls);
-            WriteProfileInt(szAppName, szBallSpeedName, (int16_t)wBallSpeed);
-            WriteProfileInt(szAppName, szIsPassword, bPassword);
+            if (!SaveSettings(hDlg)) return TRUE;
             EndDialog(hDlg, TRUE);
             return TRUE;
 

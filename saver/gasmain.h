@@ -31,7 +31,10 @@ extern WORD wTimer;
 
 void GetIniEntries(void);
 void GetIniSettings(void);
-void WriteProfileInt(LPCSTR szSection, LPCSTR szKey, int16_t i);
+BOOL WriteProfileInt(LPCSTR szSection, LPCSTR szKey, int16_t i);
+// The one box that tells why a write of the profile file failed: lpszWhat,
+// then the reason the file gave.
+void ShowWriteFailure(HWND hDlg, LPCSTR lpszWhat, LPCSTR lpszCaption);
 
 LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -187,6 +187,8 @@ BOOL CALLBACK DlgInvalidPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPar
 
 // ---- The change-password dialog -------------------------------------------------------
 
+BOOL bPasswordUnsaved;
+
 static HWND hOldPW, hNewPW, hRetypePW, hOK, hOldLabel, hNewLabel, hRetypeLabel;
 static char szStoredPW[21];
 static int16_t nHelp;
@@ -220,12 +222,21 @@ static BOOL ChangePassword(HWND hDlg) {
         SetDlgItemText(hDlg, ID_RETYPEPASSWORD, "");
         SetFocus(hNewPW);
     } else {
-        EndDialog(hDlg, TRUE);
         ConvertString(szNew);
-        WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile);
-        ClearText(szStoredPW, sizeof szStoredPW);
-        if (nHelp) WinHelp(hDlg, szHelpFile, HELP_QUIT, 0L);
-        fStored = TRUE;
+        // The dialog ends only once the password is stored. When the write
+        // fails it stays open with the fields as typed, so that OK can be
+        // tried again, and the configure dialog keeps protection from being
+        // switched on for a password that is not there.
+        if (WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile)) {
+            bPasswordUnsaved = FALSE;
+            EndDialog(hDlg, TRUE);
+            ClearText(szStoredPW, sizeof szStoredPW);
+            if (nHelp) WinHelp(hDlg, szHelpFile, HELP_QUIT, 0L);
+            fStored = TRUE;
+        } else {
+            bPasswordUnsaved = TRUE;
+            ShowWriteFailure(hDlg, "The new password could not be saved.", szChangePW);
+        }
     }
     ClearText(szOld, sizeof szOld);
     ClearText(szNew, sizeof szNew);

@@ -12,5 +12,9 @@ void Encrypt(LPSTR lpszText);
 BOOL TwiddleBits(BYTE* pc, int16_t m);
 
 BOOL CALLBACK DlgGetPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// Set when the change-password dialog could not store a new password, cleared
+// when it stores one; the configure dialog clears it when it opens.
+extern BOOL bPasswordUnsaved;
+
 BOOL CALLBACK DlgChangePassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK DlgInvalidPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -200,6 +200,38 @@ TEST_F(ConfigureTest, F1AnywhereShowsTheHelpBoxAndTheDialogStaysOpen) {
     }
 }
 
+TEST_F(ConfigureTest, AFailedWriteKeepsTheDialogOpenAndSaysWhyOnce) {
+    // A read-only control.ini is not rewritten; once it may be, OK works.
+    settings("NumberOfBalls=20");
+    const std::string before = file_text(ini());
+    std::filesystem::permissions(ini(), std::filesystem::perms(0444));
+    Script s(host());
+    std::string caption, text, after_box;
+    bool open_after = false;
+    s.alt('N').type("7").key(VK_RETURN).then([&] {
+        caption = text_of(GetActiveWindow());
+        text = box_text();
+    });
+    s.key(VK_RETURN).then([&] {
+        open_after = text_of(GetActiveWindow()) == "Molvane Screensaver";
+        after_box = file_text(ini());
+        std::filesystem::permissions(ini(), std::filesystem::perms(0600));
+    });
+    s.key(VK_RETURN);
+    testing::internal::CaptureStderr();
+    const uint64_t stop = s.now() + 1000;
+    EXPECT_EQ(run("/c", stop), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(ended_at, stop);
+    EXPECT_EQ(caption, "Molvane");
+    EXPECT_EQ(text, "The settings could not be saved.\n\n" + ini() + ": the file is read-only");
+    EXPECT_TRUE(open_after);
+    EXPECT_EQ(after_box, before);
+    EXPECT_EQ(err, "molvane: cannot write " + ini() + ": the file is read-only\n");
+    EXPECT_EQ(saver_lines(),
+              (std::vector<std::string>{"NumberOfBalls=7", "TimerInteval=10", "BallSpeed=201", "PWProtected=0"}));
+}
+
 LRESULT CALLBACK Plain(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 TEST_F(ConfigureTest, SlashCIsOwnedByTheActiveWindowOtherArgumentsByNone) {

@@ -1,5 +1,9 @@
 // The password prompt over the running saver, the invalid-password box and
 // the change-password dialog, driven by keys through the real program.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "resources/resource.h"
 #include "shell/password.h"
 #include "tests/shell/dialog_script.h"
@@ -385,6 +389,75 @@ TEST_F(ChangePasswordTest, AnOldPasswordThatDiffersOnlyInTheCaseOfItsScrambledFo
         EXPECT_EQ(finish(s), 1);
         EXPECT_EQ(box.rfind("The value for Old Password is not correct.", 0), 0u) << c.typed;
         EXPECT_EQ(stored(), converted(c.stored)) << c.typed;
+        TearDown();
+    }
+}
+
+// A new password that could not be stored: the dialog stays open and says
+// why, OK can be tried again, and protection is not switched on for a
+// password that is not there.
+TEST_F(ChangePasswordTest, AFailedPasswordWriteNeverLeavesProtectionOnWithoutIt) {
+    struct Case {
+        const char* stored;  // the password before, "" for none
+        bool retry;          // OK again in the dialog once the file may be written
+    } cases[] = {{"", false}, {"", true}, {"old", false}, {"old", true}};
+    for (const Case& c : cases) {
+        SetUp();
+        protect(c.stored);
+        const std::string ini = (windir_ / "control.ini").string();
+        // Protection was off; the user turns it on and sets the password.
+        std::string text = file_text(ini);
+        text.replace(text.find("PWProtected=1"), 13, "PWProtected=0");
+        std::ofstream(ini, std::ios::binary) << text;
+        std::filesystem::permissions(ini, std::filesystem::perms(0444));
+        const std::string before = file_text(ini);
+
+        Script s(host());
+        // From the box, the first Alt+S reaches the interval field, the second Set Password.
+        s.alt('P').alt('S').alt('S').key(VK_RETURN);
+        if (*c.stored) s.type(c.stored).key(VK_TAB);
+        s.type("new").key(VK_TAB).type("new");
+        std::string caption, box, fields;
+        s.key(VK_RETURN).then([&] {
+            caption = text_of(GetActiveWindow());
+            box = box_text();
+        });
+        s.key(VK_RETURN).then([&] {
+            fields = text_of(GetActiveWindow()) + "|" + item_text(GetActiveWindow(), ID_NEWPASSWORD);
+            std::filesystem::permissions(ini, std::filesystem::perms(0600));
+        });
+        std::string refusal, after_refusal;
+        if (c.retry) {
+            s.key(VK_RETURN);  // stored now; the dialog closes
+        } else {
+            s.key(VK_ESCAPE);  // given up: the configure dialog must not turn protection on
+            s.key(VK_RETURN).then([&] { refusal = box_text(); });
+            s.key(VK_RETURN).then([&] { after_refusal = file_text(ini); });
+            s.alt('P');  // protection off, as it was: that can be stored
+        }
+        s.key(VK_RETURN);
+        testing::internal::CaptureStderr();
+        const uint64_t stop = s.now() + 1000;
+        EXPECT_EQ(run("/c", stop), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_LT(ended_at, stop) << c.stored << c.retry;
+        EXPECT_EQ(caption, "Change Password");
+        EXPECT_EQ(box, "The new password could not be saved.\n\n" + ini + ": the file is read-only");
+        EXPECT_EQ(fields, "Change Password|new");
+        const std::string after = file_text(ini);
+        if (c.retry) {
+            EXPECT_EQ(stored(), converted("new"));
+            EXPECT_NE(after.find("PWProtected=1"), std::string::npos);
+            EXPECT_EQ(err, "molvane: cannot write " + ini + ": the file is read-only\n");
+        } else {
+            EXPECT_EQ(refusal.rfind("The new password could not be saved, so password protection cannot be turned on.", 0),
+                      0u)
+                << refusal;
+            EXPECT_EQ(after_refusal, before);
+            EXPECT_EQ(stored(), converted(c.stored));
+            EXPECT_NE(after.find("PWProtected=0"), std::string::npos);
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;  // one for each OK
+        }
         TearDown();
     }
 }
