@@ -1,5 +1,4 @@
-// USER: the system menu of a window (Move, Close) with its modal loop, and
-// the stand-in for the help engine.
+// USER: the system menu of a window (Move, Close) with its modal loop.
 #include <cstring>
 
 #include "platform/ui.h"
@@ -9,7 +8,6 @@ namespace plat {
 namespace {
 
 constexpr char kMenuClass[] = "#32768";
-constexpr char kHelpClass[] = "HelpViewer";
 
 std::vector<MenuItem> standard_menu() { return {{SC_MOVE, "&Move", 0}, {SC_CLOSE, "&Close\tAlt+F4", 0}}; }
 
@@ -29,8 +27,6 @@ struct Tracking {
     int item_height = 18;
 };
 Tracking* tracking = nullptr;
-
-HWND help_window = 0;
 
 void paint_menu(HWND h, HDC hdc)
 {
@@ -75,8 +71,6 @@ LRESULT CALLBACK menu_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProc(h, msg, wp, lp);
 }
 
-LRESULT CALLBACK help_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
-
 void select(int sel)
 {
     if (!tracking || sel == tracking->sel) return;
@@ -110,17 +104,16 @@ bool is_button_down(UINT m)
 void register_menu_classes()
 {
     register_system_class(kMenuClass, menu_proc, (HBRUSH)(COLOR_MENU + 1), CS_SAVEBITS);
-    register_system_class(kHelpClass, help_proc, (HBRUSH)(COLOR_WINDOW + 1), 0);
 }
 
 void dialogs_start()
 {
     fonts_start();
     tracking = nullptr;
-    help_window = 0;
     register_control_classes();
     register_dialog_class();
     register_menu_classes();
+    help_start();
 }
 
 void track_system_menu(HWND h, bool by_mouse)
@@ -248,36 +241,4 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
     UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
     it->flags = (it->flags & ~(UINT)(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return (BOOL)old;
-}
-
-BOOL WinHelp(HWND, LPCSTR file, UINT cmd, DWORD data)
-{
-    auto is_ours = [] {
-        char name[16];
-        return IsWindow(help_window) && GetClassName(help_window, name, sizeof name) && !lstrcmpi(name, kHelpClass);
-    };
-    if (cmd == HELP_QUIT) {
-        if (is_ours()) DestroyWindow(help_window);
-        help_window = 0;
-        return TRUE;
-    }
-    if (fault(PlatformFault::WinHelp)) return FALSE;
-    std::string text = file ? file : "";
-    if (cmd == HELP_CONTEXT) text += ", topic " + std::to_string(data);
-    else if (cmd == HELP_INDEX) text += ", contents";
-    if (!is_ours()) {
-        FontMetrics m = font_metrics(kStandardPixels);
-        Frame f = frame_of(WS_CAPTION | WS_SYSMENU, 0);
-        int cw = 40 * m.ave_width, ch = 3 * m.height;
-        int w = cw + f.left + f.right, h = ch + f.top + f.bottom;
-        help_window = CreateWindowEx(0, kHelpClass, "Help", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, g->width - w - 8, 8,
-                                     w, h, 0, 0, 0, nullptr);
-        if (!help_window) return FALSE;
-        CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, m.ave_width, m.height, cw - m.ave_width,
-                       m.height, help_window, (HMENU)1, 0, nullptr);
-    }
-    SetDlgItemText(help_window, 1, text.c_str());
-    // Shown beside the program, which keeps the keyboard.
-    ShowWindow(help_window, SW_SHOWNA);
-    return TRUE;
 }

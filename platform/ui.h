@@ -152,9 +152,19 @@ void dialog_focus_changed(HWND dlg);
 // The dialog of a control, 0 when its parent is none.
 HWND dialog_of_control(HWND h);
 
-// ---- System menu and help (sysmenu.cpp) -------------------------------------------------
+// ---- System menu (sysmenu.cpp) ----------------------------------------------------------
 void track_system_menu(HWND h, bool by_mouse);
 void register_menu_classes();
+
+// ---- Help (help.cpp) -------------------------------------------------------------------
+struct HelpTopic {
+    bool found = false;
+    std::string title;
+    std::string body;  // paragraphs separated by a blank line
+};
+// The topic of a help file's text: the one numbered so, or else the first.
+HelpTopic find_help_topic(const std::string& text, bool by_number, DWORD number);
+void help_start();  // registers the help window's class
 
 // ---- Start ----------------------------------------------------------------------------
 void dialogs_start();  // registers the classes of the controls, dialogs and menus

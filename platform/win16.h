@@ -1222,7 +1222,8 @@ int MessageBox(HWND hwndParent, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuStyle)
 // item. Alt+Space or a click on the box at the caption's left opens it.
 HMENU GetSystemMenu(HWND hwnd, BOOL fRevert);
 BOOL EnableMenuItem(HMENU hmenu, UINT idEnableItem, UINT uEnable);
-// The help engine is not part of this system: HELP_CONTEXT and HELP_INDEX
-// show a small window titled "Help" that names the file and the topic (it
-// does not take the activation), HELP_QUIT closes it. Non-zero when done.
+// The help engine: HELP_CONTEXT shows the numbered topic of a help file
+// from the platform's help folder, HELP_INDEX its first topic, in a small
+// window titled "Help" that does not take the activation (a missing file or
+// topic is said there); HELP_QUIT closes it. Non-zero when done.
 BOOL WinHelp(HWND hwnd, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData);

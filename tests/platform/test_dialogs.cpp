@@ -1,5 +1,5 @@
 // The dialog manager: templates, the modal loop, the dialog keyboard, the
-// controls, message boxes, the system menu and the help stand-in.
+// controls, message boxes, the system menu and the help engine.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +8,7 @@
 
 #include "host/headless.h"
 #include "platform/probe.h"
+#include "platform/ui.h"
 #include "platform/win16.h"
 
 namespace {
@@ -421,30 +422,58 @@ TEST_F(DialogTest, TheSystemMenuCanBeChangedAndReverted) {
     EXPECT_EQ(clicks(), (std::vector<WORD>{IDCANCEL}));
 }
 
-TEST_F(DialogTest, HelpShowsAWindowThatNamesTheTopic) {
-    HWND help = 0;
-    std::string title, body;
-    bool kept_activation = false;
-    init_ = [&](HWND h) {
-        EXPECT_TRUE(WinHelp(h, "file.hlp", HELP_CONTEXT, 42));
-        return TRUE;
+std::string whole_text(HWND h)
+{
+    std::string t((size_t)GetWindowTextLength(h) + 1, '\0');
+    t.resize((size_t)GetWindowText(h, t.data(), (int)t.size()));
+    return t;
+}
+
+TEST_F(DialogTest, HelpShowsTheTopicFromTheInstalledFileAndQuitClosesIt) {
+    struct Case {
+        const char* file;
+        UINT cmd;
+        DWORD topic;
+        const char* title;
+        const char* body_part;
+    } cases[] = {
+        {"control.hlp", HELP_CONTEXT, 9000, "The screen saver password", "Letter case does not matter"},
+        {"CONTROL.HLP", HELP_CONTEXT, 9000, "The screen saver password", "To clear it"},
+        {"control.hlp", HELP_INDEX, 0, "The screen saver password", "To change it"},
+        {"control.hlp", HELP_CONTEXT, 42, "Help", "control.hlp has no topic 42."},
+        {"nothere.hlp", HELP_CONTEXT, 9000, "Help", "The help file nothere.hlp is not installed."},
+        // Only the name counts: a path cannot reach a file elsewhere.
+        {"../../../../../../etc/hostname", HELP_CONTEXT, 1, "Help", "The help file hostname is not installed."},
+        {"C:\\WINDOWS\\control.hlp", HELP_CONTEXT, 9000, "The screen saver password", "set"},
     };
-    then([&] {
-        for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
-            if (w != dlg_) help = w;
-        title = text(help);
-        body = text(GetWindow(help, GW_CHILD));
-        kept_activation = GetActiveWindow() == dlg_;
-        WinHelp(dlg_, "file.hlp", HELP_QUIT, 0);
-    });
-    key(VK_ESCAPE);
-    run();
-    EXPECT_EQ(title, "Help");
-    EXPECT_EQ(body, "file.hlp, topic 42");
-    EXPECT_TRUE(kept_activation);
-    EXPECT_FALSE(IsWindow(help));
+    for (const Case& c : cases) {
+        HWND help = 0;
+        std::string caption, title, body;
+        bool kept_activation = false, closed = false;
+        init_ = [&](HWND h) {
+            EXPECT_TRUE(WinHelp(h, c.file, c.cmd, c.topic));
+            return TRUE;
+        };
+        then([&] {
+            for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
+                if (w != dlg_) help = w;
+            caption = text(help);
+            title = text(GetDlgItem(help, 1));
+            body = whole_text(GetDlgItem(help, 2));
+            kept_activation = GetActiveWindow() == dlg_;
+            WinHelp(dlg_, c.file, HELP_QUIT, 0);
+            closed = !IsWindow(help);
+        });
+        key(VK_ESCAPE);
+        run();
+        EXPECT_EQ(caption, "Help") << c.file;
+        EXPECT_EQ(title, c.title) << c.file;
+        EXPECT_NE(body.find(c.body_part), std::string::npos) << c.file << ": " << body;
+        EXPECT_TRUE(kept_activation) << c.file;
+        EXPECT_TRUE(closed) << c.file;
+    }
     platform_fail(PlatformFault::WinHelp, 1);
-    EXPECT_FALSE(WinHelp(0, "file.hlp", HELP_CONTEXT, 1));
+    EXPECT_FALSE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000));
     EXPECT_EQ(platform_live_windows(), 0);
 }
 
@@ -473,6 +502,40 @@ TEST_F(DialogTest, SystemKeysBecomeSystemCommandsOfTheActiveWindow) {
     EXPECT_EQ(after_next, a);
     DestroyWindow(a);
     DestroyWindow(b);
+}
+
+TEST(HelpFile, ATopicIsFoundByNumberWithItsParagraphsJoined) {
+    const std::string file =
+        "# comments are skipped\r\n"
+        "@12 First topic\r\n"
+        "One line\r\n"
+        "  and the next.\r\n"
+        "\r\n"
+        "# inside a topic too\n"
+        "@home is text, not a topic.\n"
+        "@9000 \t Padded title \n"
+        "\n\nBody of 9000.\n\n\n"
+        "@9001 Later\nNot part of 9000.\n";
+    struct Case {
+        bool by_number;
+        DWORD number;
+        bool found;
+        const char* title;
+        const char* body;
+    } cases[] = {
+        {true, 12, true, "First topic", "One line and the next.\n\n@home is text, not a topic."},
+        {true, 9000, true, "Padded title", "Body of 9000."},
+        {true, 9001, true, "Later", "Not part of 9000."},
+        {false, 0, true, "First topic", "One line and the next.\n\n@home is text, not a topic."},
+        {true, 13, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        plat::HelpTopic t = plat::find_help_topic(file, c.by_number, c.number);
+        EXPECT_EQ(t.found, c.found) << c.number;
+        EXPECT_EQ(t.title, c.title) << c.number;
+        EXPECT_EQ(t.body, c.body) << c.number;
+    }
+    EXPECT_FALSE(plat::find_help_topic("", false, 0).found);
 }
 
 }  // namespace

@@ -477,18 +477,27 @@ TEST_F(ChangePasswordTest, HelpOpensTopic9000AndClosingTheDialogEndsIt) {
         HWND d = 0;
         s.then([&] { d = dialog(); });
         c.ask(s);
-        std::string help;
+        std::string title, body;
         bool kept = false;
         s.then([&] {
             for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
-                if (text_of(w) == "Help") help = text_of(GetWindow(w, GW_CHILD));
+                if (text_of(w) == "Help") {
+                    title = text_of(GetDlgItem(w, 1));
+                    body.resize((size_t)GetWindowTextLength(GetDlgItem(w, 2)) + 1);
+                    body.resize((size_t)GetWindowText(GetDlgItem(w, 2), body.data(), (int)body.size()));
+                }
             kept = GetActiveWindow() == d;
         });
         s.key(VK_ESCAPE);
         int windows_after = -1;
         s.then([&] { windows_after = platform_live_windows(); });
         EXPECT_EQ(finish(s), 1) << c.how;
-        EXPECT_EQ(help, "control.hlp, topic 9000") << c.how;
+        // Topic 9000 of the installed help file: what the password is for, how
+        // to set, change and clear it, and that its letter case does not matter.
+        EXPECT_EQ(title, "The screen saver password") << c.how;
+        for (const char* part : {"asks for this password", "To set the first password", "To change it", "To clear it",
+                                 "Letter case does not matter"})
+            EXPECT_NE(body.find(part), std::string::npos) << c.how << ": " << part;
         EXPECT_TRUE(kept) << c.how;
         EXPECT_EQ(windows_after, (int)(1 + 12)) << c.how << ": the help window went with the dialog";
         TearDown();
