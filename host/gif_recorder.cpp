@@ -1,5 +1,7 @@
 #include "host/gif_recorder.h"
 
+#include "saver/links.h"
+
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <sys/stat.h>
@@ -191,6 +193,33 @@ int write_out(GifFileType* gif, const GifByteType* bytes, int len)
     return done;
 }
 
+// Where the recording goes, checked before anything is recorded. A link is
+// followed, so the file it names is replaced and the link stays. Anything
+// but a regular file is refused: the rename would put the picture in place
+// of a FIFO, a folder or, for root, a device node such as /dev/full.
+bool recording_target(const std::string& path, std::string* target, std::string* error)
+{
+    int err = FollowLinks(path, target);
+    if ((err == ENOENT || err == ENOTDIR) && *target == path)
+        return true;  // a new file; a missing folder is mkstemp's to report
+    if (err == ENOENT) {
+        *error = "cannot record to " + path + ": it is a link to " + *target + ", which does not exist";
+        return false;
+    }
+    struct stat st;
+    if (!err && stat(target->c_str(), &st) != 0)
+        err = errno;
+    if (err) {
+        *error = "cannot record to " + path + ": " + std::strerror(err);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = "cannot record to " + path + ": it is not a regular file";
+        return false;
+    }
+    return true;
+}
+
 std::string folder_of(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
@@ -213,7 +242,10 @@ bool GifRecorder::begin(const std::string& path, int width, int height, uint64_t
 {
     s_ = std::make_unique<State>();
     State& s = *s_;
-    s.path = path;
+    if (!recording_target(path, &s.path, error)) {
+        s_.reset();
+        return false;
+    }
     s.width = width;
     s.height = height;
     s.start_ms = start_ms;
@@ -222,7 +254,7 @@ bool GifRecorder::begin(const std::string& path, int width, int height, uint64_t
         s_.reset();
         return false;
     }
-    std::string temp = path + ".XXXXXX";
+    std::string temp = s.path + ".XXXXXX";
     s.fd = mkstemp(temp.data());
     if (s.fd < 0) {
         *error = "cannot write " + path + ": " + std::strerror(errno);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,71 @@ TEST_F(GifRecorderTest, FailureLeavesNoFileAndKeepsTheOldOne)
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 3);
+}
+
+
+// The path may name a link, which is followed: the file it names is replaced
+// and the link stays. Whatever else is there and is not a regular file is
+// refused before anything is recorded, and stays as it was.
+TEST_F(GifRecorderTest, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
+{
+    const std::string other = dir + "/other";
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    struct Row {
+        const char* what;
+        std::function<void()> make;
+        const char* refusal;  // null: the recording lands in other/real.gif
+    } rows[] = {
+        {"a link to a file in another folder",
+         [&] {
+             FILE* f = fopen((other + "/real.gif").c_str(), "w");
+             fclose(f);
+             symlink("other/real.gif", path.c_str());
+         },
+         nullptr},
+        {"a FIFO", [&] { mkfifo(path.c_str(), 0600); }, "it is not a regular file"},
+        {"a folder", [&] { mkdir(path.c_str(), 0700); }, "it is not a regular file"},
+        {"a link to a device", [&] { symlink("/dev/full", path.c_str()); }, "it is not a regular file"},
+        {"a dangling link", [&] { symlink("other/gone.gif", path.c_str()); }, "which does not exist"},
+        {"a loop of links", [&] { symlink("out.gif", path.c_str()); }, "Too many levels of symbolic links"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.make();
+        struct stat before, after;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        std::string error;
+        {
+            GifRecorder rec;
+            bool begun = rec.begin(path, W, H, 0, &error);
+            EXPECT_EQ(begun, row.refusal == nullptr) << error;
+            if (begun) {
+                rec.frame(screen.data(), W, 0);
+                EXPECT_TRUE(rec.finish(100, &error)) << error;
+            } else {
+                EXPECT_EQ(error.rfind("cannot record to " + path + ": ", 0), 0u) << error;
+                EXPECT_NE(error.find(row.refusal), std::string::npos) << error;
+            }
+        }
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ((before.st_mode & S_IFMT), (after.st_mode & S_IFMT));
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        std::vector<std::string> names = files();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"other", "out.gif"}));
+        if (!row.refusal) {
+            EXPECT_EQ(decode(other + "/real.gif").frames, 1);
+            unlink((other + "/real.gif").c_str());
+        }
+        DIR* d = opendir(other.c_str());
+        int left = 0;
+        while (dirent* e = readdir(d)) left += e->d_name[0] != '.';
+        closedir(d);
+        EXPECT_EQ(left, 0);  // no temporary file beside the target
+        if (S_ISDIR(after.st_mode)) rmdir(path.c_str());
+        else unlink(path.c_str());
+    }
+    rmdir(other.c_str());
 }
 
 }  // namespace
