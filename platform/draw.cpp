@@ -49,12 +49,13 @@ void pattern_blt(DC& dc, const Rect& r, BYTE code)
     uint32_t pat = to_pixel(brush_color(dc.brush, &ok));
     if (is_mono(dc)) pat = to_mono(pat);
     each_piece(dc, s, r, [&](const Rect& p) {
+        if (code == 0xF0) {
+            fill_pixels(s.px + (size_t)p.t * s.pitch + p.l, (size_t)s.pitch, p.width(), p.height(), pat);
+            return;
+        }
         for (int y = p.t; y < p.b; ++y) {
             uint32_t* row = s.px + (size_t)y * s.pitch;
-            if (code == 0xF0)
-                std::fill(row + p.l, row + p.r, pat);
-            else
-                for (int x = p.l; x < p.r; ++x) row[x] = rop3(code, pat, 0, row[x]);
+            for (int x = p.l; x < p.r; ++x) row[x] = rop3(code, pat, 0, row[x]);
         }
     });
 }
@@ -68,7 +69,7 @@ void fill_solid(DC& dc, const Rect& r, uint32_t px)
     if (!s.px) return;
     if (is_mono(dc)) px = to_mono(px);
     each_piece(dc, s, r, [&](const Rect& p) {
-        for (int y = p.t; y < p.b; ++y) std::fill_n(s.px + (size_t)y * s.pitch + p.l, p.width(), px);
+        fill_pixels(s.px + (size_t)p.t * s.pitch + p.l, (size_t)s.pitch, p.width(), p.height(), px);
     });
 }
 
@@ -133,15 +134,19 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys,
     int dx = sr.l - dr.l, dy = sr.t - dr.t;  // source = destination + (dx, dy)
 
     const bool src_mono = is_mono(*s), dst_mono = is_mono(*d);
-    const uint32_t fg = to_pixel(d->text_color), bg = to_pixel(d->bk_color), src_bg = to_pixel(s->bk_color);
+    const bool plain = code == 0xCC && src_mono == dst_mono;
+    // The colours matter only to a copy that is not plain.
+    uint32_t fg = 0, bg = 0, src_bg = 0, pat = 0;
+    if (!plain) {
+        fg = to_pixel(d->text_color), bg = to_pixel(d->bk_color), src_bg = to_pixel(s->bk_color);
+        bool ok = true;
+        pat = to_pixel(brush_color(d->brush, &ok));
+    }
     auto convert = [&](uint32_t px) {
         if (src_mono && !dst_mono) return px ? bg : fg;
         if (!src_mono && dst_mono) return px == src_bg ? 0xFFFFFFu : 0u;
         return px;
     };
-    const bool plain = code == 0xCC && src_mono == dst_mono;
-    bool ok = true;
-    uint32_t pat = to_pixel(brush_color(d->brush, &ok));
 
     // Copying within one surface reads from a snapshot, so overlap cannot smear.
     std::vector<uint32_t> snapshot;
@@ -149,22 +154,23 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys,
     int src_pitch = ss.pitch, src_l = 0, src_t = 0;
     if (ss.px == ds.px) {
         snapshot.resize((size_t)sr.width() * sr.height());
-        for (int row = 0; row < sr.height(); ++row)
-            std::memcpy(&snapshot[(size_t)row * sr.width()], ss.px + (size_t)(sr.t + row) * ss.pitch + sr.l,
-                        (size_t)sr.width() * 4);
+        copy_pixels(snapshot.data(), (size_t)sr.width(), ss.px + (size_t)sr.t * ss.pitch + sr.l, (size_t)ss.pitch,
+                    sr.width(), sr.height());
         src = snapshot.data();
         src_pitch = sr.width();
         src_l = sr.l;
         src_t = sr.t;
     }
     each_piece(*d, ds, dr, [&](const Rect& p) {
+        if (plain) {
+            copy_pixels(ds.px + (size_t)p.t * ds.pitch + p.l, (size_t)ds.pitch,
+                        src + (std::ptrdiff_t)(p.t + dy - src_t) * src_pitch + p.l + dx - src_l, (size_t)src_pitch,
+                        p.width(), p.height());
+            return;
+        }
         for (int yy = p.t; yy < p.b; ++yy) {
             uint32_t* drow = ds.px + (size_t)yy * ds.pitch;
             std::ptrdiff_t base = (std::ptrdiff_t)(yy + dy - src_t) * src_pitch + dx - src_l;
-            if (plain) {
-                std::memcpy(drow + p.l, src + base + p.l, (size_t)p.width() * 4);
-                continue;
-            }
             for (int xx = p.l; xx < p.r; ++xx) drow[xx] = rop3(code, pat, convert(src[base + xx]), drow[xx]);
         }
     });

@@ -90,17 +90,16 @@ void keep_isotropic(DC& dc)
     }
 }
 
-int scale(int v, int num, int den)
+}  // namespace
+
+int scale_ratio(int v, int num, int den)
 {
-    if (num == den) return v;
     if (!den) return 0;
     long long p = (long long)v * num, d = den;
     if (d < 0) p = -p, d = -d;
     // to the nearest, halves away from zero
     return (int)(p >= 0 ? (2 * p + d) / (2 * d) : -((-2 * p + d) / (2 * d)));
 }
-
-}  // namespace
 
 void init_stock_objects()
 {
@@ -152,19 +151,6 @@ void recompute_clip(DC& dc)
     dc.org_y = base.t;
     dc.clip = visible_region(dc.hwnd, dc.whole_window);
     if (dc.paint) dc.clip.intersect(dc.paint_region);
-}
-
-void to_device(const DC& dc, int& x, int& y)
-{
-    x = scale(x - dc.win_org_x, dc.vp_ext_x, dc.win_ext_x) + dc.vp_org_x + dc.org_x;
-    y = scale(y - dc.win_org_y, dc.vp_ext_y, dc.win_ext_y) + dc.vp_org_y + dc.org_y;
-}
-
-Rect to_device(const DC& dc, int l, int t, int r, int b)
-{
-    to_device(dc, l, t);
-    to_device(dc, r, b);
-    return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
 COLORREF brush_color(HBRUSH hbr, bool* ok)

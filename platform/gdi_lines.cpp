@@ -36,7 +36,7 @@ public:
         for (const Rect& c : dc_.clip.rects()) {
             Rect p = intersect(intersect(r, c), bounds);
             if (p.empty()) continue;
-            for (int y = p.t; y < p.b; ++y) std::fill_n(s_.px + (size_t)y * s_.pitch + p.l, p.width(), px_);
+            fill_pixels(s_.px + (size_t)p.t * s_.pitch + p.l, (size_t)s_.pitch, p.width(), p.height(), px_);
             touched_ = unite(touched_, p);
         }
     }

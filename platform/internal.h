@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/probe.h"
 #include "platform/module.h"
+#include "platform/pixels.h"
 #include "platform/region.h"
 #include "platform/win16.h"
 
@@ -27,9 +28,14 @@ struct Object {
     HANDLE handle = 0;
 };
 
+// Below this, numbers are left free so that a handle never looks like a
+// COLOR_ index plus 1 or another small constant.
+constexpr HANDLE kFirstHandle = 0x40;
+
 HANDLE alloc_handle(std::unique_ptr<Object> obj);
-Object* lookup(HANDLE h, Kind kind);
-Object* lookup_any(HANDLE h);
+// Every drawing call looks up its handles: these are inline, below.
+inline Object* lookup(HANDLE h, Kind kind);
+inline Object* lookup_any(HANDLE h);
 void free_handle(HANDLE h);
 
 template <class T>
@@ -235,9 +241,24 @@ struct Surface {
 Surface surface_of(DC& dc);
 void recompute_clip(DC& dc);
 inline void ensure_clip(DC& dc);
+// v * num / den to the nearest, halves away from zero; most contexts do
+// not scale at all.
+int scale_ratio(int v, int num, int den);
+inline int scale(int v, int num, int den) { return num == den ? v : scale_ratio(v, num, den); }
+
 // Logical to device (surface) coordinates.
-void to_device(const DC& dc, int& x, int& y);
-Rect to_device(const DC& dc, int l, int t, int r, int b);
+inline void to_device(const DC& dc, int& x, int& y)
+{
+    x = scale(x - dc.win_org_x, dc.vp_ext_x, dc.win_ext_x) + dc.vp_org_x + dc.org_x;
+    y = scale(y - dc.win_org_y, dc.vp_ext_y, dc.win_ext_y) + dc.vp_org_y + dc.org_y;
+}
+
+inline Rect to_device(const DC& dc, int l, int t, int r, int b)
+{
+    to_device(dc, l, t);
+    to_device(dc, r, b);
+    return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
 void mark_dirty(const Rect& r);
 uint32_t to_pixel(COLORREF c);
 COLORREF to_colorref(uint32_t px);
@@ -366,6 +387,19 @@ struct State {
 };
 
 extern State* g;
+
+inline Object* lookup_any(HANDLE h)
+{
+    if (h < kFirstHandle) return nullptr;
+    size_t i = h - kFirstHandle;
+    return i < g->slots.size() ? g->slots[i].obj.get() : nullptr;
+}
+
+inline Object* lookup(HANDLE h, Kind kind)
+{
+    Object* o = lookup_any(h);
+    return o && o->kind == kind ? o : nullptr;
+}
 
 // A window context's clip follows the windows: recomputed when they changed.
 inline void ensure_clip(DC& dc)

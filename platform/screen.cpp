@@ -153,7 +153,7 @@ void fill_screen(const Rect& r0, uint32_t px)
 {
     Rect r = intersect(r0, {0, 0, g->width, g->height});
     if (r.empty()) return;
-    for (int y = r.t; y < r.b; ++y) std::fill_n(&g->fb[(size_t)y * g->width + r.l], r.width(), px);
+    fill_pixels(&g->fb[(size_t)r.t * g->width + r.l], (size_t)g->width, r.width(), r.height(), px);
     mark_dirty(r);
 }
 

@@ -1,0 +1,70 @@
+// Filling and copying blocks of 32-bit pixels. Most of what the platform
+// draws is small (an 11-pixel ball, a glyph, a frame edge), so short rows are
+// done with a few wide stores inline rather than a library call per row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace plat {
+
+inline void fill_pixels(uint32_t* row, size_t pitch, int w, int h, uint32_t px)
+{
+    if (w <= 0) return;
+    if (w <= 16) {
+        // Two fixed-size stores that overlap in the middle cover any width
+        // in their range.
+        const uint32_t run[8] = {px, px, px, px, px, px, px, px};
+        for (; h > 0; --h, row += pitch) {
+            if (w >= 8) {
+                std::memcpy(row, run, 32);
+                std::memcpy(row + w - 8, run, 32);
+            } else if (w >= 4) {
+                std::memcpy(row, run, 16);
+                std::memcpy(row + w - 4, run, 16);
+            } else {
+                for (int x = 0; x < w; ++x) row[x] = px;
+            }
+        }
+        return;
+    }
+    const size_t bytes = (size_t)w * 4;
+    if (px == 0) {
+        if (pitch == (size_t)w) {
+            std::memset(row, 0, bytes * (size_t)h);
+            return;
+        }
+        for (; h > 0; --h, row += pitch) std::memset(row, 0, bytes);
+        return;
+    }
+    const uint64_t two = px * 0x100000001ull;
+    for (; h > 0; --h, row += pitch) {
+        int x = 0;
+        for (; x + 2 <= w; x += 2) std::memcpy(row + x, &two, 8);
+        if (x < w) row[x] = px;
+    }
+}
+
+// Source and destination must not overlap.
+inline void copy_pixels(uint32_t* dst, size_t dst_pitch, const uint32_t* src, size_t src_pitch, int w, int h)
+{
+    if (w <= 0) return;
+    if (w > 16) {
+        for (; h > 0; --h, dst += dst_pitch, src += src_pitch) std::memcpy(dst, src, (size_t)w * 4);
+        return;
+    }
+    for (; h > 0; --h, dst += dst_pitch, src += src_pitch) {
+        if (w >= 8) {
+            std::memcpy(dst, src, 32);
+            std::memcpy(dst + w - 8, src + w - 8, 32);
+        } else if (w >= 4) {
+            std::memcpy(dst, src, 16);
+            std::memcpy(dst + w - 4, src + w - 4, 16);
+        } else {
+            for (int x = 0; x < w; ++x) dst[x] = src[x];
+        }
+    }
+}
+
+}  // namespace plat
