@@ -1,5 +1,6 @@
 // SDL asks the window system for the grabs but does not report whether it
-// got them; on X11 the answer comes from grabbing again ourselves (a second
+// got them, and lets them go when its window loses the focus; on X11 the
+// answer comes from grabbing again ourselves on SDL's connection (a second
 // grab by the same client succeeds, one held by another client does not).
 
 #include "host/input_grab.h"
@@ -11,76 +12,289 @@
 
 #ifdef MOLVANE_HAVE_X11
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace {
 
-constexpr uint64_t kRetryMs = 1000;
+// After the request, the window needs a moment to be mapped before the
+// grabs can take; failures before then are not reported.
+constexpr uint64_t kSettleMs = 1000;
+// Even when no event says so, the grabs are confirmed this often.
+constexpr uint64_t kConfirmEveryMs = 250;
 
 enum class Verdict { Held, Refused, NotViewable, Unknown };
 
-struct Verdicts {
-    Verdict keyboard = Verdict::Unknown;
-    Verdict pointer = Verdict::Unknown;
-};
-
-Verdicts check(SDL_Window* window) {
-    Verdicts v;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return v;
-#ifdef MOLVANE_HAVE_X11
-    if (info.subsystem == SDL_SYSWM_X11) {
-        Display* d = info.info.x11.display;
-        Window w = info.info.x11.window;
-        auto verdict = [](int status) {
-            if (status == GrabSuccess) return Verdict::Held;
-            if (status == GrabNotViewable) return Verdict::NotViewable;
-            return Verdict::Refused;
-        };
-        v.keyboard = verdict(XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime));
-        v.pointer = verdict(XGrabPointer(d, w, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                         GrabModeAsync, GrabModeAsync, w, None, CurrentTime));
-        XFlush(d);
-    }
-#endif
-    return v;
+void say(const char* text)
+{
+    std::fprintf(stderr, "molvane: %s\n", text);
+    std::fflush(stderr);
 }
 
 }  // namespace
 
-void InputGrab::request(SDL_Window* window) {
+#ifdef MOLVANE_HAVE_X11
+
+namespace {
+
+// Requests about other clients' windows fail when those windows go at the
+// wrong moment; such a failure must not end the program.
+int errors_seen = 0;
+int count_error(Display*, XErrorEvent*)
+{
+    errors_seen++;
+    return 0;
+}
+
+class TrapErrors {
+public:
+    explicit TrapErrors(Display* d) : d_(d)
+    {
+        XSync(d_, False);
+        errors_seen = 0;
+        old_ = XSetErrorHandler(count_error);
+    }
+    ~TrapErrors()
+    {
+        XSync(d_, False);
+        XSetErrorHandler(old_);
+    }
+
+private:
+    Display* d_;
+    int (*old_)(Display*, XErrorEvent*);
+};
+
+Verdict verdict_of(int status)
+{
+    if (status == GrabSuccess) return Verdict::Held;
+    if (status == GrabNotViewable) return Verdict::NotViewable;
+    return Verdict::Refused;
+}
+
+}  // namespace
+
+struct InputGrab::X11 {
+    Display* sdl = nullptr;  // SDL's connection: the grabs must belong to it
+    Window window = 0;
+    Display* watch = nullptr;  // our own: what happens around the window
+    Window root = 0;
+    Window top = 0;  // the window's ancestor among the root's children (a window manager's frame)
+    bool unmapped = false, covered = true, unfocused = true;
+
+    ~X11()
+    {
+        if (watch) XCloseDisplay(watch);
+    }
+
+    bool open(Display* d, Window w)
+    {
+        sdl = d;
+        window = w;
+        watch = XOpenDisplay(DisplayString(d));
+        if (!watch) return false;
+        XWindowAttributes a;
+        TrapErrors trap(watch);
+        if (!XGetWindowAttributes(watch, window, &a)) return false;
+        root = a.root;
+        XWindowAttributes ra;
+        XGetWindowAttributes(watch, root, &ra);
+        XSelectInput(watch, root, ra.your_event_mask | SubstructureNotifyMask);
+        XSelectInput(watch, window, StructureNotifyMask | FocusChangeMask | VisibilityChangeMask);
+        return errors_seen == 0;
+    }
+
+    // Takes in what happened since the last look, without a round trip.
+    bool drain()
+    {
+        bool any = false;
+        while (XPending(watch)) {
+            XEvent e;
+            XNextEvent(watch, &e);
+            switch (e.type) {
+            case UnmapNotify:
+                if (e.xunmap.window == window || e.xunmap.window == top) unmapped = any = true;
+                break;
+            case MapNotify:
+                if (e.xmap.event == root && e.xmap.window != top) covered = any = true;
+                break;
+            case ConfigureNotify:
+                if (e.xconfigure.event == root && e.xconfigure.window != top) covered = any = true;
+                break;
+            case CirculateNotify: covered = any = true; break;
+            case ReparentNotify:
+                if (e.xreparent.window == window) {
+                    top = 0;
+                    covered = any = true;
+                }
+                break;
+            case VisibilityNotify:
+                if (e.xvisibility.state != VisibilityUnobscured) covered = any = true;
+                break;
+            case FocusOut:
+                // Whatever its kind: the focus went, or a keyboard grab
+                // (perhaps ours) began or ended.
+                unfocused = any = true;
+                break;
+            }
+        }
+        return any;
+    }
+
+    Window find_top()
+    {
+        Window w = window;
+        for (;;) {
+            Window r, parent, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(watch, w, &r, &parent, &children, &n)) return 0;
+            if (children) XFree(children);
+            if (parent == r || parent == 0) return w;
+            w = parent;
+        }
+    }
+
+    bool viewable(Window w)
+    {
+        XWindowAttributes a;
+        return XGetWindowAttributes(watch, w, &a) && a.map_state == IsViewable && a.c_class == InputOutput;
+    }
+
+    // Raises the window when anything that shows stands above it.
+    void raise_if_covered()
+    {
+        if (!top) top = find_top();
+        if (!top) return;
+        Window r, parent, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(watch, root, &r, &parent, &children, &n)) return;
+        bool above = false, seen = false;
+        for (unsigned i = 0; i < n && !above; i++) {
+            if (children[i] == top)
+                seen = true;
+            else if (seen)
+                above = viewable(children[i]);
+        }
+        if (children) XFree(children);
+        if (!above) return;
+        // Under a window manager this asks it to restack the frame.
+        XRaiseWindow(watch, top == window ? top : window);
+        if (top != window) XRaiseWindow(watch, top);
+    }
+
+    // Maps, raises and focuses the window as needed, then grabs again.
+    void take_back(Verdict* keyboard, Verdict* pointer)
+    {
+        {
+            TrapErrors trap(watch);
+            if (unmapped) {
+                XMapRaised(watch, window);
+                unmapped = false;
+                covered = unfocused = true;
+            }
+            if (covered) {
+                raise_if_covered();
+                covered = false;
+            }
+        }
+        if (unfocused) {
+            TrapErrors trap(watch);
+            // Fails while the window is not viewable yet: tried again later.
+            if (viewable(window)) {
+                XSetInputFocus(watch, window, RevertToParent, CurrentTime);
+                unfocused = false;
+            }
+        }
+        *keyboard = verdict_of(XGrabKeyboard(sdl, window, True, GrabModeAsync, GrabModeAsync, CurrentTime));
+        *pointer = verdict_of(XGrabPointer(sdl, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                           GrabModeAsync, GrabModeAsync, window, None, CurrentTime));
+        XFlush(sdl);
+    }
+};
+
+#else
+
+struct InputGrab::X11 {};
+
+#endif
+
+InputGrab::InputGrab() = default;
+InputGrab::~InputGrab() = default;
+
+void InputGrab::request(SDL_Window* window)
+{
     window_ = window;
     SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
     SDL_SetWindowMouseGrab(window, SDL_TRUE);
     asked_at_ = SDL_GetTicks64();
-    state_ = Pending;
+    state_ = Holding;
+    check_now_ = true;
 }
 
-void InputGrab::confirm() {
-    if (state_ != Pending) return;
-    const Verdicts v = check(window_);
-    const bool late = SDL_GetTicks64() - asked_at_ >= kRetryMs;
-    const bool settled = v.keyboard != Verdict::NotViewable && v.pointer != Verdict::NotViewable &&
-                         v.keyboard != Verdict::Refused && v.pointer != Verdict::Refused;
-    if (v.keyboard == Verdict::Held && v.pointer == Verdict::Held) {
-        state_ = Confirmed;
+void InputGrab::hold()
+{
+    if (state_ != Holding) return;
+    const uint64_t now = SDL_GetTicks64();
+    bool due = check_now_ || !held_ || now - checked_at_ >= kConfirmEveryMs;
+#ifdef MOLVANE_HAVE_X11
+    if (x11_ && x11_->drain()) due = true;
+#endif
+    // SDL's own view costs nothing to ask.
+    if (SDL_GetGrabbedWindow() != window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) due = true;
+    if (due) take_back(now);
+}
+
+void InputGrab::take_back(uint64_t now)
+{
+    check_now_ = false;
+    checked_at_ = now;
+    Verdict keyboard = Verdict::Unknown, pointer = Verdict::Unknown;
+#ifdef MOLVANE_HAVE_X11
+    if (!x11_) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            auto x = std::make_unique<X11>();
+            if (x->open(info.info.x11.display, info.info.x11.window)) x11_ = std::move(x);
+        }
+    }
+    if (x11_) x11_->take_back(&keyboard, &pointer);
+#endif
+    if (keyboard == Verdict::Unknown && pointer == Verdict::Unknown) {
+        report_loss(true, true, true);
+        state_ = Unverifiable;
         return;
     }
-    if (!late && !settled) return;  // not mapped yet, or another client lets go soon
+    const bool was_held = held_;
+    held_ = keyboard == Verdict::Held && pointer == Verdict::Held;
+    if (held_) {
+        ever_held_ = true;
+        if (reported_) say("the keyboard and the pointer are held again");
+        reported_ = false;
+        return;
+    }
+    // Give the window its moment to appear, and another client that holds a
+    // grab its moment to let go, before saying anything.
+    if (!ever_held_ && now - asked_at_ < kSettleMs) return;
+    if (was_held && !reported_) {
+        // Lost just now: one more try on the next look before saying so.
+        check_now_ = true;
+        return;
+    }
+    if (!reported_) report_loss(keyboard != Verdict::Held, pointer != Verdict::Held, false);
+}
 
-    const char* what = v.keyboard == Verdict::Held ? "the pointer"
-                       : v.pointer == Verdict::Held ? "the keyboard"
-                                                    : "the keyboard and the pointer";
-    if (v.keyboard == Verdict::Unknown && v.pointer == Verdict::Unknown)
-        std::fprintf(stderr,
-                     "molvane: cannot confirm that the keyboard and the pointer are grabbed on this display; "
-                     "other programs may still take the input from the password-protected saver\n");
-    else
-        std::fprintf(stderr,
-                     "molvane: could not grab %s; other programs can still take that input from the "
-                     "password-protected saver\n",
-                     what);
+void InputGrab::report_loss(bool keyboard, bool pointer, bool unknown)
+{
+    reported_ = true;
+    if (unknown) {
+        say("cannot confirm that the keyboard and the pointer are grabbed on this display; other programs may "
+            "still take the input from the password-protected saver");
+        return;
+    }
+    const char* what = keyboard && pointer ? "the keyboard and the pointer" : keyboard ? "the keyboard" : "the pointer";
+    std::fprintf(stderr,
+                 "molvane: %s %s; other programs can still take that input from the password-protected saver\n",
+                 ever_held_ ? "lost and cannot take back" : "could not grab", what);
     std::fflush(stderr);
-    state_ = Reported;
 }

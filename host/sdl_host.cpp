@@ -206,7 +206,12 @@ struct SdlHost::State {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED: platform_app_activate(true); return true;
-            case SDL_WINDOWEVENT_FOCUS_LOST: platform_app_activate(false); return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                grab.check_now();
+                platform_app_activate(false);
+                return true;
+            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_MINIMIZED: grab.check_now(); return false;
             case SDL_WINDOWEVENT_CLOSE: platform_request_close(); return true;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_EXPOSED: need_full = true; return false;
@@ -232,6 +237,7 @@ struct SdlHost::State {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             fed |= handle(e);
+        grab.hold();
         return fed;
     }
 
@@ -257,9 +263,10 @@ struct SdlHost::State {
     {
         open_window();
         sync_output();
-        grab.confirm();
-        if (!grab.done()) {
-            // Look again soon: the grab holds only once the window is mapped.
+        grab.hold();
+        if (grab.holding()) {
+            // Look again soon, whatever the next timer: other clients may
+            // take the window's place or its input at any time.
             const uint64_t soon = SDL_GetTicks64() + 50;
             if (forever || deadline > soon) {
                 deadline = soon;
