@@ -5,6 +5,7 @@
 // Input: a flag byte, then section, key and value as length-prefixed strings
 // (FuzzedDataProvider), and what is left is the file.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,8 +52,12 @@ std::string trim(std::string s) {
     return s;
 }
 
+// Only an LF, or the CR LF pair, ends a line.
 std::string without_eol(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    if (!s.empty() && s.back() == '\n') {
+        s.pop_back();
+        if (!s.empty() && s.back() == '\r') s.pop_back();
+    }
     return s;
 }
 
@@ -64,23 +69,18 @@ bool same_name(std::string a, std::string b) {
     return a == b;
 }
 
-// The text of a line as the reader sees it: without its line end, without a
-// byte order mark on the first line, trimmed.
-std::string text_of(const std::string& line, bool first) {
-    std::string s = without_eol(line);
-    if (first && s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
-    return trim(s);
-}
+// The text of a line as the reader sees it: without its line end, trimmed.
+std::string text_of(const std::string& line) { return trim(without_eol(line)); }
 
-bool is_entry_for(const std::string& line, bool first, const std::string& key) {
-    std::string s = text_of(line, first);
+bool is_entry_for(const std::string& line, const std::string& key) {
+    std::string s = text_of(line);
     if (s.empty() || s[0] == ';' || s[0] == '[') return false;
     size_t eq = s.find('=');
     return eq != std::string::npos && same_name(s.substr(0, eq), key);
 }
 
-bool is_section(const std::string& line, bool first, const std::string* name = nullptr) {
-    std::string s = text_of(line, first);
+bool is_section(const std::string& line, const std::string* name = nullptr) {
+    std::string s = text_of(line);
     if (s.empty() || s[0] != '[') return false;
     size_t close = s.find(']');
     return close != std::string::npos && (!name || same_name(s.substr(1, close - 1), *name));
@@ -106,10 +106,14 @@ bool block_fits(const std::vector<std::string>& longer, const std::vector<std::s
     return false;
 }
 
+// A UTF-8 byte order mark is no part of the first line, and it stays.
+std::string without_bom(const std::string& s) { return s.compare(0, 3, "\xEF\xBB\xBF") == 0 ? s.substr(3) : s; }
+
 void check_write(const std::string& before, const std::string& after, const char* section, const char* key,
                  const char* value) {
     if (before == after) return;
-    const std::vector<std::string> b = lines_of(before), a = lines_of(after);
+    FUZZ_CHECK((without_bom(before) != before) == (without_bom(after) != after));
+    const std::vector<std::string> b = lines_of(without_bom(before)), a = lines_of(without_bom(after));
     const std::string sec = section;
 
     if (!key) {
@@ -117,18 +121,18 @@ void check_write(const std::string& before, const std::string& after, const char
         // line up to the next header or the end.
         FUZZ_CHECK(a.size() < b.size());
         FUZZ_CHECK(block_fits(b, a, [&](size_t k, size_t d) {
-            if (!is_section(b[k], k == 0, &sec)) return false;
+            if (!is_section(b[k], &sec)) return false;
             for (size_t i = 0; i < k; ++i)
-                if (is_section(b[i], i == 0, &sec)) return false;
+                if (is_section(b[i], &sec)) return false;
             for (size_t i = k + 1; i < k + d; ++i)
-                if (is_section(b[i], false)) return false;
-            return k + d == b.size() || is_section(b[k + d], false);
+                if (is_section(b[i])) return false;
+            return k + d == b.size() || is_section(b[k + d]);
         }));
         return;
     }
     if (!value) {
         FUZZ_CHECK(a.size() + 1 == b.size());
-        FUZZ_CHECK(block_fits(b, a, [&](size_t k, size_t) { return is_entry_for(b[k], k == 0, key); }));
+        FUZZ_CHECK(block_fits(b, a, [&](size_t k, size_t) { return is_entry_for(b[k], key); }));
         return;
     }
     const std::string entry = trim(key) + "=" + value;
@@ -137,7 +141,7 @@ void check_write(const std::string& before, const std::string& after, const char
         size_t diff = 0, at = 0;
         for (size_t i = 0; i < b.size(); ++i)
             if (a[i] != b[i]) ++diff, at = i;
-        FUZZ_CHECK(diff == 1 && is_entry_for(b[at], at == 0, key));
+        FUZZ_CHECK(diff == 1 && is_entry_for(b[at], key));
         FUZZ_CHECK(without_eol(a[at]) == entry);
         FUZZ_CHECK(a[at].substr(without_eol(a[at]).size()) == b[at].substr(without_eol(b[at]).size()));
         return;
@@ -155,6 +159,21 @@ void check_write(const std::string& before, const std::string& after, const char
     base.back() = a[b.size() - 1];
     FUZZ_CHECK(block_fits(a, base, added));
 }
+
+// The profile code says on standard error why a write failed: thousands of
+// lines a second here, and none of them news.
+struct Quiet {
+    int saved = dup(2);
+    Quiet() {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(null);
+    }
+    ~Quiet() {
+        dup2(saved, 2);
+        close(saved);
+    }
+};
 
 }  // namespace
 
@@ -188,7 +207,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One write: a value, a key taken out, or a section taken out.
     const char* k = (flags & 0x40) ? nullptr : key.c_str();
     const char* v = (flags & 0x80) ? nullptr : value.c_str();
-    const BOOL ok = WritePrivateProfileString(section.c_str(), k, v, "control.ini");
+    BOOL ok;
+    {
+        Quiet quiet;
+        ok = WritePrivateProfileString(section.c_str(), k, v, "control.ini");
+    }
     const std::string after = slurp(g_path);
     if (!ok) {
         FUZZ_CHECK(after == file);

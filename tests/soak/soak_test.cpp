@@ -145,7 +145,9 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay) {
     std::printf("energy: worst relative change %.3Le over %llu ticks\n", worst, (unsigned long long)kTicks);
 
     // Flat: everything the saver holds while it runs is what it held in its
-    // first minute; the memory may move by what an allocator rounds.
+    // first minute. The heap in use may move by what an allocator rounds, the
+    // resident set by a few pages touched for the first time late in the run;
+    // a leak of one byte a tick would be ten megabytes.
     ASSERT_GE(samples.size(), 2u);
     const Sample& first = samples.front();
     const Sample& last = samples.back();
@@ -163,8 +165,8 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay) {
         worst_heap = std::max(worst_heap, s.heap);
     }
     const long page = sysconf(_SC_PAGESIZE);
-    EXPECT_LE((last.rss_pages - first.rss_pages) * page, 256 * 1024) << describe(first) << "\n" << describe(last);
-    EXPECT_LE((worst_rss - first.rss_pages) * page, 256 * 1024) << "highest RSS " << worst_rss * page / 1024 << " KiB";
+    EXPECT_LE((last.rss_pages - first.rss_pages) * page, 512 * 1024) << describe(first) << "\n" << describe(last);
+    EXPECT_LE((worst_rss - first.rss_pages) * page, 512 * 1024) << "highest RSS " << worst_rss * page / 1024 << " KiB";
     EXPECT_LE(last.heap, first.heap + 4096) << describe(first) << "\n" << describe(last);
     EXPECT_LE(worst_heap, first.heap + 4096) << "highest heap use " << worst_heap;
 
