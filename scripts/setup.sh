@@ -10,7 +10,8 @@ build=${MOLVANE_BUILD:-$root/build}
 packages="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
   xvfb xauth xdotool x11-apps x11-utils openbox
-  libpng-dev desktop-file-utils libxml2-utils groff-base dpkg-dev lintian"
+  libpng-dev desktop-file-utils libxml2-utils groff-base dpkg-dev lintian
+  clang libclang-rt-14-dev"
 
 missing=""
 for p in $packages; do

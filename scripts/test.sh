@@ -4,4 +4,6 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_BUILD:-$root/build}
 MOLVANE_TARGETS="" "$root/scripts/setup.sh" "$@"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# $MOLVANE_CTEST_ARGS narrows the run, for example "-LE soak" to leave out
+# the ten-million-tick soak (about ten minutes).
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" ${MOLVANE_CTEST_ARGS:-}
