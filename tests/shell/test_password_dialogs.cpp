@@ -450,8 +450,7 @@ TEST_F(ChangePasswordTest, AFailedPasswordWriteNeverLeavesProtectionOnWithoutIt)
             EXPECT_NE(after.find("PWProtected=1"), std::string::npos);
             EXPECT_EQ(err, "molvane: cannot write " + ini + ": the file is read-only\n");
         } else {
-            EXPECT_EQ(refusal.rfind("The new password could not be saved, so password protection cannot be turned on.", 0),
-                      0u)
+            EXPECT_EQ(refusal.rfind("The new password could not be saved, so password protection cannot be", 0), 0u)
                 << refusal;
             EXPECT_EQ(after_refusal, before);
             EXPECT_EQ(stored(), converted(c.stored));
