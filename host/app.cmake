@@ -6,6 +6,7 @@ add_library(molvane_host_options STATIC
   ${CMAKE_CURRENT_LIST_DIR}/instance_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_dumps.cpp)
 target_include_directories(molvane_host_options PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(molvane_host_options PRIVATE MOLVANE_VERSION="${PROJECT_VERSION}")
 
 find_package(GIF QUIET)
 if(GIF_FOUND)
@@ -31,7 +32,8 @@ if(TARGET SDL2::SDL2)
     ${CMAKE_CURRENT_LIST_DIR}/sdl_host.cpp ${CMAKE_CURRENT_LIST_DIR}/sdl_keys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_grab.cpp)
   target_include_directories(molvane_host_sdl PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(molvane_host_sdl PUBLIC SDL2::SDL2)
+  find_package(Threads REQUIRED)
+  target_link_libraries(molvane_host_sdl PUBLIC SDL2::SDL2 molvane_host_signals Threads::Threads)
   # On X11 the input grab of a protected saver is confirmed with Xlib.
   find_package(X11 QUIET)
   if(X11_FOUND)

@@ -233,6 +233,11 @@ std::string folder_of(const std::string& path)
 GifRecorder::GifRecorder() = default;
 GifRecorder::~GifRecorder() = default;
 
+void GifRecorder::abandon()
+{
+    s_.reset();
+}
+
 int GifRecorder::frames_written() const
 {
     return s_ ? s_->written : 0;

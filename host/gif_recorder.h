@@ -31,6 +31,8 @@ public:
     void frame(const uint32_t* pixels, int pitch, uint64_t time_ms);
     // The last frame lasts until end_ms. Closes the file and moves it into place.
     bool finish(uint64_t end_ms, std::string* error);
+    // Gives the recording up: the temporary file is removed, nothing appears.
+    void abandon();
 
     int frames_written() const;
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "host/signals.h"
+
 HeadlessHost::HeadlessHost(const Options& o)
 {
     PlatformConfig config;
@@ -22,11 +24,19 @@ HeadlessHost::~HeadlessHost() { platform_stop(); }
 
 uint64_t HeadlessHost::now_cb(void* ctx) { return static_cast<HeadlessHost*>(ctx)->now_; }
 
-void HeadlessHost::pump_cb(void* ctx) { static_cast<HeadlessHost*>(ctx)->run_due(); }
+void HeadlessHost::pump_cb(void* ctx)
+{
+    if (end_signal_caught()) platform_end_program();
+    static_cast<HeadlessHost*>(ctx)->run_due();
+}
 
 void HeadlessHost::wait_cb(void* ctx, uint64_t deadline, bool forever)
 {
     auto* self = static_cast<HeadlessHost*>(ctx);
+    if (end_signal_caught()) {
+        platform_end_program();
+        return;
+    }
     uint64_t t;
     bool scripted = self->next_event(&t);
     if (scripted && (forever || t <= deadline)) {

@@ -2,6 +2,9 @@
 // platform and calls the program's WinMain, as the desktop would have.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +17,13 @@
 #include "host/instance_lock.h"
 #include "host/options.h"
 #include "host/sdl_host.h"
+#include "host/signals.h"
 #include "platform/host.h"
 #include "platform/win16.h"
 #include "resources/molvane_module.h"
 #include "resources/resource.h"
+#include "saver/gasmain.h"
+#include "saver/profile_overrides.h"
 
 namespace {
 
@@ -152,15 +158,32 @@ bool password_protected(const std::string& windir)
 
 int usage_error(const std::string& why)
 {
-    std::fprintf(stderr, "molvane: %s\nusage: molvane [host options] [argument]; molvane --help lists them\n",
-                 why.c_str());
+    std::fprintf(stderr, "molvane: %s\n%s", why.c_str(), host_usage());
     return 2;
+}
+
+// --balls, --speed and --interval: read by the program as its own settings.
+void override_settings(const HostOptions& opt)
+{
+    const std::string file = program_string(idsIniFile), section = program_string(idsAppName);
+    const struct {
+        int value;
+        const char* key;
+    } settings[] = {{opt.balls, szNrBallsName}, {opt.speed, szBallSpeedName}, {opt.interval, szTimerIntevalName}};
+    for (const auto& s : settings)
+        if (s.value >= 0)
+            profile_override(file, section, s.key, std::to_string(s.value));
 }
 
 }  // namespace
 
+// Exit status: 0 whenever the program ran and ended, whatever WinMain
+// returned (its configure mode returns 1) and whether a signal ended it;
+// 2 for a usage error or no display; 1 for a failure said on stderr.
 int main(int argc, char** argv)
 {
+    if (!end_signals_install())
+        std::fprintf(stderr, "molvane: cannot handle SIGTERM: %s\n", std::strerror(errno));
     HostOptions opt;
     std::string error;
     if (!parse_host_options(argc, argv, &opt, &error))
@@ -169,7 +192,12 @@ int main(int argc, char** argv)
         std::fputs(host_usage(), stdout);
         return 0;
     }
+    if (opt.version) {
+        std::printf("%s\n", host_version());
+        return 0;
+    }
     const bool saver = is_saver_argument(opt.program_text);
+    override_settings(opt);
 
     std::string windir = resolve_windows_directory(opt);
     if (windir.empty())
@@ -195,20 +223,22 @@ int main(int argc, char** argv)
         height = 480;
     }
 
-    // Every instance holds the lock while it runs; finding it taken tells the
-    // program another one runs.
+    // The full-screen saver on the display is the one that must not run
+    // twice; finding the lock taken tells the program another one runs.
+    // Settings, windows and recordings run beside it.
     InstanceLock lock;
     bool other_instance = false;
-    switch (lock.acquire(instance_lock_folder(windir), &error)) {
-    case InstanceLock::Result::Acquired: break;
-    case InstanceLock::Result::Taken: other_instance = true; break;
-    case InstanceLock::Result::Failed:
-        std::fprintf(stderr, "molvane: %s; running without the single-instance lock\n", error.c_str());
-        break;
+    if (saver && !opt.headless && !opt.window) {
+        switch (lock.acquire(instance_lock_folder(windir), &error)) {
+        case InstanceLock::Result::Acquired: break;
+        case InstanceLock::Result::Taken: other_instance = true; break;
+        case InstanceLock::Result::Failed:
+            std::fprintf(stderr, "molvane: %s; running without the single-instance lock\n", error.c_str());
+            break;
+        }
     }
 
     std::string cmdline = opt.program_text;
-    int code;
     if (opt.headless) {
         HeadlessHost::Options ho;
         ho.width = width;
@@ -229,9 +259,13 @@ int main(int argc, char** argv)
             run.frame_at(host.now());
         }
         run.quit_at(run.end);
-        code = start_program(other_instance, cmdline);
+        start_program(other_instance, cmdline);
         uint64_t ended = std::min(host.now(), run.end);
         set_ftime_source(nullptr);
+        if (end_signal_caught()) {
+            recorder.abandon();  // an interrupted recording is not one
+            return 0;
+        }
         if (run.recorder && !run.any_frame) {
             // Ended before its first frame: the screen as it was left.
             PlatformScreen s = platform_screen();
@@ -241,7 +275,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "molvane: %s\n", error.c_str());
             return 1;
         }
-        return code;
+        return 0;
     }
 
     SdlHostSetup setup;
@@ -260,8 +294,8 @@ int main(int argc, char** argv)
     platform_start(config, timed.callbacks());
     if (opt.has_clock)
         platform_pin_time_of_day(opt.clock_sec, opt.clock_ms);
-    code = start_program(other_instance, cmdline);
+    start_program(other_instance, cmdline);
     set_ftime_source(nullptr);
     platform_stop();
-    return code;
+    return 0;
 }

@@ -94,8 +94,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
 
 const char* host_usage()
 {
-    return "usage: molvane [--windir DIR] [--screen WxH] [--window] [--headless]\n"
-           "               [--record FILE.gif] [--seconds S] [--clock SECONDS[.MMM]] [argument]\n"
+    return "usage: molvane [host options] [argument]\n"
            "  argument            /s runs the saver, /c configures it (as the desktop passes them)\n"
            "  --windir DIR        folder of control.ini (default $MOLVANE_WINDIR, else\n"
            "                      ${XDG_CONFIG_HOME:-~/.config}/molvane)\n"
@@ -103,81 +102,230 @@ const char* host_usage()
            "  --window            show the saver in a window rather than full screen\n"
            "  --headless          no display; a virtual clock (5 seconds unless --seconds)\n"
            "  --record FILE.gif   record the screen as an animated GIF (implies --headless)\n"
-           "  --seconds S         virtual seconds to run headless\n"
+           "  --seconds S         seconds to run (virtual ones when headless)\n"
            "  --clock SECONDS[.MMM]  time of day at start, seconds since 1970 (reproducible runs)\n"
-           "  --help              this text\n";
+           "  -root, --root       run the saver in the root window, or in $XSCREENSAVER_WINDOW when set\n"
+           "  -window-id ID, --window-id ID\n"
+           "                      run the saver inside the X window ID (decimal or 0x hex),\n"
+           "                      as xscreensaver and its preview ask; ends on SIGTERM\n"
+           "  --balls N           number of balls for this run, 1 to 100\n"
+           "  --speed N           ball speed for this run, 0 to 65535 (the default is 201)\n"
+           "  --interval MS       milliseconds between two steps for this run, 10 to 65535\n"
+           "                      (these three override control.ini and write nothing)\n"
+           "  --version           the version of this build\n"
+           "  --help              this text\n"
+           "  --                  every word after it is the argument\n";
 }
+
+const char* host_version()
+{
+    return "molvane " MOLVANE_VERSION;
+}
+
+namespace {
+
+// The host's options; xscreensaver spells its two with one dash.
+struct OptionName {
+    const char* name;
+    const char* single_dash;  // or null
+    bool takes_value;
+};
+constexpr OptionName kOptions[] = {
+    {"--windir", nullptr, true},   {"--screen", nullptr, true},      {"--record", nullptr, true},
+    {"--seconds", nullptr, true},  {"--clock", nullptr, true},       {"--window-id", "-window-id", true},
+    {"--balls", nullptr, true},    {"--speed", nullptr, true},       {"--interval", nullptr, true},
+    {"--window", nullptr, false},  {"--headless", nullptr, false},   {"--root", "-root", false},
+    {"--version", nullptr, false}, {"--help", nullptr, false},
+};
+
+const OptionName* find_option(std::string_view word)
+{
+    for (const OptionName& o : kOptions)
+        if (word == o.name || (o.single_dash && word == o.single_dash))
+            return &o;
+    return nullptr;
+}
+
+// A window id as X prints them: decimal, or hexadecimal after 0x.
+bool parse_window_id(std::string_view s, uint32_t* out)
+{
+    uint64_t v = 0;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        if (s.size() > 8)
+            return false;
+        for (char c : s) {
+            int d = is_digit(c) ? c - '0' : (lower(c) >= 'a' && lower(c) <= 'f') ? lower(c) - 'a' + 10 : -1;
+            if (d < 0)
+                return false;
+            v = v * 16 + uint64_t(d);
+        }
+    } else if (!parse_decimal(s, UINT32_MAX, &v)) {
+        return false;
+    }
+    if (v == 0)
+        return false;
+    *out = uint32_t(v);
+    return true;
+}
+
+bool parse_setting(std::string_view v, uint64_t lo, uint64_t hi, int* out)
+{
+    uint64_t n = 0;
+    if (!parse_decimal(v, hi, &n) || n < lo)
+        return false;
+    *out = int(n);
+    return true;
+}
+
+// One option and its value into o; false with the reason.
+bool take_option(std::string_view name, std::string_view v, HostOptions& o, std::string* error)
+{
+    auto bad = [&](const std::string& wants) {
+        *error = std::string(name) + " wants " + wants + ", not \"" + std::string(v) + "\"";
+        return false;
+    };
+    if (name == "--windir") {
+        if (v.empty()) {
+            *error = "--windir needs a folder";
+            return false;
+        }
+        o.windir = v;
+    } else if (name == "--screen") {
+        if (!parse_size(v, &o.screen_width, &o.screen_height))
+            return bad("WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide));
+    } else if (name == "--record") {
+        if (v.empty()) {
+            *error = "--record needs a file name";
+            return false;
+        }
+        o.record = v;
+        o.headless = true;
+    } else if (name == "--seconds") {
+        uint64_t whole = 0;
+        uint16_t ms = 0;
+        if (!parse_seconds_millis(v, kMaxSeconds, &whole, &ms) || whole * 1000 + ms == 0 ||
+            whole * 1000 + ms > kMaxSeconds * 1000)
+            return bad("a number of seconds above 0, at most " + std::to_string(kMaxSeconds));
+        o.has_seconds = true;
+        o.seconds_ms = whole * 1000 + ms;
+    } else if (name == "--clock") {
+        uint64_t whole = 0;
+        if (!parse_seconds_millis(v, UINT32_MAX, &whole, &o.clock_ms))
+            return bad("SECONDS[.MMM] since 1970");
+        o.has_clock = true;
+        o.clock_sec = uint32_t(whole);
+    } else if (name == "--window-id") {
+        if (!parse_window_id(v, &o.window_id))
+            return bad("an X window id (decimal or 0x hex)");
+        o.has_window_id = true;
+    } else if (name == "--balls") {
+        if (!parse_setting(v, 1, 100, &o.balls))
+            return bad("a number of balls from 1 to 100");
+    } else if (name == "--speed") {
+        if (!parse_setting(v, 0, 65535, &o.speed))
+            return bad("a speed from 0 to 65535");
+    } else if (name == "--interval") {
+        if (!parse_setting(v, 10, 65535, &o.interval))
+            return bad("milliseconds from 10 to 65535");
+    } else if (name == "--window") {
+        o.window = true;
+    } else if (name == "--headless") {
+        o.headless = true;
+    } else if (name == "--root") {
+        o.root = true;
+    } else if (name == "--version") {
+        o.version = true;
+    } else if (name == "--help") {
+        o.help = true;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std::string* error)
 {
     HostOptions o;
     std::string text;
+    bool options_end = false;
     for (int i = 1; i < argc; i++) {
         std::string_view arg = argv[i];
-        bool takes_value = arg == "--windir" || arg == "--screen" || arg == "--record" || arg == "--seconds" ||
-                           arg == "--clock";
-        const char* value = nullptr;
-        if (takes_value) {
-            if (i + 1 >= argc) {
-                *error = std::string(arg) + " needs a value";
-                return false;
-            }
-            value = argv[++i];
+        if (!options_end && arg == "--") {
+            options_end = true;
+            continue;
         }
-        std::string_view v = value ? value : "";
-        if (arg == "--windir") {
-            if (v.empty()) {
-                *error = "--windir needs a folder";
+        std::string_view word = arg, value;
+        bool has_value = false;
+        const OptionName* option = nullptr;
+        if (!options_end && arg.size() > 1 && arg[0] == '-') {
+            size_t eq = arg.find('=');
+            if (eq != std::string_view::npos) {
+                word = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                has_value = true;
+            }
+            option = find_option(word);
+            if (!option && arg.size() > 2 && arg[1] == '-') {
+                *error = "unknown option " + std::string(word);
                 return false;
             }
-            o.windir = v;
-        } else if (arg == "--screen") {
-            if (!parse_size(v, &o.screen_width, &o.screen_height)) {
-                *error = "--screen wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide) + ", not \"" +
-                         std::string(v) + "\"";
-                return false;
-            }
-        } else if (arg == "--record") {
-            if (v.empty()) {
-                *error = "--record needs a file name";
-                return false;
-            }
-            o.record = v;
-            o.headless = true;
-        } else if (arg == "--seconds") {
-            uint64_t whole = 0;
-            uint16_t ms = 0;
-            if (!parse_seconds_millis(v, kMaxSeconds, &whole, &ms) || whole * 1000 + ms == 0 ||
-                whole * 1000 + ms > kMaxSeconds * 1000) {
-                *error = "--seconds wants a number of seconds above 0, at most " + std::to_string(kMaxSeconds) +
-                         ", not \"" + std::string(v) + "\"";
-                return false;
-            }
-            o.has_seconds = true;
-            o.seconds_ms = whole * 1000 + ms;
-        } else if (arg == "--clock") {
-            uint64_t whole = 0;
-            if (!parse_seconds_millis(v, UINT32_MAX, &whole, &o.clock_ms)) {
-                *error = "--clock wants SECONDS[.MMM] since 1970, not \"" + std::string(v) + "\"";
-                return false;
-            }
-            o.has_clock = true;
-            o.clock_sec = uint32_t(whole);
-        } else if (arg == "--window") {
-            o.window = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--help") {
-            o.help = true;
-        } else {
+        }
+        if (!option) {
             // Not ours: the program's, word for word.
             if (!text.empty())
                 text += ' ';
             text += arg;
+            continue;
         }
+        if (!option->takes_value && has_value) {
+            *error = std::string(option->name) + " takes no value";
+            return false;
+        }
+        if (option->takes_value && !has_value) {
+            if (i + 1 >= argc) {
+                *error = std::string(word) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (!take_option(option->name, value, o, error))
+            return false;
     }
     o.program_text = std::move(text);
     *out = std::move(o);
+    return true;
+}
+
+bool resolve_embedding(HostOptions* o, const char* xscreensaver_window, EmbedTarget* target, std::string* error)
+{
+    *target = {};
+    uint32_t env_window = 0;
+    const bool env = xscreensaver_window && parse_window_id(xscreensaver_window, &env_window);
+    const bool asked = o->root || o->has_window_id;
+    const bool saver = o->program_text.empty() || is_saver_argument(o->program_text);
+    const bool own_screen = o->headless || o->window || o->screen_width != 0;
+    if (!asked && !(env && saver && !own_screen))
+        return true;
+    if (!saver) {
+        *error = "-root and --window-id run the saver; \"" + o->program_text + "\" has no place in another window";
+        return false;
+    }
+    if (own_screen) {
+        *error = "-root and --window-id draw into a window that exists: no --headless, --record, --window or --screen";
+        return false;
+    }
+    if (o->has_window_id) {
+        target->kind = EmbedTarget::Window;
+        target->window = o->window_id;
+    } else if (env) {
+        target->kind = EmbedTarget::Window;
+        target->window = env_window;
+    } else {
+        target->kind = EmbedTarget::Root;
+    }
+    if (o->program_text.empty())
+        o->program_text = "/s";
     return true;
 }
 

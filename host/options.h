@@ -20,16 +20,45 @@ struct HostOptions {
     uint32_t clock_sec = 0;
     uint16_t clock_ms = 0;
     bool help = false;        // --help
+    bool version = false;     // --version
+    bool root = false;        // -root, --root: the saver in the root window
+    bool has_window_id = false;  // -window-id, --window-id: in that X window
+    uint32_t window_id = 0;
+    // --balls, --speed, --interval: this run's settings over control.ini;
+    // -1 when not given.
+    int balls = -1;
+    int speed = -1;
+    int interval = -1;
     std::string program_text;  // what WinMain receives
 };
 
+// Where an embedded saver draws: another program's X window (xscreensaver's,
+// or its preview's), or the root window.
+struct EmbedTarget {
+    enum Kind { None, Root, Window } kind = None;
+    uint32_t window = 0;
+};
+
 // Splits argv (argv[0] is the program) into the host's options and the
-// program's text. On a missing or bad value of one of the host's options it
-// returns false with a one-line reason in *error.
+// program's text. The host's options count wherever they stand, as "--name
+// value" or "--name=value"; after a lone "--" every word is the program's.
+// On an unknown "--" option or a missing or bad value it returns false with a
+// one-line reason in *error.
 bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std::string* error);
+
+// Which window an embedded saver takes, given $XSCREENSAVER_WINDOW (null when
+// unset). That variable names the window xscreensaver made for its hack: it
+// wins over -root, and alone it embeds a run that asks for the saver (or for
+// nothing); an explicit window id wins over it. False, with the reason, for
+// an embedded run that asks for something other than the saver, or for
+// options that have no meaning in another program's window.
+bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, EmbedTarget* target,
+                       std::string* error);
 
 // The usage text, one option a line, ending in a newline.
 const char* host_usage();
+// The version of this build, as "molvane 0.1".
+const char* host_version();
 
 // Whether WinMain will take this text for the saver: the same comparison it
 // makes itself (whole text, case ignored, no trimming).

@@ -1,9 +1,16 @@
 #include "host/sdl_host.h"
 
 #include "host/input_grab.h"
+#include "host/signals.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <thread>
 
 #include <algorithm>
 #include <climits>
@@ -37,6 +44,52 @@ SDL_SystemCursor system_cursor_for(int shape)
 constexpr uint64_t kPollEveryMs = 10;
 constexpr uint64_t kPresentAtLeastEveryMs = 100;
 
+// SDL cannot wait on a descriptor of ours, so a thread waits for the signal
+// pipe and wakes SDL's wait with an event of our own: the signal is seen at
+// once, and an idle dialog still sleeps without waking up to look.
+class SignalWaker {
+public:
+    void start()
+    {
+        const int fd = end_signal_fd();
+        if (fd < 0 || thread_.joinable() || pipe2(stop_, O_CLOEXEC) != 0)
+            return;
+        const Uint32 type = SDL_RegisterEvents(1);
+        thread_ = std::thread([fd, type, stop = stop_[0]] {
+            sigset_t all;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, nullptr);  // the handlers run on the program's thread
+            pollfd p[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
+            while (poll(p, 2, -1) < 0 && errno == EINTR) {
+            }
+            if ((p[0].revents & POLLIN) && type != Uint32(-1)) {
+                SDL_Event e = {};
+                e.type = type;
+                SDL_PushEvent(&e);
+            }
+        });
+    }
+
+    void finish()
+    {
+        if (thread_.joinable()) {
+            char b = 1;
+            ssize_t n = write(stop_[1], &b, 1);
+            (void)n;
+            thread_.join();
+        }
+        for (int& fd : stop_)
+            if (fd >= 0) {
+                close(fd);
+                fd = -1;
+            }
+    }
+
+private:
+    std::thread thread_;
+    int stop_[2] = {-1, -1};
+};
+
 }  // namespace
 
 struct SdlHost::State {
@@ -55,6 +108,7 @@ struct SdlHost::State {
     std::map<int, SDL_Cursor*> cursors;
     std::vector<SDL_Rect> update;
     InputGrab grab;
+    SignalWaker waker;
 
     // ---- output ----
     void place_screen(const SDL_Surface* surface, const PlatformScreen& screen)
@@ -259,8 +313,19 @@ struct SdlHost::State {
             grab.request(window);
     }
 
+    // A signal ends the program at its next look at the queue.
+    static bool end_on_signal()
+    {
+        if (!end_signal_caught())
+            return false;
+        platform_end_program();
+        return true;
+    }
+
     void wait(uint64_t deadline, bool forever)
     {
+        if (end_on_signal())
+            return;
         open_window();
         sync_output();
         grab.hold();
@@ -288,7 +353,7 @@ struct SdlHost::State {
                 return;  // the deadline, or SDL cannot wait: the platform asks again
             bool fed = handle(e);
             fed |= drain();
-            if (fed)
+            if (fed || end_on_signal())
                 return;
             if (need_full)
                 present();  // exposed while idle: show it again before sleeping on
@@ -297,6 +362,7 @@ struct SdlHost::State {
 
     void pump()
     {
+        end_on_signal();
         open_window();
         uint64_t now = SDL_GetTicks64();
         if (now - last_poll >= kPollEveryMs)
@@ -310,6 +376,7 @@ SdlHost::SdlHost() : s_(new State) {}
 
 SdlHost::~SdlHost()
 {
+    s_->waker.finish();
     for (auto& [id, cursor] : s_->cursors)
         SDL_FreeCursor(cursor);
     if (s_->window)
@@ -343,11 +410,14 @@ bool SdlHost::open_display(std::string* error)
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Signals are the host's (host/signals.h), not a quit event of SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display: ") + SDL_GetError();
         return false;
     }
     s_->video = true;
+    s_->waker.start();
     const char* current = SDL_GetCurrentVideoDriver();
     if (!(driver && *driver) && current && (!std::strcmp(current, "offscreen") || !std::strcmp(current, "dummy"))) {
         *error = std::string("no display: SDL offers only its \"") + current + "\" driver";

@@ -5,7 +5,8 @@
 // the changed rectangles are copied and presented, once before the host
 // blocks (and every 100 ms while the program keeps too busy to wait), so a
 // saver moving a few balls costs little. While the program has nothing to do
-// the host sleeps in SDL until the next input or timer.
+// the host sleeps in SDL until the next input or timer. A signal
+// (host/signals.h) wakes it and ends the program at once.
 //
 // Keyboard: every key goes in as a key. The keys that make a character on a
 // US layout (letters, digits, space, the punctuation and keypad keys) make it

@@ -272,6 +272,7 @@ void register_dialog_class() { register_system_class(kDialogClass, dialog_proc, 
 
 int run_dialog(HINSTANCE hinst, const BuiltDialog& b, HWND owner, DLGPROC proc, LPARAM init)
 {
+    if (g->ending) return -1;  // the program is being ended: no new dialog
     DWORD exstyle = (b.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
     DWORD style = b.style & ~(WS_VISIBLE | WS_CHILD);
     Frame f = frame_of(style, exstyle);

@@ -97,6 +97,13 @@ void platform_request_close();
 // top-level window without an owner is destroyed with the windows it owns,
 // or WM_QUIT is posted when there is none. Nothing can refuse it.
 void platform_request_quit();
+// The process is to end (a signal): at the program's next look at its queue
+// every modal loop ends (dialogs, message boxes, the password prompt, nested
+// ones alike, without their procedures being asked) and every top-level
+// window is destroyed, each through its own WM_DESTROY, then WM_QUIT with 0
+// is posted, so WinMain returns. No dialog opens after that. May be called
+// at any time, from the callbacks too.
+void platform_end_program();
 
 // ---- Output --------------------------------------------------------------------------
 // The screen: 32-bit pixels 0x00RRGGBB, row after row, pitch in pixels.

@@ -147,6 +147,7 @@ HWND enabled_popup_for(HWND h);  // the enabled window a disabled owner stands b
 // ---- Queue ---------------------------------------------------------------------------------
 bool take_input(MSG* out, HWND filter, UINT lo, UINT hi, bool remove);
 void queue_pointer_move();
+void end_program_now();
 void drop_window_messages(HWND h);
 void kill_window_timers(HWND h);
 uint64_t now_ms();
@@ -347,6 +348,8 @@ struct State {
     std::deque<MSG> posted;
     bool quit = false;
     int quit_code = 0;
+    bool end_requested = false;  // platform_end_program: done at the next look at the queue
+    bool ending = false;         // from then on no modal loop starts
     std::deque<InputEvent> input;
     std::vector<Timer> timers;
     UINT next_system_timer_id = 0x7F00;

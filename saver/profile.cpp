@@ -9,6 +9,7 @@
 
 #include "platform/win16.h"
 #include "saver/links.h"
+#include "saver/profile_overrides.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -258,6 +259,8 @@ std::optional<std::string> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file)
     if (!section || !key || !file || !*file) return std::nullopt;
     std::string_view sec = Trim(section), k = Trim(key);
     if (sec.empty() || k.empty()) return std::nullopt;
+    for (const ProfileOverride& o : profile_overrides())
+        if (SameName(o.file, file) && SameName(o.section, sec) && SameName(o.key, k)) return o.value;
     std::string path;
     if (!ResolvePath(file, path)) return std::nullopt;
 

@@ -143,7 +143,9 @@ inline bool parse_xwd(const std::string& d, Picture* pic)
     uint32_t width = be32(d, 16), height = be32(d, 20), byte_order = be32(d, 28);
     uint32_t bpp = be32(d, 44), bytes_per_line = be32(d, 48);
     uint32_t red = be32(d, 56), green = be32(d, 60), blue = be32(d, 64), ncolors = be32(d, 76);
-    if (version != 7 || format != 2 || bpp != 32)  // ZPixmap with 32-bit pixels: what a 24-bit Xvfb gives
+    // ZPixmap with 32-bit pixels: what a 24-bit Xvfb gives, though xwd names
+    // them 24-bit ones at times (with four bytes each all the same).
+    if (version != 7 || format != 2 || (bpp != 32 && !(bpp == 24 && bytes_per_line >= width * 4)))
         return false;
     size_t data = size_t(header_size) + size_t(ncolors) * 12;
     if (d.size() < data + size_t(bytes_per_line) * height)

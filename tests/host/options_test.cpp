@@ -28,6 +28,12 @@ std::string describe(const HostOptions& o)
     if (o.has_seconds) s << "ms=" << o.seconds_ms << ' ';
     if (o.has_clock) s << "clock=" << o.clock_sec << '+' << o.clock_ms << ' ';
     if (o.help) s << "help ";
+    if (o.version) s << "version ";
+    if (o.root) s << "root ";
+    if (o.has_window_id) s << "window-id=" << o.window_id << ' ';
+    if (o.balls >= 0) s << "balls=" << o.balls << ' ';
+    if (o.speed >= 0) s << "speed=" << o.speed << ' ';
+    if (o.interval >= 0) s << "interval=" << o.interval << ' ';
     std::string r = s.str();
     if (!r.empty()) r.pop_back();
     return r;
@@ -39,7 +45,6 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{}, true, "", ""},
         {{"-S"}, true, "-S", ""},
         {{"/s "}, true, "/s ", ""},  // the blank stays: WinMain takes it for configure
-        {{"--anything"}, true, "--anything", ""},
         {{"/c", "extra", "words"}, true, "/c extra words", ""},
         {{"--window", "/s", "--headless"}, true, "/s", "window headless"},
         {{"--windir", "/x/y", "/c"}, true, "/c", "windir=/x/y"},
@@ -51,8 +56,32 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{"--clock", "700000000.5"}, true, "", "clock=700000000+500"},
         {{"--clock", "4294967295"}, true, "", "clock=4294967295+0"},
         {{"--help"}, true, "", "help"},
-        // Near misses of the host's names are the program's.
-        {{"--windir=/x", "--Window", "-window"}, true, "--windir=/x --Window -window", ""},
+        {{"--version"}, true, "", "version"},
+        // Host options stand anywhere among the program's words, as
+        // xscreensaver's preview appends its own.
+        {{"/c", "extra", "--window", "words"}, true, "/c extra words", "window"},
+        {{"/s", "--window-id", "0x1A"}, true, "/s", "window-id=26"},
+        {{"-window-id", "42", "/s"}, true, "/s", "window-id=42"},
+        {{"--window-id=0X00ff"}, true, "", "window-id=255"},
+        {{"-window-id=4294967295"}, true, "", "window-id=4294967295"},
+        {{"-root"}, true, "", "root"},
+        {{"/s", "--root"}, true, "/s", "root"},
+        // --name=value, for every option that takes one.
+        {{"--windir=/x", "/c"}, true, "/c", "windir=/x"},
+        {{"--screen=800x600", "--seconds=1.5"}, true, "", "screen=800x600 ms=1500"},
+        {{"--balls=1", "--speed=0", "--interval=10"}, true, "", "balls=1 speed=0 interval=10"},
+        {{"--balls", "100", "--speed", "65535", "--interval", "65535"}, true, "", "balls=100 speed=65535 interval=65535"},
+        // Single-dash words other than xscreensaver's two are the program's,
+        // and so is everything after a lone "--".
+        {{"-window", "-windir", "-s=1"}, true, "-window -windir -s=1", ""},
+        {{"/c", "--", "--window", "-root"}, true, "/c --window -root", ""},
+        {{"--"}, true, "", ""},
+        // Unknown "--" options, near misses of the host's included.
+        {{"--anything"}, false, "", "unknown option --anything"},
+        {{"/s", "--Window"}, false, "", "unknown option --Window"},
+        {{"--windows=1"}, false, "", "unknown option --windows"},
+        {{"--window=1"}, false, "", "--window takes no value"},
+        {{"-root=yes"}, false, "", "--root takes no value"},
         // Missing or bad values.
         {{"--screen", "800"}, false, "", "--screen"},
         {{"--screen", "0x600"}, false, "", "--screen"},
@@ -70,6 +99,22 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{"--clock", " 7"}, false, "", "--clock"},
         {{"--windir", ""}, false, "", "--windir"},
         {{"--record"}, false, "", "--record"},
+        {{"--windir="}, false, "", "--windir"},
+        {{"--seconds="}, false, "", "--seconds"},
+        {{"--window-id"}, false, "", "--window-id needs a value"},
+        {{"-window-id"}, false, "", "-window-id needs a value"},
+        {{"--window-id", "0"}, false, "", "--window-id"},
+        {{"--window-id", "0x"}, false, "", "--window-id"},
+        {{"--window-id", "0x123456789"}, false, "", "--window-id"},
+        {{"--window-id", "4294967296"}, false, "", "--window-id"},
+        {{"--window-id", "-1"}, false, "", "--window-id"},
+        {{"--window-id", "12abc"}, false, "", "--window-id"},
+        {{"--balls", "0"}, false, "", "--balls"},
+        {{"--balls", "101"}, false, "", "--balls"},
+        {{"--speed", "65536"}, false, "", "--speed"},
+        {{"--speed", "-1"}, false, "", "--speed"},
+        {{"--interval", "9"}, false, "", "--interval"},
+        {{"--interval="}, false, "", "--interval"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"molvane"};
@@ -87,6 +132,65 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
             EXPECT_NE(error.find(c.expect), std::string::npos) << line << ": " << error;
         }
     }
+}
+
+TEST(HostOptions, EmbeddingFollowsXscreensaversConventions)
+{
+    struct Embed {
+        std::vector<const char*> args;
+        const char* env;   // $XSCREENSAVER_WINDOW
+        const char* expect;  // "none", "root" or the window, then the text; or a word of the error
+    };
+    const Embed cases[] = {
+        {{"-root"}, nullptr, "root /s"},
+        {{"-root"}, "0x2a", "42 /s"},  // the variable wins over -root
+        {{"-root"}, "junk", "root /s"},
+        {{"/s", "--window-id", "7"}, "0x2a", "7 /s"},  // an explicit id wins over it
+        {{}, "0x2a", "42 /s"},
+        {{"-S"}, "0x2a", "42 -S"},
+        {{"/c"}, "0x2a", "none /c"},  // the settings, asked for by hand
+        {{"--headless", "/s"}, "0x2a", "none /s"},
+        {{"-S"}, nullptr, "none -S"},
+        {{}, nullptr, "none "},
+        {{"/c", "-root"}, nullptr, "error: has no place"},
+        {{"-root", "--headless"}, nullptr, "error: --headless"},
+        {{"--record", "a.gif", "-root"}, nullptr, "error: --headless"},
+        {{"--window-id", "5", "--window"}, "0x2a", "error: --window"},
+        {{"--screen", "8x8", "-root"}, nullptr, "error: --screen"},
+    };
+    for (const Embed& c : cases) {
+        std::vector<const char*> argv = {"molvane"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string line;
+        for (const char* a : c.args) line += std::string("[") + a + "]";
+        HostOptions o;
+        std::string error;
+        ASSERT_TRUE(parse_host_options(int(argv.size()), argv.data(), &o, &error)) << line << error;
+        EmbedTarget target;
+        std::string got;
+        if (!resolve_embedding(&o, c.env, &target, &error))
+            got = "error: " + error;
+        else if (target.kind == EmbedTarget::None)
+            got = "none " + o.program_text;
+        else if (target.kind == EmbedTarget::Root)
+            got = "root " + o.program_text;
+        else
+            got = std::to_string(target.window) + " " + o.program_text;
+        if (std::string(c.expect).rfind("error: ", 0) == 0)
+            EXPECT_NE(got.find(std::string(c.expect).substr(7)), std::string::npos) << line << ": " << got;
+        else
+            EXPECT_EQ(got, c.expect) << line;
+    }
+}
+
+TEST(HostOptions, HelpNamesEveryOptionAndVersionIsTheBuilds)
+{
+    const std::string usage = host_usage();
+    for (const char* name : {"--windir", "--screen", "--window ", "--headless", "--record", "--seconds", "--clock",
+                             "-root", "--root", "-window-id", "--window-id", "--balls", "--speed", "--interval",
+                             "--version", "--help"})
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+    EXPECT_EQ(std::string(host_version()), "molvane " MOLVANE_VERSION);
 }
 
 TEST(HostOptions, SaverArgumentIsTheWholeTextWithoutRegardToCase)
