@@ -1,12 +1,16 @@
-// GDI: text. One sans-serif face, found through fontconfig and read with
-// FreeType, drawn in one colour without smoothing as the screens of the time
-// showed it; TextOut, DrawText and the measurements the controls need.
+// GDI: text. One face, DejaVu Sans, found by name through fontconfig and read
+// with FreeType, drawn in one colour without smoothing as the screens of the
+// time showed it; TextOut, DrawText and the measurements the controls need.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -44,6 +48,17 @@ struct Face {
     std::map<int, std::unique_ptr<Sized>> sizes;
 };
 
+constexpr char kDialogFamily[] = "DejaVu Sans";
+constexpr char kDialogFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool has_family(FcPattern* pattern, const char* family)
+{
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (name && !lstrcmpi(reinterpret_cast<const char*>(name), family)) return true;
+    return false;
+}
+
 Face& the_face()
 {
     static Face f;
@@ -53,24 +68,12 @@ Face& the_face()
         f.lib = nullptr;
         return f;
     }
+    // The dialogs are laid out in this face's metrics, so it is asked for by
+    // name rather than as whatever "sans-serif" means on this machine.
+    FontChoice choice = find_font_file(kDialogFamily, {kDialogFontFile});
+    if (!choice.note.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, choice.note.c_str());
     std::vector<std::string> paths;
-    if (FcInit()) {
-        if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"))) {
-            FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-            FcDefaultSubstitute(pat);
-            FcResult result;
-            if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
-                FcChar8* file = nullptr;
-                if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-                    paths.emplace_back(reinterpret_cast<const char*>(file));
-                FcPatternDestroy(match);
-            }
-            FcPatternDestroy(pat);
-        }
-        // Only the file was wanted: fontconfig lets go of all it holds.
-        FcFini();
-    }
-    paths.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!choice.file.empty()) paths.push_back(choice.file);
     paths.emplace_back("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     for (const std::string& p : paths)
         if (!FT_New_Face(f.lib, p.c_str(), 0, &f.face)) break;
@@ -158,6 +161,42 @@ bool is_mono_dc(DC& dc)
 }
 
 }  // namespace
+
+FontChoice find_font_file(const char* family, const std::vector<std::string>& known_files)
+{
+    FontChoice out;
+    std::string substitute;
+    if (FcInit()) {
+        if (FcPattern* pat = FcPatternCreate()) {
+            FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+            FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+            FcDefaultSubstitute(pat);
+            FcResult result;
+            if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+                    if (has_family(match, family)) out.file = reinterpret_cast<const char*>(file);
+                    else substitute = reinterpret_cast<const char*>(file);
+                }
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pat);
+        }
+        // Only the file was wanted: fontconfig lets go of all it holds.
+        FcFini();
+    }
+    if (!out.file.empty()) return out;
+    // Fontconfig may not know a face that is there all the same.
+    for (const std::string& f : known_files)
+        if (access(f.c_str(), R_OK) == 0) {
+            out.file = f;
+            return out;
+        }
+    out.file = substitute;
+    out.note = std::string("the font ") + family + " is not installed; the dialogs use " +
+               (substitute.empty() ? "another face" : substitute) + " instead and may be laid out differently";
+    return out;
+}
 
 void fonts_start() { point_fonts().clear(); }
 

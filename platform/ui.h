@@ -33,6 +33,13 @@ int text_width(int pixels, const char* s, int n);
 // within the context's clip and, when given, the device rectangle.
 void draw_text_run(DC& dc, int x, int y, const char* s, int n, uint32_t colour, int pixels, const Rect* clip);
 void fonts_start();
+// The file of a font family as fontconfig finds it, else the first readable
+// one of the known files, else fontconfig's substitute with a note saying so.
+struct FontChoice {
+    std::string file;  // empty: none at all
+    std::string note;  // why the family itself is not used; empty when it is
+};
+FontChoice find_font_file(const char* family, const std::vector<std::string>& known_files);
 
 // ---- Windows of the dialog manager -------------------------------------------------
 enum class CtlType { None, Button, Static, Edit };

@@ -1,11 +1,12 @@
 // Strings: letter case of the ANSI set, wsprintf, the string table and
-// registered message names.
+// registered message names; the face the text is drawn in.
 #include <cstring>
 #include <string>
 
 #include "fixture.h"
 #include "platform/host.h"
 #include "platform/module.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -137,6 +138,35 @@ TEST(PlatformText, RegisteredMessagesIgnoreLetterCase)
     platform_fail(PlatformFault::RegisterWindowMessage, 1);
     EXPECT_EQ(RegisterWindowMessage("Third"), 0);
     EXPECT_EQ(RegisterWindowMessage("ScreenSaver.Molvane"), help);
+}
+
+TEST(PlatformText, TheDialogFontIsFoundByNameAndASubstituteIsSaidSo)
+{
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string missing = "/nonexistent/NoSuchFont.ttf";
+    struct Case {
+        const char* family;
+        std::vector<std::string> known;
+        const char* file_ends;  // empty: any file
+        bool noted;
+    } cases[] = {
+        {"DejaVu Sans", {}, "/DejaVuSans.ttf", false},
+        {"dejavu sans", {}, "/DejaVuSans.ttf", false},
+        {"Molvane No Such Family", {missing, dejavu}, "/DejaVuSans.ttf", false},  // known to be there
+        {"Molvane No Such Family", {missing}, "", true},                          // fontconfig's substitute
+    };
+    for (const Case& c : cases) {
+        plat::FontChoice f = plat::find_font_file(c.family, c.known);
+        EXPECT_FALSE(f.file.empty()) << c.family;
+        std::string end = c.file_ends;
+        EXPECT_TRUE(f.file.size() >= end.size() && f.file.compare(f.file.size() - end.size(), end.size(), end) == 0)
+            << c.family << ": " << f.file;
+        EXPECT_EQ(!f.note.empty(), c.noted) << c.family;
+        if (c.noted) {
+            EXPECT_NE(f.note.find(c.family), std::string::npos) << f.note;
+            EXPECT_NE(f.note.find(f.file), std::string::npos) << f.note;
+        }
+    }
 }
 
 }  // namespace
