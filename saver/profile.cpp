@@ -211,8 +211,9 @@ Found Load(const std::string& path)
     // the open; O_NOFOLLOW: nor may a link put there.
     int fd = open(f.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        f.why = std::strerror(errno);
-        if (errno == ENOENT && f.target == path) f.kind = Found::Missing;
+        err = errno;
+        f.why = std::strerror(err);
+        if (err == ENOENT && f.target == path) f.kind = Found::Missing;
         return f;
     }
     if (fstat(fd, &f.st) < 0) {
@@ -471,13 +472,14 @@ BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpsz
 
     // The lock lives on a file of its own: the profile file itself is replaced
     // by every write, so a lock on it would not keep out a writer that opened
-    // the old one.
-    // O_NOFOLLOW: a link planted there would make us create whatever file it
-    // names.
+    // the old one. O_NOFOLLOW: a link planted there would make us create
+    // whatever file it names.
     std::string lockPath = path + ".lock";
     int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (lock < 0 && errno == ELOOP) return Fail(path, lockPath + " is a symbolic link");
-    if (lock < 0) return Fail(path, lockPath + ": " + std::strerror(errno));
+    if (lock < 0) {
+        int err = errno;
+        return Fail(path, err == ELOOP ? lockPath + " is a symbolic link" : lockPath + ": " + std::strerror(err));
+    }
     struct stat st;
     if (fstat(lock, &st) < 0 || !S_ISREG(st.st_mode)) {
         close(lock);
