@@ -61,24 +61,6 @@ TEST_F(SaverOnX, ShowsBallsOnBlackAndEndsWhenTheMouseMoves)
 // the keyboard alone.
 TEST_F(SaverOnX, APasswordSetInTheConfigureDialogGuardsTheSaver)
 {
-    auto keys = [&](std::vector<std::string> names) {
-        for (const std::string& k : names) {
-            if (k.rfind("type:", 0) == 0)
-                output_of({XDOTOOL_EXE, "type", "--delay", "60", k.substr(5)}, env);
-            else
-                output_of({XDOTOOL_EXE, "key", k}, env);
-            std::this_thread::sleep_for(250ms);
-        }
-    };
-    auto wait_shown = [&] {
-        auto until = Clock::now() + 20s;
-        while (!window_shown()) {
-            ASSERT_EQ(wait_for(molvane, 0ms), -1) << "molvane ended before showing a window:\n" << errors();
-            ASSERT_LT(Clock::now(), until) << "no window appeared:\n" << errors();
-            std::this_thread::sleep_for(100ms);
-        }
-        std::this_thread::sleep_for(500ms);
-    };
     auto ended = [&](int code) {
         int status = wait_for(molvane, 10000ms);
         ASSERT_NE(status, -1) << "molvane still runs:\n" << errors();

@@ -233,6 +233,30 @@ protected:
         return !output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, env).empty();
     }
 
+    // Waits for the program's window, failing when the program ends first.
+    void wait_shown()
+    {
+        auto until = Clock::now() + 20s;
+        while (!window_shown()) {
+            ASSERT_EQ(wait_for(molvane, 0ms), -1) << "molvane ended before showing a window:\n" << errors();
+            ASSERT_LT(Clock::now(), until) << "no window appeared:\n" << errors();
+            std::this_thread::sleep_for(100ms);
+        }
+        std::this_thread::sleep_for(500ms);
+    }
+
+    // Key names for xdotool, one after the other; "type:TEXT" types TEXT.
+    void keys(const std::vector<std::string>& names)
+    {
+        for (const std::string& k : names) {
+            if (k.rfind("type:", 0) == 0)
+                output_of({XDOTOOL_EXE, "type", "--delay", "60", k.substr(5)}, env);
+            else
+                output_of({XDOTOOL_EXE, "key", k}, env);
+            std::this_thread::sleep_for(250ms);
+        }
+    }
+
     bool screenshot(Picture* pic) { return parse_xwd(output_of({XWD_EXE, "-root", "-silent"}, env), pic); }
 
     std::string errors() const
