@@ -17,17 +17,6 @@ constexpr auto kPromptly = 1000ms;
 
 class Signals : public SaverOnX {
 protected:
-    void wait_shown()
-    {
-        auto until = Clock::now() + 20s;
-        while (!window_shown()) {
-            ASSERT_EQ(wait_for(molvane, 0ms), -1) << "molvane ended before showing a window:\n" << errors();
-            ASSERT_LT(Clock::now(), until) << "no window appeared:\n" << errors();
-            std::this_thread::sleep_for(100ms);
-        }
-        std::this_thread::sleep_for(500ms);
-    }
-
     // Sends sig and expects a clean exit with 0 within kPromptly.
     void ends_on(int sig, const std::string& what)
     {
