@@ -3,6 +3,7 @@
 
 add_library(molvane_host_options STATIC
   ${CMAKE_CURRENT_LIST_DIR}/options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/instance_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_dumps.cpp)
 target_include_directories(molvane_host_options PUBLIC ${PROJECT_SOURCE_DIR})

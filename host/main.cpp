@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/ran0.h"
 #include "host/core_dumps.h"
@@ -16,6 +17,7 @@
 #include "host/headless.h"
 #include "host/instance_lock.h"
 #include "host/options.h"
+#include "host/scale.h"
 #include "host/sdl_host.h"
 #include "host/signals.h"
 #include "platform/host.h"
@@ -92,6 +94,21 @@ struct HeadlessRun {
     uint64_t end;
     GifRecorder* recorder = nullptr;
     bool any_frame = false;
+    int scale = 1;
+    std::vector<uint32_t> scaled = {};
+
+    // The screen as it is now, each pixel as a block of the scale.
+    void record(uint64_t t)
+    {
+        PlatformScreen s = platform_screen();
+        if (scale == 1) {
+            recorder->frame(s.pixels, s.pitch, t);
+            return;
+        }
+        scaled.resize(size_t(s.width) * s.height * scale * scale);
+        scale_pixels(s.pixels, s.pitch, s.width, s.height, scale, scaled.data(), s.width * scale);
+        recorder->frame(scaled.data(), s.width * scale, t);
+    }
 
     // The frame of the mark t is taken 1 ms after it, when the clock has moved
     // there: the clock moves only while the program waits, so the picture is
@@ -99,8 +116,7 @@ struct HeadlessRun {
     void frame_at(uint64_t t)
     {
         host->at(t + 1, [this, t] {
-            PlatformScreen s = platform_screen();
-            recorder->frame(s.pixels, s.pitch, t);
+            record(t);
             any_frame = true;
             if (t + kFrameMs < end)
                 frame_at(t + kFrameMs);
@@ -156,6 +172,33 @@ bool password_protected(const std::string& windir)
                                 program_string(idsIniFile)) != 0;
 }
 
+// How the screen meets the display: the monitor, full screen or a window,
+// the scale, and the size of the platform's screen.
+SdlHostSetup sdl_setup_for(const HostOptions& opt, bool saver, const SdlHost& sdl)
+{
+    SdlHostSetup setup;
+    setup.fullscreen = saver && !opt.window;
+    setup.cover_other_displays = setup.fullscreen;
+    setup.display = sdl.pointer_display();
+    if (opt.display_index >= sdl.display_count())
+        std::fprintf(stderr, "molvane: there is no monitor %d (monitors go from 0 to %d); using monitor %d\n",
+                     opt.display_index, sdl.display_count() - 1, setup.display);
+    else if (opt.display_index >= 0)
+        setup.display = opt.display_index;
+    int x = 0, y = 0, w = 0, h = 0;
+    const bool known = sdl.display_bounds(setup.display, &x, &y, &w, &h);
+    const int scale = opt.scale ? opt.scale : setup.fullscreen ? kScaleAuto : 1;
+    setup.scale = scale != kScaleAuto ? scale : known ? auto_scale(w, h, opt.screen_width, opt.screen_height) : 1;
+    if (opt.screen_width) {
+        setup.screen_width = opt.screen_width;
+        setup.screen_height = opt.screen_height;
+    } else if (setup.fullscreen && known) {
+        setup.screen_width = std::max(1, w / setup.scale);
+        setup.screen_height = std::max(1, h / setup.scale);
+    }
+    return setup;
+}
+
 int usage_error(const std::string& why)
 {
     std::fprintf(stderr, "molvane: %s\n%s", why.c_str(), host_usage());
@@ -204,6 +247,7 @@ int main(int argc, char** argv)
         return usage_error("no home folder to keep control.ini in; name one with --windir");
 
     SdlHost sdl;
+    SdlHostSetup setup;
     int width = opt.screen_width, height = opt.screen_height;
     if (!opt.headless) {
         // Any run on a display may be typed a password into: the saver reads
@@ -215,8 +259,9 @@ int main(int argc, char** argv)
                          error.c_str());
             return 2;
         }
-        if (width == 0 && saver)
-            sdl.display_size(&width, &height);
+        setup = sdl_setup_for(opt, saver, sdl);
+        width = setup.screen_width;
+        height = setup.screen_height;
     }
     if (width == 0) {
         width = 640;
@@ -251,7 +296,8 @@ int main(int argc, char** argv)
         HeadlessRun run{&host, host.now() + (opt.has_seconds ? opt.seconds_ms : kHeadlessDefaultMs)};
         GifRecorder recorder;
         if (!opt.record.empty()) {
-            if (!recorder.begin(opt.record, width, height, host.now(), &error)) {
+            run.scale = opt.scale > 0 ? opt.scale : 1;  // no display to fit: auto is 1
+            if (!recorder.begin(opt.record, width * run.scale, height * run.scale, host.now(), &error)) {
                 std::fprintf(stderr, "molvane: %s\n", error.c_str());
                 return 1;
             }
@@ -268,8 +314,7 @@ int main(int argc, char** argv)
         }
         if (run.recorder && !run.any_frame) {
             // Ended before its first frame: the screen as it was left.
-            PlatformScreen s = platform_screen();
-            recorder.frame(s.pixels, s.pitch, ended);
+            run.record(ended);
         }
         if (run.recorder && !recorder.finish(ended, &error)) {
             std::fprintf(stderr, "molvane: %s\n", error.c_str());
@@ -278,11 +323,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    SdlHostSetup setup;
-    setup.fullscreen = saver && !opt.window;
     setup.grab_input = saver && password_protected(windir);
-    setup.screen_width = width;
-    setup.screen_height = height;
     sdl.set_window(setup);
     TimedRun timed{sdl.callbacks()};
     timed.end = opt.has_seconds ? timed.now() + opt.seconds_ms : UINT64_MAX;

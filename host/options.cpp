@@ -13,6 +13,8 @@ namespace {
 constexpr int kMaxScreenSide = 8192;
 // Longer virtual runs are surely mistakes, and keep the milliseconds in range.
 constexpr uint64_t kMaxSeconds = 24 * 60 * 60;
+constexpr uint64_t kMaxScale = 8;
+constexpr uint64_t kMaxDisplayIndex = 255;
 
 bool is_digit(char c)
 {
@@ -100,6 +102,10 @@ const char* host_usage()
            "                      ${XDG_CONFIG_HOME:-~/.config}/molvane)\n"
            "  --screen WxH        size of the screen (default: the display for the saver, else 640x480)\n"
            "  --window            show the saver in a window rather than full screen\n"
+           "  --scale N|auto      each pixel of the screen as an N by N block, N from 1 to 8; auto keeps\n"
+           "                      the screen wider than 1280 (default: auto full screen, else 1)\n"
+           "  --display-index N   the monitor for the saver, from 0 (default: the pointer's); the others\n"
+           "                      are black\n"
            "  --headless          no display; a virtual clock (5 seconds unless --seconds)\n"
            "  --record FILE.gif   record the screen as an animated GIF (implies --headless)\n"
            "  --seconds S         seconds to run (virtual ones when headless)\n"
@@ -136,6 +142,7 @@ constexpr OptionName kOptions[] = {
     {"--balls", nullptr, true},    {"--speed", nullptr, true},       {"--interval", nullptr, true},
     {"--window", nullptr, false},  {"--headless", nullptr, false},   {"--root", "-root", false},
     {"--version", nullptr, false}, {"--help", nullptr, false},
+    {"--scale", nullptr, true},    {"--display-index", nullptr, true},
 };
 
 const OptionName* find_option(std::string_view word)
@@ -228,6 +235,19 @@ bool take_option(std::string_view name, std::string_view v, HostOptions& o, std:
     } else if (name == "--interval") {
         if (!parse_setting(v, 10, 65535, &o.interval))
             return bad("milliseconds from 10 to 65535");
+    } else if (name == "--scale") {
+        uint64_t n = 0;
+        if (equal_ignoring_case(v, "auto"))
+            o.scale = kScaleAuto;
+        else if (parse_decimal(v, kMaxScale, &n) && n >= 1)
+            o.scale = int(n);
+        else
+            return bad("1 to " + std::to_string(kMaxScale) + " or auto");
+    } else if (name == "--display-index") {
+        uint64_t n = 0;
+        if (!parse_decimal(v, kMaxDisplayIndex, &n))
+            return bad("a monitor's number from 0");
+        o.display_index = int(n);
     } else if (name == "--window") {
         o.window = true;
     } else if (name == "--headless") {

@@ -7,11 +7,15 @@
 #include <string>
 #include <string_view>
 
+constexpr int kScaleAuto = -1;
+
 struct HostOptions {
     std::string windir;      // --windir; empty: the default folder
     int screen_width = 0;    // --screen; 0: the host's default
     int screen_height = 0;
     bool window = false;     // --window
+    int scale = 0;           // --scale: 1 to 8, kScaleAuto, or 0 when not given
+    int display_index = -1;  // --display-index: the monitor for the saver; -1: the pointer's
     bool headless = false;   // --headless, or implied by --record
     std::string record;      // --record FILE.gif; empty: no recording
     bool has_seconds = false;

@@ -1,6 +1,7 @@
 #include "host/sdl_host.h"
 
 #include "host/input_grab.h"
+#include "host/scale.h"
 #include "host/signals.h"
 
 #include <SDL.h>
@@ -97,7 +98,9 @@ struct SdlHost::State {
     SdlHostSetup setup;
     SDL_Window* window = nullptr;
     bool fullscreen = false;
-    int off_x = 0, off_y = 0;  // where the screen's origin lies in the window
+    ScreenPlacement place;  // where the screen lies in the window, and its scale
+    std::vector<SDL_Window*> covers;  // the other monitors' black windows
+    std::vector<uint8_t> row;         // one row of the screen in the window's format
     bool need_full = true;
     uint64_t last_present = 0;
     uint64_t last_poll = 0;
@@ -111,30 +114,80 @@ struct SdlHost::State {
     SignalWaker waker;
 
     // ---- output ----
-    void place_screen(const SDL_Surface* surface, const PlatformScreen& screen)
+    void place_on(const SDL_Surface* surface, const PlatformScreen& screen)
     {
-        // Full screen with a --screen of another size: the screen sits in the middle.
-        off_x = fullscreen ? (surface->w - screen.width) / 2 : 0;
-        off_y = fullscreen ? (surface->h - screen.height) / 2 : 0;
+        // A window bigger than the screen's blocks (full screen, or a window
+        // manager's choice) shows them in the middle, on black.
+        place = place_screen(surface->w, surface->h, screen.width, screen.height, setup.scale);
     }
 
-    // Copies one rectangle of the screen into the surface; false when none of it shows.
+    // Copies one rectangle of the screen into the surface, each pixel as a
+    // block of the scale; false when none of it shows.
     bool copy(SDL_Surface* surface, const PlatformScreen& screen, int left, int top, int right, int bottom,
               SDL_Rect* shown)
     {
-        left = std::max({left, 0, -off_x});
-        top = std::max({top, 0, -off_y});
-        right = std::min({right, screen.width, surface->w - off_x});
-        bottom = std::min({bottom, screen.height, surface->h - off_y});
+        const int n = place.scale;
+        left = std::max({left, 0, place.screen_x(0)});
+        top = std::max({top, 0, place.screen_y(0)});
+        right = std::min({right, screen.width, place.screen_x(surface->w - 1) + 1});
+        bottom = std::min({bottom, screen.height, place.screen_y(surface->h - 1) + 1});
         if (left >= right || top >= bottom)
             return false;
+        // The blocks at the surface's edges may be cut.
+        const int x0 = std::max(0, place.x + left * n), x1 = std::min(surface->w, place.x + right * n);
+        const int y0 = std::max(0, place.y + top * n), y1 = std::min(surface->h, place.y + bottom * n);
         const uint32_t* src = screen.pixels + size_t(top) * screen.pitch + left;
-        uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(top + off_y) * surface->pitch +
-                       size_t(left + off_x) * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, src, screen.pitch * 4,
-                          surface->format->format, dst, surface->pitch);
-        *shown = {left + off_x, top + off_y, right - left, bottom - top};
+        uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
+        const int bpp = surface->format->BytesPerPixel;
+        if (n == 1) {
+            SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, src, screen.pitch * 4,
+                              surface->format->format, pixels + size_t(y0) * surface->pitch + size_t(x0) * bpp,
+                              surface->pitch);
+        } else {
+            // Each row in the surface's format once, spread into blocks on
+            // the first output row, which the block's other rows copy.
+            row.resize(size_t(right - left) * bpp);
+            for (int sy = top; sy < bottom; sy++, src += screen.pitch) {
+                SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_RGB888, src, screen.pitch * 4,
+                                  surface->format->format, row.data(), int(row.size()));
+                const int oy0 = std::max(y0, place.y + sy * n), oy1 = std::min(y1, place.y + (sy + 1) * n);
+                uint8_t* first = pixels + size_t(oy0) * surface->pitch;
+                for (int sx = left; sx < right; sx++) {
+                    const int ox0 = std::max(x0, place.x + sx * n), ox1 = std::min(x1, place.x + (sx + 1) * n);
+                    const uint8_t* p = row.data() + size_t(sx - left) * bpp;
+                    if (bpp == 4) {
+                        uint32_t v;
+                        std::memcpy(&v, p, 4);
+                        std::fill(reinterpret_cast<uint32_t*>(first) + ox0, reinterpret_cast<uint32_t*>(first) + ox1, v);
+                    } else {
+                        for (int ox = ox0; ox < ox1; ox++)
+                            std::memcpy(first + size_t(ox) * bpp, p, bpp);
+                    }
+                }
+                for (int oy = oy0 + 1; oy < oy1; oy++)
+                    std::memcpy(pixels + size_t(oy) * surface->pitch + size_t(x0) * bpp, first + size_t(x0) * bpp,
+                                size_t(x1 - x0) * bpp);
+            }
+        }
+        *shown = {x0, y0, x1 - x0, y1 - y0};
         return true;
+    }
+
+    // The black window of another monitor: nothing of the program's shows there.
+    void paint_cover(SDL_Window* cover)
+    {
+        if (SDL_Surface* surface = SDL_GetWindowSurface(cover)) {
+            SDL_FillRect(surface, nullptr, 0);
+            SDL_UpdateWindowSurface(cover);
+        }
+    }
+
+    SDL_Window* cover_of(Uint32 window_id) const
+    {
+        for (SDL_Window* c : covers)
+            if (SDL_GetWindowID(c) == window_id)
+                return c;
+        return nullptr;
     }
 
     void present()
@@ -144,7 +197,7 @@ struct SdlHost::State {
         if (!surface)
             return;
         PlatformScreen screen = platform_screen();
-        place_screen(surface, screen);
+        place_on(surface, screen);
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return;
         update.clear();
@@ -180,7 +233,7 @@ struct SdlHost::State {
     {
         int x, y;
         if (platform_take_pointer_warp(&x, &y))
-            SDL_WarpMouseInWindow(window, x + off_x, y + off_y);
+            SDL_WarpMouseInWindow(window, place.output_x(x), place.output_y(y));
         PlatformCursor c = platform_cursor();
         if (!cursor_known || c.visible != cursor_visible) {
             SDL_ShowCursor(c.visible ? SDL_ENABLE : SDL_DISABLE);
@@ -209,7 +262,23 @@ struct SdlHost::State {
     // is what the echo of our own warp looks like: the program's SetCursorPos
     // already made its WM_MOUSEMOVE, and the echo must not count again as the
     // user's movement.
-    void pointer_to(int wx, int wy) { platform_mouse_move(wx - off_x, wy - off_y); }
+    //
+    // Over another monitor's black window the pointer stands for the same
+    // place on the screen, in proportion, so that a movement there is a
+    // movement the saver sees.
+    void pointer_to(Uint32 window_id, int wx, int wy)
+    {
+        int w = 0, h = 0;
+        if (SDL_Window* cover = cover_of(window_id)) {
+            SDL_GetWindowSize(cover, &w, &h);
+            PlatformScreen screen = platform_screen();
+            if (w > 0 && h > 0) {
+                platform_mouse_move(int(int64_t(wx) * screen.width / w), int(int64_t(wy) * screen.height / h));
+                return;
+            }
+        }
+        platform_mouse_move(place.screen_x(wx), place.screen_y(wy));
+    }
 
     // Feeds one event in; true when the program got input from it.
     bool handle(const SDL_Event& e)
@@ -242,7 +311,7 @@ struct SdlHost::State {
             return !text.empty();
         }
         case SDL_MOUSEMOTION:
-            pointer_to(e.motion.x, e.motion.y);
+            pointer_to(e.motion.windowID, e.motion.x, e.motion.y);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -253,15 +322,24 @@ struct SdlHost::State {
             case SDL_BUTTON_MIDDLE: b = PLATFORM_BUTTON_MIDDLE; break;
             default: return false;
             }
-            pointer_to(e.button.x, e.button.y);
+            pointer_to(e.button.windowID, e.button.x, e.button.y);
             platform_mouse_button(b, e.type == SDL_MOUSEBUTTONDOWN);
             return true;
         }
         case SDL_WINDOWEVENT:
+            if (SDL_Window* cover = cover_of(e.window.windowID)) {
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    paint_cover(cover);
+                    return false;
+                }
+            }
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED: platform_app_activate(true); return true;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 grab.check_now();
+                // From one of our windows to another is no deactivation.
+                if (!covers.empty() && SDL_GetKeyboardFocus())
+                    return false;
                 platform_app_activate(false);
                 return true;
             case SDL_WINDOWEVENT_HIDDEN:
@@ -295,19 +373,51 @@ struct SdlHost::State {
         return fed;
     }
 
+    // Full screen, a window covers its monitor whole: made at the monitor's
+    // place and size, so that it does even without a window manager, and
+    // kept above the others, undecorated, where there is one.
+    SDL_Window* open_full_screen(int display)
+    {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(display, &b) != 0)
+            b = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                 setup.screen_width * setup.scale, setup.screen_height * setup.scale};
+        return SDL_CreateWindow(setup.title, b.x, b.y, b.w, b.h,
+                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+    }
+
+    [[noreturn]] static void cannot_open()
+    {
+        std::fprintf(stderr, "molvane: cannot open a window: %s\n", SDL_GetError());
+        std::fflush(stderr);
+        _exit(2);
+    }
+
     void open_window()
     {
         if (window)
             return;
         fullscreen = setup.fullscreen;
-        Uint32 flags = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_SHOWN;
-        window = SDL_CreateWindow(setup.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, setup.screen_width,
-                                  setup.screen_height, flags);
-        if (!window) {
-            std::fprintf(stderr, "molvane: cannot open a window: %s\n", SDL_GetError());
-            std::fflush(stderr);
-            _exit(2);
+        if (fullscreen) {
+            // The black ones first, so that the screen's own window opens
+            // last, on top, and takes the focus.
+            if (setup.cover_other_displays)
+                for (int d = 0; d < SDL_GetNumVideoDisplays(); d++)
+                    if (d != setup.display) {
+                        SDL_Window* cover = open_full_screen(d);
+                        if (!cover)
+                            cannot_open();
+                        covers.push_back(cover);
+                        paint_cover(cover);
+                    }
+            window = open_full_screen(setup.display);
+        } else {
+            const int at = int(SDL_WINDOWPOS_CENTERED_DISPLAY(setup.display));
+            window = SDL_CreateWindow(setup.title, at, at, setup.screen_width * setup.scale,
+                                      setup.screen_height * setup.scale, SDL_WINDOW_SHOWN);
         }
+        if (!window)
+            cannot_open();
         need_full = true;
         if (setup.grab_input)
             grab.request(window);
@@ -381,6 +491,8 @@ SdlHost::~SdlHost()
         SDL_FreeCursor(cursor);
     if (s_->window)
         SDL_DestroyWindow(s_->window);
+    for (SDL_Window* cover : s_->covers)
+        SDL_DestroyWindow(cover);
     if (s_->video)
         SDL_Quit();
     delete s_;
@@ -426,14 +538,36 @@ bool SdlHost::open_display(std::string* error)
     return true;
 }
 
-bool SdlHost::display_size(int* width, int* height) const
+int SdlHost::display_count() const
 {
-    SDL_DisplayMode mode;
-    if (!s_->video || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    return s_->video ? std::max(SDL_GetNumVideoDisplays(), 0) : 0;
+}
+
+bool SdlHost::display_bounds(int index, int* x, int* y, int* width, int* height) const
+{
+    SDL_Rect b;
+    if (!s_->video || SDL_GetDisplayBounds(index, &b) != 0 || b.w <= 0 || b.h <= 0)
         return false;
-    *width = mode.w;
-    *height = mode.h;
+    *x = b.x;
+    *y = b.y;
+    *width = b.w;
+    *height = b.h;
     return true;
+}
+
+int SdlHost::pointer_display() const
+{
+    int px = 0, py = 0;
+    if (!s_->video)
+        return 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    const SDL_Point p{px, py};
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); d++) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(d, &b) == 0 && SDL_PointInRect(&p, &b))
+            return d;
+    }
+    return 0;
 }
 
 void SdlHost::set_window(const SdlHostSetup& setup)

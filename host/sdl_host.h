@@ -30,6 +30,11 @@ struct SdlHostSetup {
     bool fullscreen = false;  // desktop full screen, else a window of the screen's size
     int screen_width = 640;
     int screen_height = 480;
+    int scale = 1;    // each pixel of the screen as a scale by scale block
+    int display = 0;  // the monitor that shows the screen
+    // Full screen: every other monitor gets a black window of its own, so
+    // that none shows the desktop; input there counts as the screen's.
+    bool cover_other_displays = false;
     const char* title = "Molvane";
     // Keep the keyboard and the pointer while the window is open (a saver
     // that asks for a password before it closes); says on stderr when the
@@ -46,8 +51,11 @@ public:
 
     // Starts SDL's video; false, with the reason, when there is no display.
     bool open_display(std::string* error);
-    // The size of the first display.
-    bool display_size(int* width, int* height) const;
+    // The monitors as SDL numbers them, and where each lies on the desktop.
+    int display_count() const;
+    bool display_bounds(int index, int* x, int* y, int* width, int* height) const;
+    // The monitor under the pointer; 0 when it cannot tell.
+    int pointer_display() const;
     // The window opens when the program first looks at its queue, so a run
     // that ends before (a second saver) shows nothing. When it cannot open,
     // the host says so on stderr and ends the process with exit code 2.

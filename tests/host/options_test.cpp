@@ -23,6 +23,8 @@ std::string describe(const HostOptions& o)
     if (!o.windir.empty()) s << "windir=" << o.windir << ' ';
     if (o.screen_width) s << "screen=" << o.screen_width << 'x' << o.screen_height << ' ';
     if (o.window) s << "window ";
+    if (o.scale) s << "scale=" << (o.scale == kScaleAuto ? std::string("auto") : std::to_string(o.scale)) << ' ';
+    if (o.display_index >= 0) s << "display=" << o.display_index << ' ';
     if (o.headless) s << "headless ";
     if (!o.record.empty()) s << "record=" << o.record << ' ';
     if (o.has_seconds) s << "ms=" << o.seconds_ms << ' ';
@@ -56,6 +58,9 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{"--clock", "700000000.5"}, true, "", "clock=700000000+500"},
         {{"--clock", "4294967295"}, true, "", "clock=4294967295+0"},
         {{"--help"}, true, "", "help"},
+        {{"--scale", "3", "/s", "--display-index", "1"}, true, "/s", "scale=3 display=1"},
+        {{"--scale=AUTO"}, true, "", "scale=auto"},
+        {{"--scale", "8"}, true, "", "scale=8"},
         {{"--version"}, true, "", "version"},
         // Host options stand anywhere among the program's words, as
         // xscreensaver's preview appends its own.
@@ -99,6 +104,12 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{"--clock", " 7"}, false, "", "--clock"},
         {{"--windir", ""}, false, "", "--windir"},
         {{"--record"}, false, "", "--record"},
+        {{"--scale", "0"}, false, "", "--scale"},
+        {{"--scale", "9"}, false, "", "--scale"},
+        {{"--scale", "2x"}, false, "", "--scale"},
+        {{"--scale"}, false, "", "--scale"},
+        {{"--display-index", "-1"}, false, "", "--display-index"},
+        {{"--display-index=one"}, false, "", "--display-index"},
         {{"--windir="}, false, "", "--windir"},
         {{"--seconds="}, false, "", "--seconds"},
         {{"--window-id"}, false, "", "--window-id needs a value"},

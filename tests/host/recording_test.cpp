@@ -1,0 +1,65 @@
+// The molvane executable's headless recordings, read back.
+#include "gif_decode.h"
+#include "host/scale.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class Recording : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/molvane-rec-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    // The saver for a second of virtual time on a pinned clock, so that two
+    // runs move the same balls.
+    Decoded record(const std::string& name, const std::string& options)
+    {
+        const std::string gif = dir + "/" + name + ".gif";
+        const std::string command = std::string("'") + MOLVANE_EXE + "' --windir '" + dir + "' --record '" + gif +
+                                    "' --seconds 1 --clock 700000000 " + options + " /s";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+        return decode(gif);
+    }
+
+    std::string dir;
+};
+
+TEST_F(Recording, ScaleShowsEveryPixelAsABlock)
+{
+    const int w = 160, h = 120;
+    Decoded plain = record("plain", "--screen 160x120");
+    ASSERT_EQ(plain.width, w);
+    ASSERT_EQ(plain.height, h);
+    ASSERT_GT(plain.frames, 1);
+    bool balls = false;
+    for (uint32_t p : plain.pictures.back())
+        balls |= p == 0x00FFFF;
+    EXPECT_TRUE(balls) << "no cyan of the balls in the last frame";
+
+    for (int n : {2, 3}) {
+        Decoded big = record("x" + std::to_string(n), "--screen 160x120 --scale " + std::to_string(n));
+        ASSERT_EQ(big.width, w * n);
+        ASSERT_EQ(big.height, h * n);
+        ASSERT_EQ(big.frames, plain.frames) << n;
+        std::vector<uint32_t> expect(size_t(w) * n * h * n);
+        for (int i = 0; i < plain.frames; i++) {
+            scale_pixels(plain.pictures[i].data(), w, w, h, n, expect.data(), w * n);
+            ASSERT_EQ(big.pictures[i], expect) << "frame " << i << " at scale " << n;
+        }
+    }
+}
+
+}  // namespace
