@@ -30,7 +30,7 @@ protected:
 
     void end()
     {
-        stop(molvane, SIGTERM);
+        stop(molvane, SIGKILL);
         molvane = -1;
     }
 
