@@ -20,12 +20,7 @@ protected:
         std::vector<std::string> e = env;
         e.insert(e.end(), extra_env.begin(), extra_env.end());
         molvane = spawn(args, e, -1, dir + "/molvane.err");
-        auto until = Clock::now() + 20s;
-        while (!window_shown()) {
-            ASSERT_EQ(wait_for(molvane, 0ms), -1) << "molvane ended before showing a window:\n" << errors();
-            ASSERT_LT(Clock::now(), until) << "no window appeared:\n" << errors();
-            std::this_thread::sleep_for(100ms);
-        }
+        wait_shown();
     }
 
     void end()
