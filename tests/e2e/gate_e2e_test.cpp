@@ -1,0 +1,327 @@
+// The password gate on a real X server, without a window manager and under
+// openbox: close requests, other clients' windows, focus and unmapping do
+// not get past the password, and the process holding it is not dumpable.
+#include <algorithm>
+
+#include "xserver.h"
+
+// After the test framework: Xlib's macros (None, Bool) would clash with it.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace e2e;
+
+struct Wm {
+    bool openbox;
+};
+void PrintTo(const Wm& wm, std::ostream* os) { *os << (wm.openbox ? "openbox" : "no window manager"); }
+
+// Waits a while for what should happen soon; whether it did.
+template <class F>
+bool eventually(F happened)
+{
+    auto until = Clock::now() + 5s;
+    while (!happened()) {
+        if (Clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+class GateOnX : public SaverOnX, public testing::WithParamInterface<Wm> {
+protected:
+    void SetUp() override
+    {
+        SaverOnX::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (GetParam().openbox) {
+#ifdef OPENBOX_EXE
+            start_openbox();
+#else
+            GTEST_SKIP() << "openbox is not installed";
+#endif
+        }
+        x = XOpenDisplay(display.c_str());
+        ASSERT_NE(x, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (x)
+            XCloseDisplay(x);
+        SaverOnX::TearDown();
+    }
+
+    // A protected saver without a stored password: an empty field is the
+    // right answer.
+    void start_protected()
+    {
+        std::ofstream(dir + "/win/control.ini") << "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=10\n";
+        molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, dir + "/molvane.err");
+        auto until = Clock::now() + 20s;
+        while (!window_shown()) {
+            ASSERT_TRUE(running()) << "molvane ended before showing a window:\n" << errors();
+            ASSERT_LT(Clock::now(), until) << "no window appeared:\n" << errors();
+            std::this_thread::sleep_for(100ms);
+        }
+        saver = window_named("^Molvane$");
+        ASSERT_NE(saver, 0u);
+        std::this_thread::sleep_for(500ms);
+    }
+
+    bool running() { return wait_for(molvane, 0ms) == -1; }
+
+    unsigned long window_named(const std::string& pattern)
+    {
+        std::string out = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", pattern}, env);
+        return out.empty() ? 0 : std::stoul(out);
+    }
+
+    void keys(const std::vector<std::string>& names)
+    {
+        for (const std::string& k : names) {
+            output_of({XDOTOOL_EXE, "key", k}, env);
+            std::this_thread::sleep_for(300ms);
+        }
+    }
+
+    // What a window manager's close button sends.
+    void close_request()
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = saver;
+        e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, saver, False, NoEventMask, &e);
+        XSync(x, False);
+        std::this_thread::sleep_for(300ms);
+    }
+
+    bool saver_mapped()
+    {
+        XWindowAttributes a;
+        return XGetWindowAttributes(x, saver, &a) && a.map_state == IsViewable;
+    }
+
+    Window focus()
+    {
+        Window f;
+        int revert;
+        XGetInputFocus(x, &f, &revert);
+        return f;
+    }
+
+    // None of the other window's white shows: the saver covers it.
+    bool covered_by_saver(Window other)
+    {
+        XWindowAttributes a;
+        Window child;
+        int left, top;
+        Picture pic;
+        if (!XGetWindowAttributes(x, other, &a) ||
+            !XTranslateCoordinates(x, other, a.root, 0, 0, &left, &top, &child) || !screenshot(&pic))
+            return false;
+        for (int py = std::max(top, 0); py < std::min(top + a.height, pic.height); py++)
+            for (int px = std::max(left, 0); px < std::min(left + a.width, pic.width); px++)
+                if (pic.rgb[size_t(py) * pic.width + px] == 0xFFFFFF)
+                    return false;
+        return true;
+    }
+
+    // The prompt's grey in the middle of the screen.
+    bool prompt_up()
+    {
+        Picture pic;
+        if (!screenshot(&pic))
+            return false;
+        size_t grey = 0;
+        for (int py = pic.height / 2 - 60; py < pic.height / 2 + 60; py++)
+            for (int px = pic.width / 2 - 100; px < pic.width / 2 + 100; px++)
+                grey += pic.rgb[size_t(py) * pic.width + px] == 0xC0C0C0;
+        return grey > 5000;
+    }
+
+    // A key brings the prompt unless it is up, and the right answer ends the
+    // saver with exit status 0.
+    void end_with_password()
+    {
+        if (!prompt_up())
+            keys({"a"});
+        ASSERT_TRUE(eventually([&] { return prompt_up(); })) << "no prompt";
+        keys({"Return"});
+        int status = wait_for(molvane, 10000ms);
+        ASSERT_NE(status, -1) << "the right password did not end the saver:\n" << errors();
+        molvane = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << errors();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << errors();
+    }
+
+    Display* x = nullptr;
+    Window saver = 0;
+};
+
+TEST_P(GateOnX, CloseRequestsAskForThePassword)
+{
+    start_protected();
+    // The first asks for the password; while the prompt is up, the others
+    // do nothing.
+    close_request();
+    EXPECT_TRUE(eventually([&] { return prompt_up(); })) << "a close request did not bring the prompt";
+    close_request();
+#ifdef WMCTRL_EXE
+    if (GetParam().openbox) {
+        output_of({WMCTRL_EXE, "-c", "Molvane"}, env);
+        output_of({WMCTRL_EXE, "-c", "Molvane"}, env);
+        std::this_thread::sleep_for(300ms);
+    }
+#endif
+    keys({"alt+F4", "alt+F4"});
+    ASSERT_TRUE(running()) << "a close request ended the protected saver:\n" << errors();
+    EXPECT_TRUE(eventually([&] { return prompt_up(); }));
+    // Cancelled, the next close request asks again.
+    keys({"Escape"});
+    EXPECT_TRUE(eventually([&] { return !prompt_up(); })) << "Esc did not cancel the prompt";
+#ifdef WMCTRL_EXE
+    if (GetParam().openbox)
+        output_of({WMCTRL_EXE, "-c", "Molvane"}, env);
+    else
+#endif
+        close_request();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(eventually([&] { return prompt_up(); })) << "a close request did not bring the prompt";
+    keys({"alt+F4", "alt+F4"});
+    ASSERT_TRUE(running()) << "a close request ended the protected saver:\n" << errors();
+    end_with_password();
+}
+
+TEST_P(GateOnX, AnotherClientsWindowGetsNeitherTheScreenNorTheKeys)
+{
+    start_protected();
+    const std::string typed = dir + "/xev.out";
+    int out = open(typed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
+    // Away from the middle, where the prompt will be.
+    pid_t other = spawn({XEV_EXE, "-name", "other", "-geometry", "200x200+40+40"}, env, out);
+    close(out);
+    auto until = Clock::now() + 10s;
+    while (!window_named("^other$") && Clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    const Window other_window = window_named("^other$");
+    ASSERT_NE(other_window, 0u) << "the other client's window did not appear";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(eventually([&] { return covered_by_saver(other_window); })) << "the other window shows over the saver";
+    EXPECT_TRUE(eventually([&] { return focus() == saver; })) << "the focus did not come back";
+
+    // Typed text goes to the saver; it opens the prompt there.
+    output_of({XDOTOOL_EXE, "type", "--delay", "60", "abc"}, env);
+    std::this_thread::sleep_for(500ms);
+    // And after the other window is raised and given the focus, too.
+    output_of({XDOTOOL_EXE, "windowraise", std::to_string(other_window)}, env);
+    output_of({XDOTOOL_EXE, "windowfocus", std::to_string(other_window)}, env);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(eventually([&] { return covered_by_saver(other_window); })) << "the raised window shows over the saver";
+    EXPECT_TRUE(eventually([&] { return focus() == saver; })) << "the focus did not come back";
+    output_of({XDOTOOL_EXE, "type", "--delay", "60", "def"}, env);
+    std::this_thread::sleep_for(500ms);
+    stop(other, SIGTERM);
+
+    std::ifstream f(typed);
+    std::stringstream seen;
+    seen << f.rdbuf();
+    EXPECT_EQ(seen.str().find("KeyPress"), std::string::npos) << "the other client got typed keys";
+    ASSERT_TRUE(running()) << errors();
+    keys({"Escape"});  // the prompt with "bcdef" in its field
+    end_with_password();
+    EXPECT_EQ(errors().find("grab"), std::string::npos) << errors();
+}
+
+TEST_P(GateOnX, AnUnmappedSaverIsMappedAgainAtOnce)
+{
+    start_protected();
+    for (int round = 0; round < 2; round++) {
+        output_of({XDOTOOL_EXE, "windowunmap", std::to_string(saver)}, env);
+        auto until = Clock::now() + 1s;
+        while (!saver_mapped() && Clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(saver_mapped()) << "still unmapped after a second";
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(eventually([&] { return focus() == saver; })) << "round " << round;
+        ASSERT_TRUE(running()) << errors();
+    }
+    end_with_password();
+}
+
+TEST_P(GateOnX, AGrabHeldElsewhereIsReportedOnceAndTakenWhenFree)
+{
+    // Another client holds the keyboard before the saver starts.
+    ASSERT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(x, False);
+    start_protected();
+    std::this_thread::sleep_for(2s);
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            n++;
+        return n;
+    };
+    EXPECT_EQ(count(errors(), "could not grab the keyboard;"), 1u) << errors();
+
+    XUngrabKeyboard(x, CurrentTime);
+    XSync(x, False);
+    auto until = Clock::now() + 5s;
+    while (count(errors(), "held again") == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(count(errors(), "held again"), 1u) << errors();
+    EXPECT_EQ(count(errors(), "grab"), 1u) << errors();
+    end_with_password();
+}
+
+INSTANTIATE_TEST_SUITE_P(, GateOnX, testing::Values(Wm{false}, Wm{true}),
+                         [](const testing::TestParamInfo<Wm>& p) {
+                             return p.param.openbox ? "Openbox" : "NoWindowManager";
+                         });
+
+// Whoever could read the process's memory could read a typed password: a
+// process that is not dumpable belongs to root in /proc, whoever runs it.
+TEST_F(SaverOnX, NoProcessThatMayHoldAPasswordIsDumpable)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run molvane as another user";
+    const uid_t nobody = 65534;
+    const std::string home = dir + "/nobody";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chown(home.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+    std::vector<std::string> user_env = env;
+    for (std::string& e : user_env)
+        if (e.rfind("HOME=", 0) == 0 || e.rfind("XDG_RUNTIME_DIR=", 0) == 0)
+            e = e.substr(0, e.find('=') + 1) + home;
+    struct Case {
+        const char* argument;
+        const char* settings;
+    } cases[] = {{"/s", "PWProtected=1\n"}, {"/s", "PWProtected=0\n"}, {"/c", ""}};
+    for (const Case& c : cases) {
+        std::ofstream(home + "/control.ini") << "[ScreenSaver.Molvane]\n" << c.settings;
+        ASSERT_EQ(chown((home + "/control.ini").c_str(), nobody, nobody), 0);
+        molvane = spawn({SETPRIV_EXE, "--reuid=65534", "--regid=65534", "--clear-groups", MOLVANE_EXE, "--windir",
+                         home, c.argument},
+                        user_env, -1, dir + "/molvane.err");
+        auto until = Clock::now() + 20s;
+        while (!window_shown() && Clock::now() < until && wait_for(molvane, 0ms) == -1)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(window_shown()) << c.argument << " " << c.settings << errors();
+        struct stat st;
+        ASSERT_EQ(stat(("/proc/" + std::to_string(molvane) + "/status").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u) << c.argument << " " << c.settings << ": the process is dumpable";
+        stop(molvane, SIGKILL);
+        molvane = -1;
+    }
+}
+
+}  // namespace
