@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian package of Molvane from the build in build/ (or
 # $MOLVANE_BUILD) into its package/ folder and checks it: the contents,
-# lintian (no errors), and the program run from the unpacked package.
+# lintian (no errors), that apt could install it here, and the program run
+# from the unpacked package.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_BUILD:-$root/build}
@@ -18,6 +19,9 @@ dpkg-deb --contents "$deb"
 
 echo "== lintian"
 lintian --fail-on error --tag-display-limit 0 --info "$deb"
+
+echo "== what installing it would do"
+apt-get -o DPkg::Lock::Timeout=600 --simulate install "$deb"
 
 echo "== the unpacked package"
 tmp=$(mktemp -d)

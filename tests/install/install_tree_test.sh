@@ -40,6 +40,7 @@ for section in SYNOPSIS OPTIONS FILES CONTROL.INI "EXIT STATUS" SIGNALS XSCREENS
   grep -q "^\.SH \"*$section" "$man" || fail "the manual page has no $section section"
 done
 grep -q '^\.TH MOLVANE 6 .*molvane [0-9][0-9.]*"' "$man" || fail "the manual page names no version"
+grep -qx "\.I $prefix/share/molvane/control.hlp" "$man" || fail "the manual page does not name the installed help file"
 
 # A PNG of 32 by 32 pixels: the signature, then the IHDR's width and height.
 png=$prefix/share/icons/hicolor/32x32/apps/molvane.png
