@@ -31,11 +31,12 @@ endif()
 if(TARGET SDL2::SDL2)
   add_library(molvane_host_sdl STATIC
     ${CMAKE_CURRENT_LIST_DIR}/sdl_host.cpp ${CMAKE_CURRENT_LIST_DIR}/sdl_keys.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/input_grab.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/input_grab.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_screens.cpp)
   target_include_directories(molvane_host_sdl PUBLIC ${PROJECT_SOURCE_DIR})
   find_package(Threads REQUIRED)
   target_link_libraries(molvane_host_sdl PUBLIC SDL2::SDL2 molvane_host_signals Threads::Threads)
-  # On X11 the input grab of a protected saver is confirmed with Xlib.
+  # On X11 the input grab of a protected saver is confirmed with Xlib, and a
+  # server's screens beyond the first get their windows through it.
   find_package(X11 QUIET)
   if(X11_FOUND)
     target_compile_definitions(molvane_host_sdl PRIVATE MOLVANE_HAVE_X11)

@@ -179,7 +179,7 @@ SdlHostSetup sdl_setup_for(const HostOptions& opt, bool saver, const SdlHost& sd
     SdlHostSetup setup;
     setup.fullscreen = saver && !opt.window;
     setup.cover_other_displays = setup.fullscreen;
-    setup.display = sdl.pointer_display();
+    setup.display = sdl.default_display();
     if (opt.display_index >= sdl.display_count())
         std::fprintf(stderr, "molvane: there is no monitor %d (monitors go from 0 to %d); using monitor %d\n",
                      opt.display_index, sdl.display_count() - 1, setup.display);

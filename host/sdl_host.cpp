@@ -3,6 +3,7 @@
 #include "host/input_grab.h"
 #include "host/scale.h"
 #include "host/signals.h"
+#include "host/x11_screens.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -100,6 +101,7 @@ struct SdlHost::State {
     bool fullscreen = false;
     ScreenPlacement place;  // where the screen lies in the window, and its scale
     std::vector<SDL_Window*> covers;  // the other monitors' black windows
+    X11Screens screens;               // an X server's screens beyond the first, when it has them
     std::vector<uint8_t> row;         // one row of the screen in the window's format
     bool need_full = true;
     uint64_t last_present = 0;
@@ -378,6 +380,8 @@ struct SdlHost::State {
     // kept above the others, undecorated, where there is one.
     SDL_Window* open_full_screen(int display)
     {
+        if (screens.active())
+            return screens.open_window(display, setup.title);
         SDL_Rect b;
         if (SDL_GetDisplayBounds(display, &b) != 0)
             b = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
@@ -529,6 +533,7 @@ bool SdlHost::open_display(std::string* error)
         return false;
     }
     s_->video = true;
+    s_->screens.open();
     s_->waker.start();
     const char* current = SDL_GetCurrentVideoDriver();
     if (!(driver && *driver) && current && (!std::strcmp(current, "offscreen") || !std::strcmp(current, "dummy"))) {
@@ -540,11 +545,17 @@ bool SdlHost::open_display(std::string* error)
 
 int SdlHost::display_count() const
 {
+    if (s_->screens.active())
+        return s_->screens.count();
     return s_->video ? std::max(SDL_GetNumVideoDisplays(), 0) : 0;
 }
 
 bool SdlHost::display_bounds(int index, int* x, int* y, int* width, int* height) const
 {
+    if (s_->screens.active()) {
+        *x = *y = 0;  // every screen has a desktop of its own
+        return s_->screens.size(index, width, height);
+    }
     SDL_Rect b;
     if (!s_->video || SDL_GetDisplayBounds(index, &b) != 0 || b.w <= 0 || b.h <= 0)
         return false;
@@ -555,8 +566,11 @@ bool SdlHost::display_bounds(int index, int* x, int* y, int* width, int* height)
     return true;
 }
 
-int SdlHost::pointer_display() const
+int SdlHost::default_display() const
 {
+    // Of several screens, the one DISPLAY names, as for any X program.
+    if (s_->screens.active())
+        return s_->screens.default_screen();
     int px = 0, py = 0;
     if (!s_->video)
         return 0;

@@ -54,8 +54,10 @@ public:
     // The monitors as SDL numbers them, and where each lies on the desktop.
     int display_count() const;
     bool display_bounds(int index, int* x, int* y, int* width, int* height) const;
-    // The monitor under the pointer; 0 when it cannot tell.
-    int pointer_display() const;
+    // The monitor for the saver when none is asked for: the one under the
+    // pointer (0 when SDL cannot tell), or on an X server with several
+    // screens the one DISPLAY names.
+    int default_display() const;
     // The window opens when the program first looks at its queue, so a run
     // that ends before (a second saver) shows nothing. When it cannot open,
     // the host says so on stderr and ends the process with exit code 2.

@@ -18,7 +18,11 @@ protected:
     {
         args.insert(args.begin(), {MOLVANE_EXE, "--windir", dir + "/win"});
         std::vector<std::string> e = env;
-        e.insert(e.end(), extra_env.begin(), extra_env.end());
+        for (const std::string& x : extra_env) {
+            const std::string name = x.substr(0, x.find('=') + 1);
+            std::erase_if(e, [&](const std::string& old) { return old.rfind(name, 0) == 0; });
+            e.push_back(x);
+        }
         molvane = spawn(args, e, -1, dir + "/molvane.err");
         wait_shown();
     }
@@ -30,9 +34,12 @@ protected:
     }
 
     // The size and place of the program's window (the first of that name).
-    bool geometry(int* w, int* h, int* x, int* y)
+    bool geometry(int* w, int* h, int* x, int* y) { return geometry_of({"-name", "Molvane"}, w, h, x, y); }
+
+    bool geometry_of(std::vector<std::string> which, int* w, int* h, int* x, int* y)
     {
-        std::string info = output_of({XWININFO_EXE, "-name", "Molvane"}, env);
+        which.insert(which.begin(), XWININFO_EXE);
+        std::string info = output_of(which, env);
         std::smatch m;
         auto number = [&](const char* label, int* out) {
             if (!std::regex_search(info, m, std::regex(std::string(label) + R"(:\s+(-?\d+))")))
@@ -59,6 +66,44 @@ protected:
                 return pic;
             std::this_thread::sleep_for(200ms);
         }
+    }
+
+    // Nothing of the white desktop shows, nor of a window with white in it.
+    static bool no_white(const Picture& pic)
+    {
+        for (uint32_t p : pic.rgb)
+            if (p == 0xFFFFFF)
+                return false;
+        return true;
+    }
+
+    static bool all_black(const Picture& pic)
+    {
+        for (uint32_t p : pic.rgb)
+            if (p != 0)
+                return false;
+        return !pic.rgb.empty();
+    }
+
+    // Moves the pointer on a screen of the server, in steps the saver takes
+    // for the user's movement.
+    void move_pointer_on(const std::string& screen)
+    {
+        for (const char* to : {"100 100", "200 200", "300 260"}) {
+            std::string x = to, y = x.substr(x.find(' ') + 1);
+            x = x.substr(0, x.find(' '));
+            output_of({XDOTOOL_EXE, "mousemove", "--screen", screen, x, y}, env);
+            std::this_thread::sleep_for(150ms);
+        }
+    }
+
+    void ends_with(int code)
+    {
+        int status = wait_for(molvane, 10000ms);
+        ASSERT_NE(status, -1) << "molvane still runs:\n" << errors();
+        molvane = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << errors();
+        EXPECT_EQ(WEXITSTATUS(status), code) << errors();
     }
 
     static bool balls(const Picture& pic)
@@ -147,5 +192,106 @@ TEST_F(ScreensOnX, ScaleShowsBlocksFullScreen)
     EXPECT_TRUE(balls(pic)) << "no balls on the screen";
     EXPECT_TRUE(blocks(pic)) << "not every pixel is a 3x3 block";
 }
+
+// Two screens, each its own monitor (":N.0" and ":N.1"), as a server without
+// Xinerama has them: the gas goes where DISPLAY says (or --display-index),
+// the other screen is black, and a movement over it ends the saver.
+class TwoScreensOnX : public ScreensOnX {
+protected:
+    TwoScreensOnX() { server_args = {"-screen", "0", "1024x768x24", "-screen", "1", "800x600x24", "-wr"}; }
+};
+
+TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
+{
+    struct Case {
+        std::string display_screen;  // DISPLAY=:N.this
+        std::vector<std::string> args;
+        int gas;  // the screen with the balls
+    };
+    const Case cases[] = {
+        {"0", {"/s"}, 0},
+        {"1", {"/s"}, 1},
+        {"1", {"--display-index", "0", "/s"}, 0},
+        {"0", {"--display-index", "1", "--scale", "2", "/s"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::string line = "DISPLAY=" + display + "." + c.display_screen;
+        for (const std::string& a : c.args)
+            line += " " + a;
+        start(c.args, {"DISPLAY=" + display + "." + c.display_screen});
+        if (HasFatalFailure())
+            return;
+        const std::string gas = std::to_string(c.gas), other = std::to_string(1 - c.gas);
+        Picture with_balls = picture_once([](const Picture&) { return true; }, gas);
+        EXPECT_EQ(with_balls.width, c.gas == 0 ? 1024 : 800) << line;
+        EXPECT_TRUE(balls(with_balls)) << line << ": no balls on screen " << gas;
+        Picture black;
+        ASSERT_TRUE(parse_xwd(output_of({XWD_EXE, "-root", "-silent", "-display", display + "." + other}, env), &black));
+        EXPECT_TRUE(all_black(black)) << line << ": screen " << other << " is not black";
+        move_pointer_on(other);
+        ends_with(0);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// With Xinerama the two monitors are one X screen; Xvfb lays both heads out
+// from the same corner, so the desktop is the larger one, covered whole.
+class XineramaOnX : public ScreensOnX {
+protected:
+    XineramaOnX() { server_args = {"+xinerama", "-screen", "0", "1024x768x24", "-screen", "1", "800x600x24", "-wr"}; }
+};
+
+TEST_F(XineramaOnX, TheWholeDesktopIsCovered)
+{
+    start({"/s"});
+    if (HasFatalFailure())
+        return;
+    Picture pic = picture_once(no_white);
+    EXPECT_EQ(pic.width, 1024);
+    EXPECT_TRUE(balls(pic));
+    EXPECT_TRUE(no_white(pic)) << "some of the desktop shows";
+    move_pointer_on("0");
+    ends_with(0);
+}
+
+#if defined(OPENBOX_EXE) && defined(XLOGO_EXE)
+// Under a window manager the saver is above every other window, even one
+// that opens after it, and has no decoration.
+TEST_F(ScreensOnX, AboveEveryWindowAndUndecoratedUnderOpenbox)
+{
+    start_openbox();
+    if (HasFatalFailure())
+        return;
+    pid_t before = spawn({XLOGO_EXE, "-geometry", "300x300+10+10"}, env);
+    std::this_thread::sleep_for(1s);
+    start({"/s"});
+    if (HasFatalFailure()) {
+        stop(before, SIGKILL);
+        return;
+    }
+    std::string id = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, env);
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+    pid_t after = spawn({XLOGO_EXE, "-geometry", "300x300+50+50"}, env);
+    std::this_thread::sleep_for(1500ms);
+
+    std::string props = output_of({XPROP_EXE, "-id", id, "_NET_WM_STATE", "_NET_FRAME_EXTENTS"}, env);
+    EXPECT_NE(props.find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << props;
+    EXPECT_NE(props.find("_NET_WM_STATE_ABOVE"), std::string::npos) << props;
+    EXPECT_NE(props.find("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"), std::string::npos) << props;
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_TRUE(geometry_of({"-id", id}, &w, &h, &x, &y));
+    EXPECT_EQ(std::vector<int>({w, h, x, y}), std::vector<int>({1024, 768, 0, 0}));
+    // The stacking order from the bottom up: the saver last.
+    std::string stacking = output_of({XPROP_EXE, "-root", "_NET_CLIENT_LIST_STACKING"}, env);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(id));
+    EXPECT_EQ(stacking.substr(stacking.rfind(' ') + 1, std::strlen(hex)), hex) << stacking;
+    EXPECT_TRUE(no_white(picture_once(no_white))) << "another window or the desktop shows";
+    stop(before, SIGKILL);
+    stop(after, SIGKILL);
+}
+#endif
 
 }  // namespace
