@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@
 #include "host/scale.h"
 #include "host/sdl_host.h"
 #include "host/signals.h"
+#ifdef MOLVANE_HAVE_X11_EMBED
+#include "host/x11_embed.h"
+#endif
 #include "platform/host.h"
 #include "platform/win16.h"
 #include "resources/molvane_module.h"
@@ -218,6 +222,61 @@ void override_settings(const HostOptions& opt)
             profile_override(file, section, s.key, std::to_string(s.value));
 }
 
+// What run_embedded answers when the window changed its size.
+constexpr int kStartAgain = -1;
+
+// The saver inside another program's X window until a signal or the
+// window's destruction ends it. No lock: xscreensaver runs one per monitor
+// and a preview beside them.
+int run_embedded(const EmbedTarget& target, const HostOptions& opt, const std::string& windir, std::string cmdline)
+{
+#ifdef MOLVANE_HAVE_X11_EMBED
+    X11EmbedHost x11;
+    std::string error;
+    if (!x11.open(target.kind == EmbedTarget::Root ? X11EmbedHost::Target::Root : X11EmbedHost::Target::Window,
+                  target.window, &error)) {
+        std::fprintf(stderr, "molvane: %s\n", error.c_str());
+        return 2;
+    }
+    int width = 0, height = 0;
+    if (!x11.begin_run(&width, &height, &error)) {
+        if (x11.window_gone())
+            return 0;
+        std::fprintf(stderr, "molvane: %s\n", error.c_str());
+        return 1;
+    }
+    TimedRun timed{x11.callbacks()};
+    timed.end = opt.has_seconds ? timed.now() + opt.seconds_ms : UINT64_MAX;
+    PlatformConfig config;
+    config.screen_width = width;
+    config.screen_height = height;
+    config.windows_directory = windir.c_str();
+    platform_start(config, timed.callbacks());
+    if (opt.has_clock)
+        platform_pin_time_of_day(opt.clock_sec, opt.clock_ms);
+    start_program(false, cmdline);
+    set_ftime_source(nullptr);
+    platform_stop();
+    const bool again = x11.window_resized() && !x11.window_gone() && !end_signal_caught() && !timed.quit_posted;
+    return again ? kStartAgain : 0;
+#else
+    (void)target, (void)opt, (void)windir, (void)cmdline;
+    std::fprintf(stderr, "molvane: this build cannot draw into another program's window (no Xlib with MIT-SHM)\n");
+    return 2;
+#endif
+}
+
+// A window that changed its size gets a new saver of that size, started as
+// the desktop starts one: a fresh program in the same process (its pid is
+// what xscreensaver signals), so nothing of the last run's state (its mouse
+// baseline, its closing flag) carries over.
+int start_again(char** argv)
+{
+    execv("/proc/self/exe", argv);
+    std::fprintf(stderr, "molvane: cannot start again at the new size: %s\n", std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 // Exit status: 0 whenever the program ran and ended, whatever WinMain
@@ -239,12 +298,19 @@ int main(int argc, char** argv)
         std::printf("%s\n", host_version());
         return 0;
     }
+    EmbedTarget embed;
+    if (!resolve_embedding(&opt, std::getenv("XSCREENSAVER_WINDOW"), &embed, &error))
+        return usage_error(error);
     const bool saver = is_saver_argument(opt.program_text);
     override_settings(opt);
 
     std::string windir = resolve_windows_directory(opt);
     if (windir.empty())
         return usage_error("no home folder to keep control.ini in; name one with --windir");
+    if (embed.kind != EmbedTarget::None) {
+        const int code = run_embedded(embed, opt, windir, opt.program_text);
+        return code == kStartAgain ? start_again(argv) : code;
+    }
 
     SdlHost sdl;
     SdlHostSetup setup;

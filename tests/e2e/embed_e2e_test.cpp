@@ -1,0 +1,238 @@
+// The real molvane as an xscreensaver hack: drawing into windows the test
+// makes with Xlib, as xscreensaver and its preview make theirs.
+#include "xserver.h"
+
+// After GoogleTest, whose names Xlib's macros (None, Bool) would take.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace e2e;
+
+#ifdef MOLVANE_SANITIZED
+constexpr auto kPromptly = 5000ms;  // the leak check at exit takes its time
+#else
+constexpr auto kPromptly = 1000ms;
+#endif
+
+constexpr unsigned long kGrey = 0x404040;  // the test windows' own background
+
+bool ball_colour(uint32_t p) { return p == 0x00FFFF || p == 0x000080; }
+
+struct Area {
+    int x, y, w, h;
+    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+class Embedded : public SaverOnX {
+protected:
+    void SetUp() override
+    {
+        SaverOnX::SetUp();
+        if (HasFatalFailure())
+            return;
+        x = XOpenDisplay(display.c_str());
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override
+    {
+        stop(second, SIGKILL);
+        if (x)
+            XCloseDisplay(x);
+        SaverOnX::TearDown();
+    }
+
+    // A plain window of the test's own, mapped, as a saver daemon makes one.
+    Window make_window(const Area& a)
+    {
+        XSetWindowAttributes attr = {};
+        attr.background_pixel = kGrey;
+        Window w = XCreateWindow(x, DefaultRootWindow(x), a.x, a.y, unsigned(a.w), unsigned(a.h), 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWBackPixel, &attr);
+        XMapWindow(x, w);
+        XSync(x, False);
+        return w;
+    }
+
+    static std::string id(Window w) { return std::to_string(w); }
+
+    pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {},
+                const std::string& err = "molvane.err")
+    {
+        std::vector<std::string> argv = {MOLVANE_EXE, "--windir", dir + "/win"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> e = env;
+        e.insert(e.end(), extra_env.begin(), extra_env.end());
+        return spawn(argv, e, -1, dir + "/" + err);
+    }
+
+    size_t balls_in(const Picture& pic, const Area& a) const
+    {
+        size_t n = 0;
+        for (int py = a.y; py < a.y + a.h; py++)
+            for (int px = a.x; px < a.x + a.w; px++)
+                n += ball_colour(pic.rgb[size_t(py) * pic.width + px]);
+        return n;
+    }
+
+    // Waits until every area shows balls; the last screenshot in *pic.
+    void wait_for_balls(const std::vector<Area>& areas, Picture* pic)
+    {
+        auto until = Clock::now() + 20s;
+        for (;;) {
+            ASSERT_TRUE(screenshot(pic));
+            bool all = true;
+            for (const Area& a : areas)
+                all = all && balls_in(*pic, a) > 0;
+            if (all)
+                return;
+            ASSERT_EQ(wait_for(molvane, 0ms), -1) << "molvane ended:\n" << errors();
+            ASSERT_LT(Clock::now(), until) << "no balls appeared:\n" << errors();
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+
+    void ends_with_zero(pid_t& pid, std::chrono::milliseconds within, const std::string& what)
+    {
+        int status = wait_for(pid, within);
+        ASSERT_NE(status, -1) << what << ": molvane still runs\n" << errors();
+        pid = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << what << ": died by signal " << WTERMSIG(status) << "\n" << errors();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << what << "\n" << errors();
+    }
+
+    Display* x = nullptr;
+    pid_t second = -1;
+};
+
+TEST_F(Embedded, DrawsOnlyInsideItsWindowTakesNoGrabIgnoresInputAndEndsOnSigterm)
+{
+    const Area area{100, 80, 320, 240};
+    Window w = make_window(area);
+    Picture before;
+    ASSERT_TRUE(screenshot(&before));
+    XWindowAttributes was;
+    XGetWindowAttributes(x, w, &was);
+
+    molvane = start({"--window-id", id(w)});  // no argument: the saver all the same
+    Picture pic;
+    wait_for_balls({area}, &pic);
+
+    // Inside: balls on black. Outside: the screen exactly as it was.
+    size_t black = 0, outside_changed = 0;
+    for (int py = 0; py < pic.height; py++)
+        for (int px = 0; px < pic.width; px++) {
+            const size_t i = size_t(py) * pic.width + px;
+            if (area.contains(px, py))
+                black += pic.rgb[i] == 0;
+            else
+                outside_changed += pic.rgb[i] != before.rgb[i];
+        }
+    EXPECT_GT(black * 2, size_t(area.w * area.h)) << "the window is not mostly black";
+    EXPECT_EQ(outside_changed, 0u) << "drawn outside its window";
+
+    // The window is as the test left it, and nobody holds a grab.
+    XWindowAttributes now;
+    XGetWindowAttributes(x, w, &now);
+    EXPECT_EQ(std::tie(now.x, now.y, now.width, now.height, now.map_state, now.border_width),
+              std::tie(was.x, was.y, was.width, was.height, was.map_state, was.border_width));
+    EXPECT_EQ(XGrabPointer(x, DefaultRootWindow(x), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                           CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(x, CurrentTime);
+    EXPECT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XUngrabKeyboard(x, CurrentTime);
+    XSync(x, False);
+
+    // Input is xscreensaver's business: none of it ends the saver.
+    for (const char* to : {"150 100", "300 250", "200 120"}) {
+        std::string xs = to, ys = xs.substr(xs.find(' ') + 1);
+        output_of({XDOTOOL_EXE, "mousemove", xs.substr(0, xs.find(' ')), ys}, env);
+    }
+    output_of({XDOTOOL_EXE, "click", "1"}, env);
+    output_of({XDOTOOL_EXE, "key", "a", "Escape", "Return"}, env);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(wait_for(molvane, 0ms), -1) << "input ended the embedded saver:\n" << errors();
+
+    kill(molvane, SIGTERM);
+    ends_with_zero(molvane, kPromptly, "SIGTERM");
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(Embedded, TheWindowsDestructionEndsIt)
+{
+    const Area area{0, 0, 200, 150};
+    Window w = make_window(area);
+    molvane = start({"/s", "--window-id", id(w)});
+    Picture pic;
+    wait_for_balls({area}, &pic);
+    XDestroyWindow(x, w);
+    XSync(x, False);
+    ends_with_zero(molvane, kPromptly, "the window destroyed");
+}
+
+// One by its id, one by -root with $XSCREENSAVER_WINDOW, as xscreensaver
+// runs one hack per monitor; the settings of each run are its own.
+TEST_F(Embedded, TwoRunSideBySideEachInItsWindowWithItsOwnSettings)
+{
+    const Area left{20, 100, 400, 300}, right{520, 100, 400, 300};
+    Window a = make_window(left), b = make_window(right);
+    molvane = start({"--window-id", id(a), "--balls", "1"});
+    second = start({"-root"}, {"XSCREENSAVER_WINDOW=0x" + [&] {
+                                   char hex[16];
+                                   std::snprintf(hex, sizeof hex, "%lx", b);
+                                   return std::string(hex);
+                               }()},
+                   "second.err");
+    Picture pic;
+    wait_for_balls({left, right}, &pic);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(screenshot(&pic));
+    const size_t one = balls_in(pic, left), fifty = balls_in(pic, right);
+    EXPECT_GT(one, 0u);
+    EXPECT_GT(fifty, one * 20) << "--balls 1 beside the default 50";
+    size_t outside = 0;
+    for (int py = 0; py < pic.height; py++)
+        for (int px = 0; px < pic.width; px++)
+            if (!left.contains(px, py) && !right.contains(px, py))
+                outside += ball_colour(pic.rgb[size_t(py) * pic.width + px]);
+    EXPECT_EQ(outside, 0u);
+    ASSERT_EQ(wait_for(second, 0ms), -1) << "the second one ended";
+    kill(molvane, SIGTERM);
+    kill(second, SIGTERM);
+    ends_with_zero(molvane, kPromptly, "the first");
+    ends_with_zero(second, kPromptly, "the second");
+}
+
+TEST_F(Embedded, AResizedWindowRestartsTheGasAtItsSize)
+{
+    const Area small{0, 0, 200, 150}, large{0, 0, 640, 480};
+    Window w = make_window(small);
+    molvane = start({"--window-id", id(w)});
+    Picture pic;
+    wait_for_balls({small}, &pic);
+    XResizeWindow(x, w, unsigned(large.w), unsigned(large.h));
+    XSync(x, False);
+    // The balls start again on their lattice over the whole new window: soon
+    // some stand where the small one never reached, and the window is black.
+    const Area beyond{320, 240, 320, 240};
+    wait_for_balls({beyond}, &pic);
+    size_t black = 0;
+    for (int py = 0; py < large.h; py++)
+        for (int px = 0; px < large.w; px++)
+            black += pic.rgb[size_t(py) * pic.width + px] == 0;
+    EXPECT_GT(black * 2, size_t(large.w * large.h)) << "the new part was not drawn";
+    kill(molvane, SIGTERM);
+    ends_with_zero(molvane, kPromptly, "after the resize");
+}
+
+TEST_F(Embedded, RootDrawsOverTheWholeScreen)
+{
+    molvane = start({"-root"});
+    Picture pic;
+    wait_for_balls({{0, 0, 512, 384}, {512, 384, 512, 384}}, &pic);
+    kill(molvane, SIGTERM);
+    ends_with_zero(molvane, kPromptly, "-root");
+}
+
+}  // namespace
