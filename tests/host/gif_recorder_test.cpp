@@ -128,14 +128,14 @@ TEST_F(GifRecorderTest, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
          [&] {
              FILE* f = fopen((other + "/real.gif").c_str(), "w");
              fclose(f);
-             symlink("other/real.gif", path.c_str());
+             EXPECT_EQ(symlink("other/real.gif", path.c_str()), 0);
          },
          nullptr},
         {"a FIFO", [&] { mkfifo(path.c_str(), 0600); }, "it is not a regular file"},
         {"a folder", [&] { mkdir(path.c_str(), 0700); }, "it is not a regular file"},
-        {"a link to a device", [&] { symlink("/dev/full", path.c_str()); }, "it is not a regular file"},
-        {"a dangling link", [&] { symlink("other/gone.gif", path.c_str()); }, "which does not exist"},
-        {"a loop of links", [&] { symlink("out.gif", path.c_str()); }, "Too many levels of symbolic links"},
+        {"a link to a device", [&] { EXPECT_EQ(symlink("/dev/full", path.c_str()), 0); }, "it is not a regular file"},
+        {"a dangling link", [&] { EXPECT_EQ(symlink("other/gone.gif", path.c_str()), 0); }, "which does not exist"},
+        {"a loop of links", [&] { EXPECT_EQ(symlink("out.gif", path.c_str()), 0); }, "Too many levels of symbolic links"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
