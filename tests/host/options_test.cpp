@@ -199,7 +199,7 @@ TEST(HostOptions, HelpNamesEveryOptionAndVersionIsTheBuilds)
     const std::string usage = host_usage();
     for (const char* name : {"--windir", "--screen", "--window ", "--headless", "--record", "--seconds", "--clock",
                              "-root", "--root", "-window-id", "--window-id", "--balls", "--speed", "--interval",
-                             "--version", "--help"})
+                             "--scale", "--display-index", "--version", "--help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_EQ(std::string(host_version()), "molvane " MOLVANE_VERSION);
 }
