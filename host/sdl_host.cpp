@@ -381,7 +381,7 @@ struct SdlHost::State {
     SDL_Window* open_full_screen(int display)
     {
         if (screens.active())
-            return screens.open_window(display, setup.title);
+            return screens.open_full_screen(display, setup.title);
         SDL_Rect b;
         if (SDL_GetDisplayBounds(display, &b) != 0)
             b = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
@@ -417,8 +417,9 @@ struct SdlHost::State {
             window = open_full_screen(setup.display);
         } else {
             const int at = int(SDL_WINDOWPOS_CENTERED_DISPLAY(setup.display));
-            window = SDL_CreateWindow(setup.title, at, at, setup.screen_width * setup.scale,
-                                      setup.screen_height * setup.scale, SDL_WINDOW_SHOWN);
+            const int w = setup.screen_width * setup.scale, h = setup.screen_height * setup.scale;
+            window = screens.active() ? screens.open_window(setup.display, w, h, setup.title)
+                                      : SDL_CreateWindow(setup.title, at, at, w, h, SDL_WINDOW_SHOWN);
         }
         if (!window)
             cannot_open();

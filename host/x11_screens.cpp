@@ -49,27 +49,52 @@ bool X11Screens::size(int screen, int* width, int* height) const
     return true;
 }
 
-SDL_Window* X11Screens::open_window(int screen, const char* title)
+SDL_Window* X11Screens::open_full_screen(int screen, const char* title)
 {
-    if (!display_ || screen < 0 || screen >= ScreenCount(display_))
+    int w = 0, h = 0;
+    return size(screen, &w, &h) ? make(screen, w, h, true, title) : nullptr;
+}
+
+SDL_Window* X11Screens::open_window(int screen, int width, int height, const char* title)
+{
+    return make(screen, width, height, false, title);
+}
+
+SDL_Window* X11Screens::make(int screen, int width, int height, bool full_screen, const char* title)
+{
+    int sw = 0, sh = 0;
+    if (!size(screen, &sw, &sh) || width <= 0 || height <= 0)
         return nullptr;
     Display* d = display_;
     XSetWindowAttributes a{};
     a.background_pixel = BlackPixel(d, screen);
-    Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, unsigned(DisplayWidth(d, screen)),
-                             unsigned(DisplayHeight(d, screen)), 0, CopyFromParent, InputOutput, CopyFromParent,
-                             CWBackPixel, &a);
+    Window w = XCreateWindow(d, RootWindow(d, screen), (sw - width) / 2, (sh - height) / 2, unsigned(width),
+                             unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
     XStoreName(d, w, title);
     XClassHint cls{const_cast<char*>("molvane"), const_cast<char*>("molvane")};
     XSetClassHint(d, w, &cls);
-    // What a window manager reads before it maps the window: full screen,
-    // above the others, no decoration, and a close request as a message.
-    Atom state[2] = {XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False), XInternAtom(d, "_NET_WM_STATE_ABOVE", False)};
-    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(state), 2);
-    long motif[5] = {2, 0, 0, 0, 0};  // the decorations field alone, and none of them
-    Atom motif_atom = XInternAtom(d, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(d, w, motif_atom, motif_atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+    if (full_screen) {
+        // What a window manager reads before it maps the window: full
+        // screen, above the others, no decoration.
+        Atom state[2] = {XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False),
+                         XInternAtom(d, "_NET_WM_STATE_ABOVE", False)};
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(state), 2);
+        long motif[5] = {2, 0, 0, 0, 0};  // the decorations field alone, and none of them
+        Atom motif_atom = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+        XChangeProperty(d, w, motif_atom, motif_atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
+                        5);
+    } else {
+        // Placed in the middle of its screen, at the size it asks for.
+        XSizeHints hints{};
+        hints.flags = PPosition | PSize | PMinSize | PMaxSize;
+        hints.x = (sw - width) / 2;
+        hints.y = (sh - height) / 2;
+        hints.width = hints.min_width = hints.max_width = width;
+        hints.height = hints.min_height = hints.max_height = height;
+        XSetWMNormalHints(d, w, &hints);
+    }
+    // A close request comes as a message rather than the end of the connection.
     Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &del, 1);
     XMapRaised(d, w);
@@ -102,6 +127,8 @@ bool X11Screens::open() { return false; }
 int X11Screens::count() const { return 0; }
 int X11Screens::default_screen() const { return 0; }
 bool X11Screens::size(int, int*, int*) const { return false; }
-SDL_Window* X11Screens::open_window(int, const char*) { return nullptr; }
+SDL_Window* X11Screens::open_full_screen(int, const char*) { return nullptr; }
+SDL_Window* X11Screens::open_window(int, int, int, const char*) { return nullptr; }
+SDL_Window* X11Screens::make(int, int, int, bool, const char*) { return nullptr; }
 
 #endif

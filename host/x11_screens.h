@@ -2,9 +2,9 @@
 //
 // SDL2 puts every window on the server's first screen, whatever DISPLAY
 // names, and numbers the monitors of all screens as if they shared one
-// desktop. On such a server the host makes its full-screen windows here, one
-// per screen, with Xlib, and hands them to SDL, which draws into them and
-// reports their input as for its own.
+// desktop. On such a server the host makes its windows here, full screen one
+// per screen or the settings' own, with Xlib, and hands them to SDL, which draws
+// into them and reports their input as for its own.
 #pragma once
 
 struct SDL_Window;
@@ -27,8 +27,12 @@ public:
     // A window that covers the screen whole, kept above the others and
     // undecorated where a window manager runs, shown; SDL's window for it,
     // or null when it cannot be made.
-    SDL_Window* open_window(int screen, const char* title);
+    SDL_Window* open_full_screen(int screen, const char* title);
+    // An ordinary window of that size in the middle of the screen.
+    SDL_Window* open_window(int screen, int width, int height, const char* title);
 
 private:
+    SDL_Window* make(int screen, int width, int height, bool full_screen, const char* title);
+
     _XDisplay* display_ = nullptr;
 };

@@ -233,6 +233,13 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
         if (HasFatalFailure())
             return;
     }
+    // The settings too open on the screen DISPLAY names, in its middle.
+    start({"/c"}, {"DISPLAY=" + display + ".1"});
+    if (HasFatalFailure())
+        return;
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_TRUE(geometry_of({"-display", display + ".1", "-name", "Molvane"}, &w, &h, &x, &y));
+    EXPECT_EQ(std::vector<int>({w, h, x, y}), std::vector<int>({640, 480, 80, 60}));
 }
 
 // With Xinerama the two monitors are one X screen; Xvfb lays both heads out
