@@ -128,7 +128,7 @@ Surface surface_of(DC& dc)
         return {b->px.data(), b->width, b->height, b->width, false};
     }
     if (dc.hwnd && !win(dc.hwnd)) return {};
-    return {g->fb.data(), g->width, g->height, g->width, true};
+    return {g->px, g->width, g->height, g->pitch, true};
 }
 
 void recompute_clip(DC& dc)

@@ -122,6 +122,15 @@ PlatformScreen platform_screen();
 size_t platform_take_dirty(RECT* out, size_t max);
 bool platform_has_dirty();
 
+// From now on the screen's pixels live in the host's buffer (a window's
+// surface, say; pitch in pixels, at least the screen's width), so that
+// nothing has to be copied to show them; nullptr moves them back into the
+// platform's own buffer. With keep, the picture is copied over from where it
+// was, which must still be there; without, it is painted again from scratch
+// (the old buffer is gone). The host's buffer must stay valid until it is
+// replaced, and platform_screen() then points into it.
+void platform_set_screen_pixels(uint32_t* pixels, int pitch, bool keep);
+
 // The mouse pointer as the program left it. shape is the IDC_ number of the
 // cursor (32512 for the arrow...), 0 for a cursor of the program's own.
 struct PlatformCursor {

@@ -314,6 +314,9 @@ struct State {
     // screen
     int width = 0, height = 0;
     std::vector<uint32_t> fb;
+    // Where the screen's pixels are: fb, or a buffer of the host's.
+    uint32_t* px = nullptr;
+    int pitch = 0;  // in pixels
     std::vector<Rect> dirty;
     bool dirty_merged = true;  // no two in dirty touch, and there are few enough
 

@@ -19,6 +19,8 @@ void platform_start(const PlatformConfig& config, const PlatformHostCallbacks& c
     g->width = std::clamp(config.screen_width, 1, 16384);
     g->height = std::clamp(config.screen_height, 1, 16384);
     g->fb.assign((size_t)g->width * g->height, 0);
+    g->px = g->fb.data();
+    g->pitch = g->width;
     g->windows_directory = config.windows_directory ? config.windows_directory : "";
     init_stock_objects();
     dialogs_start();

@@ -153,7 +153,7 @@ void fill_screen(const Rect& r0, uint32_t px)
 {
     Rect r = intersect(r0, {0, 0, g->width, g->height});
     if (r.empty()) return;
-    fill_pixels(&g->fb[(size_t)r.t * g->width + r.l], (size_t)g->width, r.width(), r.height(), px);
+    fill_pixels(g->px + (size_t)r.t * g->pitch + r.l, (size_t)g->pitch, r.width(), r.height(), px);
     mark_dirty(r);
 }
 
@@ -161,7 +161,27 @@ void fill_screen(const Rect& r0, uint32_t px)
 
 using namespace plat;
 
-PlatformScreen platform_screen() { return {g->fb.data(), g->width, g->height, g->width}; }
+PlatformScreen platform_screen() { return {g->px, g->width, g->height, g->pitch}; }
+
+void platform_set_screen_pixels(uint32_t* pixels, int pitch, bool keep)
+{
+    uint32_t* to = pixels ? pixels : g->fb.data();
+    const int to_pitch = pixels ? pitch : g->width;
+    if (to == g->px && to_pitch == g->pitch) return;
+    if (pixels && pitch < g->width) return;
+    uint32_t* from = g->px;
+    const int from_pitch = g->pitch;
+    g->px = to;
+    g->pitch = to_pitch;
+    if (keep) {
+        copy_pixels(to, (size_t)to_pitch, from, (size_t)from_pitch, g->width, g->height);
+        mark_dirty({0, 0, g->width, g->height});
+    } else {
+        // Whatever was on the screen is gone: the desktop and every window
+        // are painted again.
+        expose({0, 0, g->width, g->height});
+    }
+}
 
 size_t platform_take_dirty(RECT* out, size_t max)
 {
