@@ -116,6 +116,28 @@ struct SdlHost::State {
     SignalWaker waker;
 
     // ---- output ----
+    // The display shows no more than this often, so presenting more often is
+    // wasted: what changes in between is presented together.
+    uint64_t frame_ms = 17;
+    // The window surface the platform draws straight into, or none: then the
+    // screen's pixels are copied into the surface.
+    SDL_Surface* direct = nullptr;
+    void* direct_pixels = nullptr;
+
+    void measure_refresh()
+    {
+        SDL_DisplayMode mode;
+        int hz = 0;
+        if (SDL_GetWindowDisplayMode(window, &mode) == 0)
+            hz = mode.refresh_rate;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (hz <= 0 && display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+            hz = mode.refresh_rate;
+        if (hz <= 0)
+            hz = 60;
+        frame_ms = uint64_t((1000 + hz - 1) / hz);
+    }
+
     void place_on(const SDL_Surface* surface, const PlatformScreen& screen)
     {
         // A window bigger than the screen's blocks (full screen, or a window
@@ -175,6 +197,70 @@ struct SdlHost::State {
         return true;
     }
 
+    // The platform can draw into the surface itself when its pixels are laid
+    // out as the screen's and the whole screen lies inside it, unscaled.
+    bool can_draw_into(const SDL_Surface* surface, const PlatformScreen& screen) const
+    {
+        return place.scale == 1 && surface->format->format == SDL_PIXELFORMAT_RGB888 &&
+               surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface) && surface->pitch % 4 == 0 &&
+               place.x >= 0 && place.y >= 0 && place.x + screen.width <= surface->w &&
+               place.y + screen.height <= surface->h;
+    }
+
+    // Moves the screen's pixels into the surface, or back into the platform
+    // (surface null); keep says the buffer they are in is still there.
+    void point_screen(SDL_Surface* surface, bool keep)
+    {
+        if (surface) {
+            SDL_FillRect(surface, nullptr, 0);  // the border around a smaller screen
+            uint8_t* origin =
+                static_cast<uint8_t*>(surface->pixels) + size_t(place.y) * surface->pitch + size_t(place.x) * 4;
+            platform_set_screen_pixels(reinterpret_cast<uint32_t*>(origin), surface->pitch / 4, keep);
+        } else {
+            platform_set_screen_pixels(nullptr, 0, keep);
+        }
+        direct = surface;
+        direct_pixels = surface ? surface->pixels : nullptr;
+        need_full = true;
+    }
+
+    // SDL frees a window's surface when it next hands it out after a change
+    // of size; this hears of the change first, while the pixels are still
+    // there to be taken back.
+    static int on_event(void* ctx, SDL_Event* e)
+    {
+        auto* s = static_cast<State*>(ctx);
+        if (s->direct && e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+            e->window.windowID == SDL_GetWindowID(s->window))
+            s->point_screen(nullptr, true);
+        return 0;
+    }
+
+    // Where a changed rectangle of a screen drawn straight into the surface
+    // shows; false when none of it does.
+    bool shown_direct(const SDL_Surface* surface, const PlatformScreen& screen, const RECT& r, SDL_Rect* shown) const
+    {
+        const int left = std::max<int>(r.left, 0), top = std::max<int>(r.top, 0);
+        const int right = std::min<int>(r.right, screen.width), bottom = std::min<int>(r.bottom, screen.height);
+        if (left >= right || top >= bottom || !surface)
+            return false;
+        *shown = {place.x + left, place.y + top, right - left, bottom - top};
+        return true;
+    }
+
+    // A present that is not due yet is left for later: until then the host
+    // wakes no later than when it falls due.
+    void limit_wait_for_present(uint64_t* deadline, bool* forever) const
+    {
+        if (!platform_has_dirty())
+            return;
+        const uint64_t due = last_present + frame_ms;
+        if (*forever || *deadline > due) {
+            *deadline = due;
+            *forever = false;
+        }
+    }
+
     // The black window of another monitor: nothing of the program's shows there.
     void paint_cover(SDL_Window* cover)
     {
@@ -194,37 +280,52 @@ struct SdlHost::State {
 
     void present()
     {
-        last_present = SDL_GetTicks64();
+        const uint64_t now = SDL_GetTicks64();
+        if (!need_full && now - last_present < frame_ms)
+            return;
+        last_present = now;
         SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (direct && (surface != direct || !surface || surface->pixels != direct_pixels))
+            point_screen(nullptr, false);  // replaced behind our back: what it showed is gone
         if (!surface)
             return;
         PlatformScreen screen = platform_screen();
         place_on(surface, screen);
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        const bool draw_into = can_draw_into(surface, screen);
+        if (draw_into != (direct != nullptr)) {
+            point_screen(draw_into ? surface : nullptr, true);
+            screen = platform_screen();
+        }
+        const bool lock = !direct && SDL_MUSTLOCK(surface);
+        if (lock && SDL_LockSurface(surface) != 0)
             return;
         update.clear();
         RECT dirty[64];
         if (need_full) {
             while (platform_take_dirty(dirty, 64) == 64) {
             }
-            SDL_FillRect(surface, nullptr, 0);
-            SDL_Rect r;
-            copy(surface, screen, 0, 0, screen.width, screen.height, &r);
+            if (!direct) {
+                SDL_FillRect(surface, nullptr, 0);
+                SDL_Rect r;
+                copy(surface, screen, 0, 0, screen.width, screen.height, &r);
+            }
         } else {
             size_t n;
             do {
                 n = platform_take_dirty(dirty, 64);
                 for (size_t i = 0; i < n; i++) {
                     SDL_Rect r;
-                    if (copy(surface, screen, dirty[i].left, dirty[i].top, dirty[i].right, dirty[i].bottom, &r))
+                    if (direct ? shown_direct(surface, screen, dirty[i], &r)
+                               : copy(surface, screen, dirty[i].left, dirty[i].top, dirty[i].right, dirty[i].bottom, &r))
                         update.push_back(r);
                 }
             } while (n == 64);
         }
-        if (SDL_MUSTLOCK(surface))
+        if (lock)
             SDL_UnlockSurface(surface);
         if (need_full) {
             need_full = false;
+            measure_refresh();
             SDL_UpdateWindowSurface(window);
         } else if (!update.empty()) {
             SDL_UpdateWindowSurfaceRects(window, update.data(), int(update.size()));
@@ -424,6 +525,7 @@ struct SdlHost::State {
         if (!window)
             cannot_open();
         need_full = true;
+        SDL_AddEventWatch(&State::on_event, this);
         if (setup.grab_input)
             grab.request(window);
     }
@@ -443,6 +545,7 @@ struct SdlHost::State {
             return;
         open_window();
         sync_output();
+        limit_wait_for_present(&deadline, &forever);
         grab.hold();
         if (grab.holding()) {
             // Look again soon, whatever the next timer: other clients may
@@ -464,8 +567,10 @@ struct SdlHost::State {
                     return;
                 got = SDL_WaitEventTimeout(&e, int(std::min<uint64_t>(deadline - now, INT_MAX)));
             }
-            if (!got)
+            if (!got) {
+                last_poll = SDL_GetTicks64();  // the wait looked at the queue
                 return;  // the deadline, or SDL cannot wait: the platform asks again
+            }
             bool fed = handle(e);
             fed |= drain();
             if (fed || end_on_signal())
@@ -494,8 +599,10 @@ SdlHost::~SdlHost()
     s_->waker.finish();
     for (auto& [id, cursor] : s_->cursors)
         SDL_FreeCursor(cursor);
-    if (s_->window)
+    if (s_->window) {
+        SDL_DelEventWatch(&State::on_event, s_);
         SDL_DestroyWindow(s_->window);
+    }
     for (SDL_Window* cover : s_->covers)
         SDL_DestroyWindow(cover);
     if (s_->video)
