@@ -1,10 +1,13 @@
 // Shows the platform's screen on a real display through SDL2 and feeds the
 // display's input back in.
 //
-// The screen goes to the window's surface on SDL's software framebuffer: only
-// the changed rectangles are copied and presented, once before the host
-// blocks (and every 100 ms while the program keeps too busy to wait), so a
-// saver moving a few balls costs little. While the program has nothing to do
+// The screen goes to the window's surface on SDL's software framebuffer. When
+// the surface's pixels are laid out as the screen's (32-bit XRGB, unscaled,
+// the whole screen inside), the platform draws straight into it; otherwise
+// the changed rectangles are copied over. Only what changed is presented, at
+// most once per refresh of the display (60 Hz when SDL cannot tell), before
+// the host blocks and every 100 ms while the program keeps too busy to wait;
+// the program's timers keep their own beat. While the program has nothing to do
 // the host sleeps in SDL until the next input or timer. A signal
 // (host/signals.h) wakes it and ends the program at once.
 //
