@@ -504,6 +504,38 @@ TEST_F(DialogTest, SystemKeysBecomeSystemCommandsOfTheActiveWindow) {
     DestroyWindow(b);
 }
 
+TEST_F(DialogTest, HelpKeepsOneWindowAndQuitAfterTheUserClosedItIsHarmless) {
+    auto help_windows = [] {
+        std::vector<HWND> out;
+        char name[16];
+        for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (GetClassName(w, name, sizeof name) && std::string(name) == "HelpViewer") out.push_back(w);
+        return out;
+    };
+    size_t after_two = 0, after_close = 0;
+    bool quit = false, reopened = false;
+    init_ = [&](HWND h) {
+        WinHelp(h, "control.hlp", HELP_CONTEXT, 9000);
+        WinHelp(h, "control.hlp", HELP_INDEX, 0);
+        return TRUE;
+    };
+    then([&] {
+        after_two = help_windows().size();
+        if (after_two) SendMessage(help_windows()[0], WM_SYSCOMMAND, SC_CLOSE, 0);
+        after_close = help_windows().size();
+        quit = WinHelp(dlg_, "control.hlp", HELP_QUIT, 0);
+        reopened = WinHelp(dlg_, "control.hlp", HELP_CONTEXT, 9000) && help_windows().size() == 1;
+        WinHelp(dlg_, "control.hlp", HELP_QUIT, 0);
+    });
+    key(VK_ESCAPE);
+    run();
+    EXPECT_EQ(after_two, 1u);
+    EXPECT_EQ(after_close, 0u);
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(platform_live_windows(), 0);
+}
+
 TEST(HelpFile, ATopicIsFoundByNumberWithItsParagraphsJoined) {
     const std::string file =
         "# comments are skipped\r\n"
