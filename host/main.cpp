@@ -245,6 +245,11 @@ int run_embedded(const EmbedTarget& target, const HostOptions& opt, const std::s
         std::fprintf(stderr, "molvane: %s\n", error.c_str());
         return 1;
     }
+    // A monitor's window is scaled as full screen is; a preview comes out at 1.
+    const int scale = opt.scale > 0 ? opt.scale : auto_scale(width, height);
+    width = std::max(1, width / scale);
+    height = std::max(1, height / scale);
+    x11.set_scale(scale, width, height);
     TimedRun timed{x11.callbacks()};
     timed.end = opt.has_seconds ? timed.now() + opt.seconds_ms : UINT64_MAX;
     PlatformConfig config;

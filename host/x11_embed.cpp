@@ -1,5 +1,6 @@
 #include "host/x11_embed.h"
 
+#include "host/scale.h"
 #include "host/signals.h"
 
 #include <X11/Xlib.h>
@@ -63,6 +64,7 @@ struct X11EmbedHost::State {
     bool image_shared = false;
     bool direct = false;  // the image's pixels are 0x00RRGGBB as they are
     int width = 0, height = 0;
+    ScreenPlacement place;  // the screen's blocks in the window
 
     bool put_pending = false;  // the server may still read the shared image
     bool need_full = true;
@@ -72,6 +74,10 @@ struct X11EmbedHost::State {
     bool other_error_said = false;
     uint64_t last_events = 0;
     std::vector<RECT> rects;
+    struct Box {
+        int x, y, w, h;
+    };
+    std::vector<Box> boxes;  // what goes out, in the window's pixels
 
     static State* current;  // for the error handler, which gets no context
 
@@ -159,6 +165,8 @@ struct X11EmbedHost::State {
     // ---- output ----
     void copy(const PlatformScreen& screen, const RECT& r)
     {
+        if (place.scale > 1)
+            return copy_scaled(screen, r);
         for (int y = r.top; y < r.bottom; y++) {
             const uint32_t* src = screen.pixels + size_t(y) * size_t(screen.pitch) + r.left;
             if (direct) {
@@ -171,6 +179,45 @@ struct X11EmbedHost::State {
                 XPutPixel(image, x, y,
                           to_mask((p >> 16) & 0xFF, image->red_mask) | to_mask((p >> 8) & 0xFF, image->green_mask) |
                               to_mask(p & 0xFF, image->blue_mask));
+            }
+        }
+    }
+
+    uint32_t image_pixel(uint32_t p) const
+    {
+        return to_mask((p >> 16) & 0xFF, image->red_mask) | to_mask((p >> 8) & 0xFF, image->green_mask) |
+               to_mask(p & 0xFF, image->blue_mask);
+    }
+
+    // Each pixel as a block of the scale: the block's first row is filled,
+    // the others copy it.
+    void copy_scaled(const PlatformScreen& screen, const RECT& r)
+    {
+        const int n = place.scale;
+        const int x0 = place.x + r.left * n, x1 = place.x + r.right * n;
+        for (int y = r.top; y < r.bottom; y++) {
+            const uint32_t* src = screen.pixels + size_t(y) * size_t(screen.pitch);
+            const int oy = place.y + y * n;
+            for (int x = r.left; x < r.right; x++) {
+                const int ox = place.x + x * n;
+                if (direct) {
+                    uint32_t* row = reinterpret_cast<uint32_t*>(image->data + size_t(oy) * size_t(image->bytes_per_line));
+                    std::fill(row + ox, row + ox + n, src[x]);
+                } else {
+                    const unsigned long v = image_pixel(src[x]);
+                    for (int k = 0; k < n; k++)
+                        XPutPixel(image, ox + k, oy, v);
+                }
+            }
+            const size_t from = size_t(x0) * size_t(image->bits_per_pixel) / 8;
+            const size_t bytes = size_t(x1 - x0) * size_t(image->bits_per_pixel) / 8;
+            char* first = image->data + size_t(oy) * size_t(image->bytes_per_line);
+            for (int k = 1; k < n; k++) {
+                if (image->bits_per_pixel % 8 == 0)
+                    std::memcpy(first + size_t(k) * size_t(image->bytes_per_line) + from, first + from, bytes);
+                else
+                    for (int ox = x0; ox < x1; ox++)
+                        XPutPixel(image, ox, oy + k, XGetPixel(image, ox, oy));
             }
         }
     }
@@ -188,7 +235,9 @@ struct X11EmbedHost::State {
             return;
         last_present = now;
         PlatformScreen screen = platform_screen();
-        const int w = std::min(width, screen.width), h = std::min(height, screen.height);
+        const int k = place.scale;
+        const int w = std::min((width - place.x) / k, screen.width), h = std::min((height - place.y) / k, screen.height);
+        const bool full = need_full;
         rects.clear();
         RECT taken[64];
         size_t n;
@@ -201,29 +250,31 @@ struct X11EmbedHost::State {
             rects.push_back(RECT{0, 0, int16_t(w), int16_t(h)});
             need_full = false;
         }
-        size_t last = rects.size();
-        for (size_t i = 0; i < rects.size(); i++) {
-            RECT& r = rects[i];
+        boxes.clear();
+        for (RECT& r : rects) {
             r.left = int16_t(std::max<int>(r.left, 0));
             r.top = int16_t(std::max<int>(r.top, 0));
             r.right = int16_t(std::min<int>(r.right, w));
             r.bottom = int16_t(std::min<int>(r.bottom, h));
             if (r.left < r.right && r.top < r.bottom) {
                 copy(screen, r);
-                last = i;
+                boxes.push_back({place.x + r.left * k, place.y + r.top * k, (r.right - r.left) * k,
+                                 (r.bottom - r.top) * k});
             }
         }
-        if (last == rects.size())
+        // A full frame puts the whole window, the black margins of a
+        // screen in its middle included.
+        if (full)
+            boxes.assign(1, Box{0, 0, width, height});
+        if (boxes.empty())
             return;
-        for (size_t i = 0; i <= last; i++) {
-            const RECT& r = rects[i];
-            if (r.left >= r.right || r.top >= r.bottom)
-                continue;
-            const unsigned rw = unsigned(r.right - r.left), rh = unsigned(r.bottom - r.top);
+        for (size_t i = 0; i < boxes.size(); i++) {
+            const Box& b = boxes[i];
+            const unsigned bw = unsigned(b.w), bh = unsigned(b.h);
             if (image_shared)  // the last one tells when the server has read them all
-                XShmPutImage(dpy, win, gc, image, r.left, r.top, r.left, r.top, rw, rh, i == last ? True : False);
+                XShmPutImage(dpy, win, gc, image, b.x, b.y, b.x, b.y, bw, bh, i + 1 == boxes.size() ? True : False);
             else
-                XPutImage(dpy, win, gc, image, r.left, r.top, r.left, r.top, rw, rh);
+                XPutImage(dpy, win, gc, image, b.x, b.y, b.x, b.y, bw, bh);
         }
         put_pending = image_shared;
         XFlush(dpy);
@@ -394,6 +445,7 @@ bool X11EmbedHost::begin_run(int* width, int* height, std::string* error)
                s.image->blue_mask == 0xFF && s.image->byte_order == (little ? LSBFirst : MSBFirst);
     s.width = w;
     s.height = h;
+    s.place = ScreenPlacement{};
     s.need_full = true;
     s.last_present = 0;
     *width = w;
@@ -412,5 +464,10 @@ PlatformHostCallbacks X11EmbedHost::callbacks()
 }
 
 bool X11EmbedHost::window_gone() const { return s_->gone; }
+void X11EmbedHost::set_scale(int scale, int screen_width, int screen_height)
+{
+    s_->place = place_screen(s_->width, s_->height, screen_width, screen_height, std::max(scale, 1));
+}
+
 bool X11EmbedHost::window_resized() const { return s_->resized; }
 bool X11EmbedHost::shared_memory() const { return s_->image_shared; }

@@ -40,6 +40,10 @@ public:
     // Makes the image for the run at the window's size as it is now, which it
     // gives back. False, with the reason, when the window is gone.
     bool begin_run(int* width, int* height, std::string* error);
+    // The run shows a screen of that size, each pixel as a scale by scale
+    // block, in the middle of the window (1 and the window's size unless
+    // told).
+    void set_scale(int scale, int screen_width, int screen_height);
     // Callbacks for platform_start; they live as long as this host.
     PlatformHostCallbacks callbacks();
 

@@ -171,12 +171,11 @@ TEST_F(ScreensOnX, SmallerScreenSitsInTheMiddleOnBlack)
 }
 
 // 1024 is no multiple of 3: the blocks fill 1023 columns from the left edge
-// (centred, the one left over goes to the right) and the screen is 341x256.
-TEST_F(ScreensOnX, ScaleShowsBlocksFullScreen)
+// (centred, the one left over goes to the right) and the screen is 341x256;
+// the same in the saver's own window and drawn into the root window, as
+// xscreensaver has it.
+TEST_F(ScreensOnX, ScaleShowsBlocksFullScreenAndEmbedded)
 {
-    start({"--scale", "3", "/s"});
-    if (HasFatalFailure())
-        return;
     auto blocks = [](const Picture& pic) {
         for (int y = 0; y < pic.height; y++)
             for (int x = 0; x < pic.width; x++) {
@@ -187,10 +186,14 @@ TEST_F(ScreensOnX, ScaleShowsBlocksFullScreen)
             }
         return true;
     };
-    Picture pic = picture_once(blocks);
-    ASSERT_EQ(pic.width, 1024);
-    EXPECT_TRUE(balls(pic)) << "no balls on the screen";
-    EXPECT_TRUE(blocks(pic)) << "not every pixel is a 3x3 block";
+    for (const char* where : {"/s", "-root"}) {
+        molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "--scale", "3", where}, env, -1, dir + "/molvane.err");
+        Picture pic = picture_once(blocks);
+        ASSERT_EQ(pic.width, 1024);
+        EXPECT_TRUE(balls(pic)) << where << ": no balls on the screen\n" << errors();
+        EXPECT_TRUE(blocks(pic)) << where << ": not every pixel is a 3x3 block";
+        end();
+    }
 }
 
 // Two screens, each its own monitor (":N.0" and ":N.1"), as a server without
