@@ -111,7 +111,7 @@ void HeadlessHost::click_at(uint64_t t, PlatformButton b)
 
 void HeadlessHost::stop_at(uint64_t t, std::function<void()> action)
 {
-    if (!action) action = [] { platform_request_quit(); };
+    if (!action) action = [] { platform_end_program(); };
     at(t, std::move(action));
 }
 

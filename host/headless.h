@@ -56,8 +56,8 @@ public:
     void move_at(uint64_t t, int x, int y);
     void button_at(uint64_t t, PlatformButton button, bool down);
     void click_at(uint64_t t, PlatformButton button);  // down and up
-    // At t the program is ended as its owner ends it (platform_request_quit),
-    // or the given action runs instead.
+    // At t the program is ended from outside (platform_end_program), or the
+    // given action runs instead.
     void stop_at(uint64_t t, std::function<void()> action = {});
     // At t the user asks to close the program (platform_request_close).
     void close_at(uint64_t t);

@@ -35,8 +35,8 @@ namespace {
 
 constexpr uint64_t kHeadlessDefaultMs = 5000;
 constexpr uint64_t kFrameMs = 20;  // GIF's fastest delay that viewers honour
-// After the end of a timed run the quit request is repeated this often, in
-// case a modal loop swallowed it, and given up after the last.
+// After the end of a timed run the end is asked for again this often, in case
+// the program did not end, and given up after the last.
 constexpr uint64_t kQuitAgainMs = 1000;
 constexpr uint64_t kQuitGiveUpMs = 60000;
 
@@ -63,7 +63,7 @@ struct TimedRun {
     {
         if (!quit_posted) {
             if (now() >= end) {
-                platform_request_quit();
+                platform_end_program();
                 quit_posted = true;
                 return;
             }
@@ -127,13 +127,13 @@ struct HeadlessRun {
         });
     }
 
-    // A modal loop may swallow the request: ask again, and give up at last.
+    // Should the program not end: ask again, and give up at last.
     void quit_at(uint64_t t)
     {
         host->at(t, [this, t] {
             if (t - end >= kQuitGiveUpMs)
                 give_up();
-            platform_request_quit();
+            platform_end_program();
             quit_at(t + kQuitAgainMs);
         });
     }

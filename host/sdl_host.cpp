@@ -453,12 +453,8 @@ struct SdlHost::State {
             default: return false;
             }
         case SDL_QUIT:
-            // The session asks to close; but while SDL's own signal handlers
-            // are on, this is SIGINT or SIGTERM, the owner's end.
-            if (SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE))
-                platform_request_close();
-            else
-                platform_request_quit();
+            // Not a signal (SDL's handlers are off): the session asks to close.
+            platform_request_close();
             return true;
         default:
             return false;

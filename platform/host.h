@@ -93,11 +93,7 @@ void platform_app_activate(bool active);
 // Alt+F4, the session's quit): WM_CLOSE to every top-level window without an
 // owner, or WM_QUIT when there is none. The program may refuse it.
 void platform_request_close();
-// The owner ends the program (a signal, the end of a timed run): every
-// top-level window without an owner is destroyed with the windows it owns,
-// or WM_QUIT is posted when there is none. Nothing can refuse it.
-void platform_request_quit();
-// The process is to end (a signal): at the program's next look at its queue
+// The process is to end (a signal, the end of a timed run): at the program's next look at its queue
 // every modal loop ends (dialogs, message boxes, the password prompt, nested
 // ones alike, without their procedures being asked) and every top-level
 // window is destroyed, each through its own WM_DESTROY, then WM_QUIT with 0

@@ -369,35 +369,17 @@ void platform_mouse_button(PlatformButton button, bool is_down)
     push_mouse(is_down ? downs[b] : downs[b] + 1);
 }
 
-namespace {
-
-std::vector<HWND> unowned_toplevels()
-{
-    std::vector<HWND> out;
-    for (HWND t : g->toplevel) {
-        Window* w = win(t);
-        if (w && !w->owner && !w->destroying) out.push_back(t);
-    }
-    return out;
-}
-
-}  // namespace
-
 void platform_request_close()
 {
-    std::vector<HWND> top = unowned_toplevels();
-    for (HWND t : top) PostMessage(t, WM_CLOSE, 0, 0);
-    if (top.empty()) PostQuitMessage(0);
-}
-
-void platform_request_quit()
-{
-    // No window may refuse this end: each goes with its owned windows, so
-    // every modal loop ends with its dialog, and the program's own
-    // WM_DESTROY handling still runs.
-    std::vector<HWND> top = unowned_toplevels();
-    for (HWND t : top) DestroyWindow(t);
-    if (top.empty()) PostQuitMessage(0);
+    bool any = false;
+    for (HWND t : g->toplevel) {
+        Window* w = win(t);
+        if (w && !w->owner && !w->destroying) {
+            PostMessage(t, WM_CLOSE, 0, 0);
+            any = true;
+        }
+    }
+    if (!any) PostQuitMessage(0);
 }
 
 int GetKeyState(int vk)

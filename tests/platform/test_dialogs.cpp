@@ -73,7 +73,7 @@ public:
     // that deadline means nothing to the runs after it.
     void guard() {
         host_.stop_at(t_ + 1000, [this, n = ++runs_] {
-            if (n == runs_) platform_request_quit();
+            if (n == runs_) platform_end_program();
         });
     }
     int run(LPCSTR name = MAKEINTRESOURCE(100), HWND owner = 0) {

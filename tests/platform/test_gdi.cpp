@@ -394,7 +394,7 @@ TEST_F(PlatformGdi, AProgramRunToItsEndLeavesNothingBehind)
     std::vector<uint32_t> shot;
     host_.stop_at(105, [&] {
         shot = host_.screenshot();
-        platform_request_quit();
+        platform_end_program();
     });
     EXPECT_EQ(host_.run_winmain(MiniWinMain, inst_, "/s"), 0);
     EXPECT_FALSE(host_.stalled());

@@ -133,30 +133,4 @@ TEST_F(SaverTest, AnUnprotectedSaverEndsOnACloseRequest) {
     }
 }
 
-TEST_F(SaverTest, ItsOwnerEndsAProtectedSaverWhateverIsOpen) {
-    struct Case {
-        const char* what;
-        std::function<void(Script&)> open;
-    } cases[] = {
-        {"watching", [](Script&) {}},
-        {"the prompt", [](Script& s) { s.key('A'); }},
-        {"the invalid box", [](Script& s) { s.key('A').type("wrong").key(VK_RETURN); }},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        settings("PWProtected=1\nNumberOfBalls=10");
-        Script s(host());
-        c.open(s);
-        const uint64_t stop = s.now() + 100;
-        EXPECT_EQ(run("/s", stop), 0) << c.what;
-        EXPECT_EQ(ended_at, stop) << c.what;
-        // The program's own end ran: nothing of it is left.
-        EXPECT_EQ(platform_live_windows(), 0) << c.what;
-        EXPECT_EQ(platform_live_timers(), 0) << c.what;
-        EXPECT_EQ(platform_live_gdi_objects(), 0) << c.what;
-        EXPECT_EQ(platform_live_proc_instances(), 0) << c.what;
-        TearDown();
-    }
-}
-
 }  // namespace

@@ -127,7 +127,7 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay) {
         if (!placed || worst > 1e-12L || failed) {
             failed = true;
             ADD_FAILURE() << (placed ? "energy drifted by " + std::to_string((double)worst) : placed.message());
-            platform_request_quit();
+            platform_end_program();
             return;
         }
         ++checks;
