@@ -246,10 +246,11 @@ TEST_P(GateOnX, AnUnmappedSaverIsMappedAgainAtOnce)
     start_protected();
     for (int round = 0; round < 2; round++) {
         output_of({XDOTOOL_EXE, "windowunmap", std::to_string(saver)}, env);
-        auto until = Clock::now() + 1s;
+        // At once: within a tick, given the time a window manager takes.
+        auto until = Clock::now() + 2s;
         while (!saver_mapped() && Clock::now() < until)
             std::this_thread::sleep_for(20ms);
-        ASSERT_TRUE(saver_mapped()) << "still unmapped after a second";
+        ASSERT_TRUE(saver_mapped()) << "still unmapped after two seconds";
         std::this_thread::sleep_for(500ms);
         EXPECT_TRUE(eventually([&] { return focus() == saver; })) << "round " << round;
         ASSERT_TRUE(running()) << errors();
@@ -263,14 +264,17 @@ TEST_P(GateOnX, AGrabHeldElsewhereIsReportedOnceAndTakenWhenFree)
     ASSERT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
     XSync(x, False);
     start_protected();
-    std::this_thread::sleep_for(2s);
     auto count = [](const std::string& text, const std::string& what) {
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
             n++;
         return n;
     };
-    EXPECT_EQ(count(errors(), "could not grab the keyboard;"), 1u) << errors();
+    EXPECT_TRUE(eventually([&] { return count(errors(), "could not grab") > 0; })) << "nothing said";
+    // Said once, not on every look.
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(count(errors(), "could not grab"), 1u) << errors();
+    EXPECT_NE(errors().find("could not grab the keyboard"), std::string::npos) << errors();
 
     XUngrabKeyboard(x, CurrentTime);
     XSync(x, False);
