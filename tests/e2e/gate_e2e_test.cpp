@@ -46,6 +46,8 @@ protected:
         }
         x = XOpenDisplay(display.c_str());
         ASSERT_NE(x, nullptr);
+        // A window that is gone is a failed expectation, not the end of the test run.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
 
     void TearDown() override
@@ -169,6 +171,8 @@ protected:
 TEST_P(GateOnX, CloseRequestsAskForThePassword)
 {
     start_protected();
+    if (HasFatalFailure())
+        return;
     // The first asks for the password; while the prompt is up, the others
     // do nothing.
     close_request();
@@ -203,6 +207,8 @@ TEST_P(GateOnX, CloseRequestsAskForThePassword)
 TEST_P(GateOnX, AnotherClientsWindowGetsNeitherTheScreenNorTheKeys)
 {
     start_protected();
+    if (HasFatalFailure())
+        return;
     const std::string typed = dir + "/xev.out";
     int out = open(typed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(out, 0);
@@ -244,6 +250,8 @@ TEST_P(GateOnX, AnotherClientsWindowGetsNeitherTheScreenNorTheKeys)
 TEST_P(GateOnX, AnUnmappedSaverIsMappedAgainAtOnce)
 {
     start_protected();
+    if (HasFatalFailure())
+        return;
     for (int round = 0; round < 2; round++) {
         output_of({XDOTOOL_EXE, "windowunmap", std::to_string(saver)}, env);
         // At once: within a tick, given the time a window manager takes.
@@ -264,6 +272,8 @@ TEST_P(GateOnX, AGrabHeldElsewhereIsReportedOnceAndTakenWhenFree)
     ASSERT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
     XSync(x, False);
     start_protected();
+    if (HasFatalFailure())
+        return;
     auto count = [](const std::string& text, const std::string& what) {
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))

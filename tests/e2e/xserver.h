@@ -220,7 +220,9 @@ protected:
     {
         wm = spawn({OPENBOX_EXE, "--sm-disable"}, env, -1, dir + "/openbox.log");
         auto until = Clock::now() + 15s;
-        while (output_of({XPROP_EXE, "-root", "_NET_SUPPORTING_WM_CHECK"}, env).find("window id") ==
+        // Its client list comes last in its start-up: a window mapped before
+        // may be left unmanaged, and SDL then waits for ever for it to map.
+        while (output_of({XPROP_EXE, "-root", "_NET_CLIENT_LIST"}, env).find("window id") ==
                std::string::npos) {
             ASSERT_LT(Clock::now(), until) << "openbox did not start; see " << dir << "/openbox.log";
             std::this_thread::sleep_for(100ms);
