@@ -210,12 +210,14 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
         std::string display_screen;  // DISPLAY=:N.this
         std::vector<std::string> args;
         int gas;  // the screen with the balls
+        const char* says = "";  // on standard error
     };
     const Case cases[] = {
         {"0", {"/s"}, 0},
         {"1", {"/s"}, 1},
         {"1", {"--display-index", "0", "/s"}, 0},
         {"0", {"--display-index", "1", "--scale", "2", "/s"}, 1},
+        {"1", {"--display-index", "2", "/s"}, 1, "there is no monitor 2"},
     };
     for (const Case& c : cases) {
         std::string line = "DISPLAY=" + display + "." + c.display_screen;
@@ -231,6 +233,7 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
         Picture black;
         ASSERT_TRUE(parse_xwd(output_of({XWD_EXE, "-root", "-silent", "-display", display + "." + other}, env), &black));
         EXPECT_TRUE(all_black(black)) << line << ": screen " << other << " is not black";
+        EXPECT_NE(errors().find(c.says), std::string::npos) << line << ": " << errors();
         move_pointer_on(other);
         ends_with(0);
         if (HasFatalFailure())
