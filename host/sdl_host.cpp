@@ -261,9 +261,13 @@ struct SdlHost::State {
         }
     }
 
-    // The black window of another monitor: nothing of the program's shows there.
+    // The black window of another monitor: nothing of the program's shows
+    // there. On X11 the server paints it, with no image of a whole monitor
+    // kept for it.
     void paint_cover(SDL_Window* cover)
     {
+        if (X11Screens::keep_black(cover))
+            return;
         if (SDL_Surface* surface = SDL_GetWindowSurface(cover)) {
             SDL_FillRect(surface, nullptr, 0);
             SDL_UpdateWindowSurface(cover);

@@ -120,6 +120,22 @@ SDL_Window* X11Screens::make(int screen, int width, int height, bool full_screen
     return window;
 }
 
+bool X11Screens::keep_black(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* d = info.info.x11.display;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, info.info.x11.window, &a))
+        return false;
+    XSetWindowBackground(d, info.info.x11.window, BlackPixelOfScreen(a.screen));
+    XClearWindow(d, info.info.x11.window);
+    XFlush(d);
+    return true;
+}
+
 #else  // no Xlib: SDL's own windows only
 
 X11Screens::~X11Screens() = default;
@@ -130,5 +146,6 @@ bool X11Screens::size(int, int*, int*) const { return false; }
 SDL_Window* X11Screens::open_full_screen(int, const char*) { return nullptr; }
 SDL_Window* X11Screens::open_window(int, int, int, const char*) { return nullptr; }
 SDL_Window* X11Screens::make(int, int, int, bool, const char*) { return nullptr; }
+bool X11Screens::keep_black(SDL_Window*) { return false; }
 
 #endif

@@ -31,6 +31,10 @@ public:
     // An ordinary window of that size in the middle of the screen.
     SDL_Window* open_window(int screen, int width, int height, const char* title);
 
+    // Has the X server itself keep an SDL window black (its background),
+    // so that it needs no image of its own; false when that is not X11.
+    static bool keep_black(SDL_Window* window);
+
 private:
     SDL_Window* make(int screen, int width, int height, bool full_screen, const char* title);
 
