@@ -235,4 +235,37 @@ TEST_F(Embedded, RootDrawsOverTheWholeScreen)
     ends_with_zero(molvane, kPromptly, "-root");
 }
 
+// What xscreensaver or a user sees when a run cannot start: status 2 and
+// the reason, never a hang or a crash.
+TEST_F(Embedded, UsageErrorsAndMissingDisplaysOrWindowsExitWithTwo)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool display;
+        const char* says;
+    } cases[] = {
+        {{"--bogus", "/s"}, true, "usage: molvane"},
+        {{"/c", "-root"}, true, "run the saver"},
+        {{"-root", "--window"}, true, "no --headless"},
+        {{"--window-id", "0x7fffff"}, true, "no window 0x7fffff"},
+        {{"-root"}, false, "no display"},
+        {{"/s"}, false, "no display"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> e;
+        for (const std::string& v : env)
+            if (c.display || v.rfind("DISPLAY=", 0) != 0)
+                e.push_back(v);
+        std::vector<std::string> argv = {MOLVANE_EXE, "--windir", dir + "/win"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        pid_t pid = spawn(argv, e, -1, dir + "/molvane.err");
+        int status = wait_for(pid, 10000ms);
+        ASSERT_NE(status, -1) << c.args[0] << ": still runs";
+        ASSERT_TRUE(WIFEXITED(status)) << c.args[0];
+        EXPECT_EQ(WEXITSTATUS(status), 2) << c.args[0] << ": " << errors();
+        EXPECT_NE(errors().find(c.says), std::string::npos) << c.args[0] << ": " << errors();
+    }
+    EXPECT_EQ(output_of({MOLVANE_EXE, "--version"}, env), "molvane " MOLVANE_VERSION "\n");
+}
+
 }  // namespace
