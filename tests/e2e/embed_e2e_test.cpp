@@ -2,6 +2,8 @@
 // makes with Xlib, as xscreensaver and its preview make theirs.
 #include "xserver.h"
 
+#include <filesystem>
+
 // After GoogleTest, whose names Xlib's macros (None, Bool) would take.
 #include <X11/Xlib.h>
 
@@ -234,6 +236,80 @@ TEST_F(Embedded, RootDrawsOverTheWholeScreen)
     kill(molvane, SIGTERM);
     ends_with_zero(molvane, kPromptly, "-root");
 }
+
+#ifdef XSCREENSAVER_EXE
+// Debian's xscreensaver with Molvane as its one hack: it shows the balls when
+// told to blank, and its SIGTERM ends Molvane when told to stop.
+TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run xscreensaver as another user";
+    const uid_t nobody = 65534;
+    const std::string home = dir + "/nobody";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+    std::ofstream(home + "/.xscreensaver") << "timeout: 0:30:00\nlock: False\nfade: False\nunfade: False\n"
+                                           << "splash: False\nmode: one\nselected: 0\n"
+                                           << "programs: \"Molvane\" " << MOLVANE_EXE << " -root \\n\n";
+    ASSERT_EQ(chown(home.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chown((home + "/.xscreensaver").c_str(), nobody, nobody), 0);
+    std::vector<std::string> user_env = {"DISPLAY=" + display, "HOME=" + home, "PATH=/usr/bin:/bin"};
+    for (const std::string& e : env)
+        if (e.rfind("ASAN_", 0) == 0 || e.rfind("LSAN_", 0) == 0 || e.rfind("UBSAN_", 0) == 0)
+            user_env.push_back(e);
+    auto as_nobody = [&](std::vector<std::string> argv) {
+        argv.insert(argv.begin(), {SETPRIV_EXE, "--reuid=65534", "--regid=65534", "--clear-groups"});
+        return argv;
+    };
+    second = spawn(as_nobody({XSCREENSAVER_EXE, "-no-splash"}), user_env, -1, dir + "/xscreensaver.log");
+    auto until = Clock::now() + 20s;
+    while (output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-activate"}), user_env).find("blanking") ==
+           std::string::npos) {
+        ASSERT_LT(Clock::now(), until) << "xscreensaver does not answer";
+        std::this_thread::sleep_for(200ms);
+    }
+
+    // Its hack: the molvane that runs with this display.
+    auto hacks = [&] {
+        std::vector<pid_t> out;
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = e.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream cmd(e.path() / "cmdline"), environ_of(e.path() / "environ");
+            std::string argv0, all;
+            std::getline(cmd, argv0, '\0');
+            std::getline(environ_of, all, '\x01');
+            // xscreensaver names the screen too: ":N.0".
+            const size_t at = all.find("DISPLAY=" + display);
+            const char next = at == std::string::npos ? 'x' : all[at + 8 + display.size()];
+            if (argv0 == MOLVANE_EXE && (next == '\0' || next == '.'))
+                out.push_back(pid_t(std::stol(name)));
+        }
+        return out;
+    };
+    Picture pic;
+    auto full = [&](int half) { return Area{half * 400, 0, 400, 600}; };
+    until = Clock::now() + 20s;
+    for (;;) {
+        ASSERT_TRUE(screenshot(&pic));
+        if (balls_in(pic, full(0)) > 0 && balls_in(pic, full(1)) > 0)
+            break;
+        ASSERT_LT(Clock::now(), until) << "no balls while xscreensaver blanks";
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_EQ(hacks().size(), 1u);
+
+    output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-deactivate"}), user_env);
+    until = Clock::now() + kPromptly + 2s;  // xscreensaver's own way to the signal
+    while (!hacks().empty() && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(hacks().empty()) << "molvane still runs after xscreensaver ended it";
+    output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-exit"}), user_env);
+    stop(second, SIGTERM);
+    second = -1;
+}
+#endif
 
 // What xscreensaver or a user sees when a run cannot start: status 2 and
 // the reason, never a hang or a crash.
