@@ -8,7 +8,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #ifdef MOLVANE_HAVE_X11
 #include <X11/Xlib.h>
@@ -75,19 +77,27 @@ Verdict verdict_of(int status)
 }  // namespace
 
 struct InputGrab::X11 {
+    // A window kept mapped and on top: the grab window first, then the
+    // black windows of the other monitors.
+    struct Kept {
+        Window window;
+        Window top = 0;  // its ancestor among the root's children (a window manager's frame)
+        bool unmapped = false;
+    };
+
     Display* sdl = nullptr;  // SDL's connection: the grabs must belong to it
     Window window = 0;
-    Display* watch = nullptr;  // our own: what happens around the window
+    Display* watch = nullptr;  // our own: what happens around the windows
     Window root = 0;
-    Window top = 0;  // the window's ancestor among the root's children (a window manager's frame)
-    bool unmapped = false, covered = true, unfocused = true;
+    std::vector<Kept> kept;
+    bool covered = true, unfocused = true;
 
     ~X11()
     {
         if (watch) XCloseDisplay(watch);
     }
 
-    bool open(Display* d, Window w)
+    bool open(Display* d, Window w, const std::vector<Window>& others)
     {
         sdl = d;
         window = w;
@@ -101,7 +111,22 @@ struct InputGrab::X11 {
         XGetWindowAttributes(watch, root, &ra);
         XSelectInput(watch, root, ra.your_event_mask | SubstructureNotifyMask);
         XSelectInput(watch, window, StructureNotifyMask | FocusChangeMask | VisibilityChangeMask);
+        kept.push_back({window});
+        for (Window o : others) {
+            XWindowAttributes oa;
+            if (XGetWindowAttributes(watch, o, &oa) && oa.root == root) {
+                XSelectInput(watch, o, StructureNotifyMask | VisibilityChangeMask);
+                kept.push_back({o});
+            }
+        }
         return errors_seen == 0;
+    }
+
+    Kept* kept_of(Window w)
+    {
+        for (Kept& k : kept)
+            if (k.window == w || k.top == w) return &k;
+        return nullptr;
     }
 
     // Takes in what happened since the last look, without a round trip.
@@ -113,20 +138,21 @@ struct InputGrab::X11 {
             XNextEvent(watch, &e);
             switch (e.type) {
             case UnmapNotify:
-                if (e.xunmap.window == window || e.xunmap.window == top) unmapped = any = true;
+                if (Kept* k = kept_of(e.xunmap.window)) k->unmapped = any = true;
                 break;
             case MapNotify:
-                if (e.xmap.event == root && e.xmap.window != top) covered = any = true;
+                if (e.xmap.event == root && !kept_of(e.xmap.window)) covered = any = true;
                 break;
             case ConfigureNotify:
-                if (e.xconfigure.event == root && e.xconfigure.window != top) covered = any = true;
+                if (e.xconfigure.event == root && !kept_of(e.xconfigure.window)) covered = any = true;
                 break;
             case CirculateNotify: covered = any = true; break;
             case ReparentNotify:
-                if (e.xreparent.window == window) {
-                    top = 0;
-                    covered = any = true;
-                }
+                for (Kept& k : kept)
+                    if (e.xreparent.window == k.window) {
+                        k.top = 0;
+                        covered = any = true;
+                    }
                 break;
             case VisibilityNotify:
                 if (e.xvisibility.state != VisibilityUnobscured) covered = any = true;
@@ -141,9 +167,8 @@ struct InputGrab::X11 {
         return any;
     }
 
-    Window find_top()
+    Window find_top(Window w)
     {
-        Window w = window;
         for (;;) {
             Window r, parent, *children = nullptr;
             unsigned n = 0;
@@ -160,26 +185,27 @@ struct InputGrab::X11 {
         return XGetWindowAttributes(watch, w, &a) && a.map_state == IsViewable && a.c_class == InputOutput;
     }
 
-    // Raises the window when anything that shows stands above it.
+    // Raises each kept window that anything else that shows stands above.
     void raise_if_covered()
     {
-        if (!top) top = find_top();
-        if (!top) return;
+        for (Kept& k : kept)
+            if (!k.top) k.top = find_top(k.window);
         Window r, parent, *children = nullptr;
         unsigned n = 0;
         if (!XQueryTree(watch, root, &r, &parent, &children, &n)) return;
-        bool above = false, seen = false;
-        for (unsigned i = 0; i < n && !above; i++) {
-            if (children[i] == top)
-                seen = true;
-            else if (seen)
-                above = viewable(children[i]);
-        }
+        std::vector<Window> order(children, children + n);  // bottom first
         if (children) XFree(children);
-        if (!above) return;
-        // Under a window manager this asks it to restack the frame.
-        XRaiseWindow(watch, top == window ? top : window);
-        if (top != window) XRaiseWindow(watch, top);
+        // The grab window last, so that it ends on top of them all.
+        for (auto k = kept.rbegin(); k != kept.rend(); ++k) {
+            auto at = std::find(order.begin(), order.end(), k->top);
+            if (at == order.end()) continue;
+            bool above = false;
+            for (auto o = at + 1; o != order.end() && !above; ++o) above = !kept_of(*o) && viewable(*o);
+            if (!above) continue;
+            // Under a window manager this asks it to restack the frame.
+            XRaiseWindow(watch, k->window);
+            if (k->top != k->window) XRaiseWindow(watch, k->top);
+        }
     }
 
     // Maps, raises and focuses the window as needed, then grabs again.
@@ -187,11 +213,12 @@ struct InputGrab::X11 {
     {
         {
             TrapErrors trap(watch);
-            if (unmapped) {
-                XMapRaised(watch, window);
-                unmapped = false;
-                covered = unfocused = true;
-            }
+            for (Kept& k : kept)
+                if (k.unmapped) {
+                    XMapRaised(watch, k.window);
+                    k.unmapped = false;
+                    covered = unfocused = true;
+                }
             if (covered) {
                 raise_if_covered();
                 covered = false;
@@ -255,7 +282,13 @@ void InputGrab::take_back(uint64_t now)
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
             auto x = std::make_unique<X11>();
-            if (x->open(info.info.x11.display, info.info.x11.window)) x11_ = std::move(x);
+            std::vector<Window> others;
+            for (SDL_Window* o : others_) {
+                SDL_SysWMinfo oi;
+                SDL_VERSION(&oi.version);
+                if (SDL_GetWindowWMInfo(o, &oi) && oi.subsystem == SDL_SYSWM_X11) others.push_back(oi.info.x11.window);
+            }
+            if (x->open(info.info.x11.display, info.info.x11.window, others)) x11_ = std::move(x);
         }
     }
     if (x11_) x11_->take_back(&keyboard, &pointer);

@@ -6,14 +6,15 @@
 // windowfocus`), and another client may unmap the window or map one over it.
 // On X11 the holder watches for that on a connection of its own (the root
 // window's children being mapped or restacked, the window's own unmapping
-// and focus loss) and answers at once: the window is mapped again, raised
-// above whatever covers it, given the focus back, and both grabs are taken
-// again. Besides, the grabs are confirmed a few times a second. What cannot
+// and focus loss) and answers at once: the window (and the other monitors'
+// black windows) is mapped again, raised above whatever covers it, given the
+// focus back, and both grabs are taken again. Besides, the grabs are confirmed a few times a second. What cannot
 // be taken back is said on stderr, once for each loss.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct SDL_Window;
 
@@ -27,6 +28,9 @@ public:
     // Asks for both grabs and starts holding them; the window need not be on
     // the screen yet.
     void request(SDL_Window* window);
+    // Another window of ours (another monitor's black window), kept mapped
+    // and on top as well while holding; named before request().
+    void keep_above(SDL_Window* window) { others_.push_back(window); }
     // Called every time the host looks at its queue: cheap unless something
     // happened. Does nothing without a request.
     void hold();
@@ -43,6 +47,7 @@ private:
 
     enum State { Idle, Holding, Unverifiable } state_ = Idle;
     SDL_Window* window_ = nullptr;
+    std::vector<SDL_Window*> others_;
     std::unique_ptr<X11> x11_;
     uint64_t asked_at_ = 0;
     uint64_t checked_at_ = 0;

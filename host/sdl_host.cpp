@@ -526,8 +526,11 @@ struct SdlHost::State {
             cannot_open();
         need_full = true;
         SDL_AddEventWatch(&State::on_event, this);
-        if (setup.grab_input)
+        if (setup.grab_input) {
+            for (SDL_Window* cover : covers)
+                grab.keep_above(cover);
             grab.request(window);
+        }
     }
 
     // A signal ends the program at its next look at the queue.
