@@ -19,7 +19,7 @@ struct HostOptions {
     bool headless = false;   // --headless, or implied by --record
     std::string record;      // --record FILE.gif; empty: no recording
     bool has_seconds = false;
-    uint64_t seconds_ms = 0;  // --seconds, in milliseconds of virtual time
+    uint64_t seconds_ms = 0;  // --seconds, in milliseconds (of virtual time when headless)
     bool has_clock = false;   // --clock SECONDS[.MMM]
     uint32_t clock_sec = 0;
     uint16_t clock_ms = 0;
