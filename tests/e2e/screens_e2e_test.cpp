@@ -211,6 +211,7 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
         std::vector<std::string> args;
         int gas;  // the screen with the balls
         const char* says = "";  // on standard error
+        bool by_key = false;    // ended by a key typed over the black screen, not by movement
     };
     const Case cases[] = {
         {"0", {"/s"}, 0},
@@ -218,15 +219,18 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
         {"1", {"--display-index", "0", "/s"}, 0},
         {"0", {"--display-index", "1", "--scale", "2", "/s"}, 1},
         {"1", {"--display-index", "2", "/s"}, 1, "there is no monitor 2"},
+        {"1", {"/s"}, 1, "", true},
     };
     for (const Case& c : cases) {
         std::string line = "DISPLAY=" + display + "." + c.display_screen;
         for (const std::string& a : c.args)
             line += " " + a;
+        const std::string gas = std::to_string(c.gas), other = std::to_string(1 - c.gas);
+        if (c.by_key)
+            output_of({XDOTOOL_EXE, "mousemove", "--screen", other, "400", "300"}, env);
         start(c.args, {"DISPLAY=" + display + "." + c.display_screen});
         if (HasFatalFailure())
             return;
-        const std::string gas = std::to_string(c.gas), other = std::to_string(1 - c.gas);
         Picture with_balls = picture_once([](const Picture&) { return true; }, gas);
         EXPECT_EQ(with_balls.width, c.gas == 0 ? 1024 : 800) << line;
         EXPECT_TRUE(balls(with_balls)) << line << ": no balls on screen " << gas;
@@ -234,7 +238,14 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
         ASSERT_TRUE(parse_xwd(output_of({XWD_EXE, "-root", "-silent", "-display", display + "." + other}, env), &black));
         EXPECT_TRUE(all_black(black)) << line << ": screen " << other << " is not black";
         EXPECT_NE(errors().find(c.says), std::string::npos) << line << ": " << errors();
-        move_pointer_on(other);
+        if (c.by_key) {
+            // The pointer rests over the black screen from before the start;
+            // a key typed there must reach the saver.
+            EXPECT_EQ(wait_for(molvane, 1000ms), -1) << line << ": the saver ended before the key";
+            output_of({XDOTOOL_EXE, "key", "a"}, env);
+        } else {
+            move_pointer_on(other);
+        }
         ends_with(0);
         if (HasFatalFailure())
             return;
