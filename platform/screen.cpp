@@ -20,42 +20,49 @@ constexpr size_t kMergeAt = 4 * kMaxDirty;
 bool touch(const Rect& a, const Rect& b) { return a.l <= b.r && b.l <= a.r && a.t <= b.b && b.t <= a.b; }
 
 // Folds together every pair of rectangles that overlap or touch, until none
-// do. Each pass sorts by top edge and sweeps down with the rectangles that
-// still reach the current top edge; a pass that merged something can make
-// a grown rectangle reach one it passed before, hence the next pass.
+// do. A pass sorts by top edge and sweeps down, holding the rectangles that
+// still reach the current top edge; only one that grew sideways on the way
+// can have come to touch one the sweep had already left behind, so only
+// those are looked at again before another pass.
 void merge_touching(std::vector<Rect>& d)
 {
-    std::vector<size_t> active;
-    for (bool merged = true; merged && d.size() > 1;) {
-        merged = false;
-        std::sort(d.begin(), d.end(), [](const Rect& a, const Rect& b) { return a.t < b.t || (a.t == b.t && a.l < b.l); });
+    // Kept between calls, so that taking the list allocates nothing.
+    static std::vector<size_t> active;
+    static std::vector<size_t> grown;
+    while (d.size() > 1) {
+        std::sort(d.begin(), d.end(), [](const Rect& a, const Rect& b) { return a.t < b.t; });
         size_t out = 0;
         active.clear();
+        grown.clear();
         for (size_t i = 0; i < d.size(); ++i) {
             Rect cur = d[i];
-            // Those that end above this one are done with.
-            std::erase_if(active, [&](size_t k) { return d[k].b < cur.t; });
             size_t into = SIZE_MAX;
             for (size_t j = 0; j < active.size();) {
                 const size_t k = active[j];
+                if (d[k].b < cur.t) {  // ends above: done with
+                    active[j] = active.back();
+                    active.pop_back();
+                    continue;
+                }
                 if (k == into || !touch(d[k], cur)) {
                     ++j;
                     continue;
                 }
-                merged = true;
+                const Rect before = into == SIZE_MAX ? d[k] : d[into];
                 if (into == SIZE_MAX) {
                     into = k;
                     d[k] = unite(d[k], cur);
-                    cur = d[k];
                     ++j;
                 } else {
-                    // Two kept ones joined through this one: the later goes.
+                    // Two held ones joined through this one: the later goes.
                     d[into] = unite(d[into], d[k]);
-                    cur = d[into];
                     d[k] = Rect{};
-                    active.erase(active.begin() + (std::ptrdiff_t)j);
+                    active[j] = active.back();
+                    active.pop_back();
                     j = 0;  // the grown one may touch those looked at already
                 }
+                cur = d[into];
+                if (cur.l < before.l || cur.r > before.r) grown.push_back(into);
             }
             if (into == SIZE_MAX) {
                 d[out] = cur;
@@ -63,7 +70,15 @@ void merge_touching(std::vector<Rect>& d)
             }
         }
         d.resize(out);
+        bool again = false;
+        for (size_t i = 0; i < grown.size() && !again; ++i) {
+            const Rect& r = d[grown[i]];
+            if (r.empty()) continue;
+            for (size_t k = 0; k < d.size() && !again; ++k)
+                again = k != grown[i] && !d[k].empty() && touch(d[k], r);
+        }
         std::erase_if(d, [](const Rect& r) { return r.empty(); });
+        if (!again) return;
     }
 }
 
