@@ -33,6 +33,7 @@ BENCHMARK(BM_Tick)
     ->ArgNames({"balls", "w", "h"})
     ->ArgsProduct({{1, 10, 50, 100}, {640}, {480}})
     ->ArgsProduct({{1, 10, 50, 100}, {1920}, {1080}})
+    ->ArgsProduct({{1, 10, 50, 100}, {3840}, {2160}})
     ->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

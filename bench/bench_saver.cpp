@@ -1,6 +1,9 @@
 // One whole tick of the saver as the screen sees it: the timer message
 // through the window procedure, the gas, the renderer's drawing into the
-// platform's screen, and the copy of the changed regions a host presents.
+// platform's screen, and the changed regions a host takes to present. A host
+// whose window surface the platform draws into takes only the list
+// (BM_SaverTick); one that keeps a surface of its own also copies them
+// (BM_SaverTickCopy).
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +18,9 @@
 #include "saver/gasmain.h"
 #include "shell/skeleton.h"
 
-static void BM_SaverTick(benchmark::State& state) {
+namespace {
+
+void saver_tick(benchmark::State& state, bool copy) {
     const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
     const auto windir = std::filesystem::temp_directory_path() / "molvane-bench";
     std::filesystem::create_directories(windir);
@@ -32,12 +37,13 @@ static void BM_SaverTick(benchmark::State& state) {
     host.run_for(3000);  // the kicks spread through the gas
 
     // The host's copy of the screen, into which the changed regions go.
-    std::vector<uint32_t> surface(static_cast<size_t>(width) * height);
+    std::vector<uint32_t> surface(copy ? static_cast<size_t>(width) * height : 0);
     RECT dirty[256];
     for (auto _ : state) {
         SendMessage(hMainWindow, WM_TIMER, ID_TIMER, 0);
         const PlatformScreen screen = platform_screen();
         const size_t n = platform_take_dirty(dirty, 256);
+        if (!copy) continue;
         for (size_t i = 0; i < n; i++)
             for (int y = dirty[i].top; y < dirty[i].bottom; y++)
                 std::memcpy(&surface[static_cast<size_t>(y) * width + dirty[i].left],
@@ -49,8 +55,19 @@ static void BM_SaverTick(benchmark::State& state) {
     std::filesystem::remove_all(windir);
 }
 
-BENCHMARK(BM_SaverTick)
-    ->ArgNames({"balls", "w", "h"})
-    ->Args({100, 1920, 1080})
-    ->Args({50, 640, 480})
-    ->Unit(benchmark::kMicrosecond);
+void BM_SaverTick(benchmark::State& state) { saver_tick(state, false); }
+void BM_SaverTickCopy(benchmark::State& state) { saver_tick(state, true); }
+
+// The same balls and screens as bench_core, so that bench/table.sh can set
+// them side by side.
+void sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"balls", "w", "h"});
+    for (int balls : {10, 50, 100})
+        for (auto [w, h] : {std::pair{640, 480}, {1920, 1080}, {3840, 2160}}) b->Args({balls, w, h});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaverTick)->Apply(sizes);
+BENCHMARK(BM_SaverTickCopy)->Apply(sizes);

@@ -20,13 +20,6 @@ inline uint32_t rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d)
 
 bool uses_source(BYTE code) { return ((code >> 2) ^ code) & 0x33; }
 
-bool is_mono(DC& dc)
-{
-    if (!dc.memory) return false;
-    Bitmap* b = get<Bitmap>(dc.bitmap);
-    return b && b->mono;
-}
-
 uint32_t to_mono(uint32_t px) { return (((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) >= 384 ? 0xFFFFFF : 0; }
 
 template <class F>
@@ -47,7 +40,7 @@ void pattern_blt(DC& dc, const Rect& r, BYTE code)
     if (!s.px) return;
     bool ok = true;
     uint32_t pat = to_pixel(brush_color(dc.brush, &ok));
-    if (is_mono(dc)) pat = to_mono(pat);
+    if (s.mono) pat = to_mono(pat);
     each_piece(dc, s, r, [&](const Rect& p) {
         if (code == 0xF0) {
             fill_pixels(s.px + (size_t)p.t * s.pitch + p.l, (size_t)s.pitch, p.width(), p.height(), pat);
@@ -67,7 +60,7 @@ void fill_solid(DC& dc, const Rect& r, uint32_t px)
     ensure_clip(dc);
     Surface s = surface_of(dc);
     if (!s.px) return;
-    if (is_mono(dc)) px = to_mono(px);
+    if (s.mono) px = to_mono(px);
     each_piece(dc, s, r, [&](const Rect& p) {
         fill_pixels(s.px + (size_t)p.t * s.pitch + p.l, (size_t)s.pitch, p.width(), p.height(), px);
     });
@@ -133,7 +126,7 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys,
     dr = {dr.l + (sr.l - sx), dr.t + (sr.t - sy), dr.l + (sr.r - sx), dr.t + (sr.b - sy)};
     int dx = sr.l - dr.l, dy = sr.t - dr.t;  // source = destination + (dx, dy)
 
-    const bool src_mono = is_mono(*s), dst_mono = is_mono(*d);
+    const bool src_mono = ss.mono, dst_mono = ds.mono;
     const bool plain = code == 0xCC && src_mono == dst_mono;
     // The colours matter only to a copy that is not plain.
     uint32_t fg = 0, bg = 0, src_bg = 0, pat = 0;
@@ -199,7 +192,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c)
     uint32_t* at = dc ? device_pixel(*dc, s, x, y) : nullptr;
     if (!at) return CLR_INVALID;
     uint32_t px = to_pixel(c);
-    if (is_mono(*dc)) px = to_mono(px);
+    if (s.mono) px = to_mono(px);
     *at = px;
     if (s.screen) mark_dirty({x, y, x + 1, y + 1});
     return to_colorref(px);

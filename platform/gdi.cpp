@@ -125,10 +125,10 @@ Surface surface_of(DC& dc)
     if (dc.memory) {
         Bitmap* b = get<Bitmap>(dc.bitmap);
         if (!b) return {};
-        return {b->px.data(), b->width, b->height, b->width, false};
+        return {b->px.data(), b->width, b->height, b->width, false, b->mono};
     }
     if (dc.hwnd && !win(dc.hwnd)) return {};
-    return {g->px, g->width, g->height, g->pitch, true};
+    return {g->px, g->width, g->height, g->pitch, true, false};
 }
 
 void recompute_clip(DC& dc)

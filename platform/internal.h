@@ -238,6 +238,7 @@ struct Surface {
     uint32_t* px = nullptr;
     int width = 0, height = 0, pitch = 0;
     bool screen = false;
+    bool mono = false;  // a monochrome bitmap's: black and white only
 };
 Surface surface_of(DC& dc);
 void recompute_clip(DC& dc);

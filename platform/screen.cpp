@@ -27,11 +27,19 @@ bool touch(const Rect& a, const Rect& b) { return a.l <= b.r && b.l <= a.r && a.
 void merge_touching(std::vector<Rect>& d)
 {
     // Kept between calls, so that taking the list allocates nothing.
+    static std::vector<uint64_t> order;  // top edge above, index below
+    static std::vector<Rect> sorted;
     static std::vector<size_t> active;
     static std::vector<size_t> grown;
     while (d.size() > 1) {
-        std::sort(d.begin(), d.end(), [](const Rect& a, const Rect& b) { return a.t < b.t; });
+        order.clear();
+        for (size_t i = 0; i < d.size(); ++i) order.push_back((uint64_t)((uint32_t)d[i].t ^ 0x80000000u) << 32 | i);
+        std::sort(order.begin(), order.end());
+        sorted.clear();
+        for (uint64_t o : order) sorted.push_back(d[(uint32_t)o]);
+        d.swap(sorted);
         size_t out = 0;
+        bool joined = false;
         active.clear();
         grown.clear();
         for (size_t i = 0; i < d.size(); ++i) {
@@ -55,6 +63,7 @@ void merge_touching(std::vector<Rect>& d)
                     ++j;
                 } else {
                     // Two held ones joined through this one: the later goes.
+                    joined = true;
                     d[into] = unite(d[into], d[k]);
                     d[k] = Rect{};
                     active[j] = active.back();
@@ -70,12 +79,14 @@ void merge_touching(std::vector<Rect>& d)
             }
         }
         d.resize(out);
-        bool again = false;
+        // Unless two held ones were joined, the kept ones are in order of
+        // their top edges.
+        bool again = joined;
         for (size_t i = 0; i < grown.size() && !again; ++i) {
-            const Rect& r = d[grown[i]];
+            const Rect r = d[grown[i]];
             if (r.empty()) continue;
-            for (size_t k = 0; k < d.size() && !again; ++k)
-                again = k != grown[i] && !d[k].empty() && touch(d[k], r);
+            for (size_t k = 0; k < out && d[k].t <= r.b && !again; ++k)
+                again = k != grown[i] && touch(d[k], r) && !d[k].empty();
         }
         std::erase_if(d, [](const Rect& r) { return r.empty(); });
         if (!again) return;
