@@ -248,14 +248,15 @@ struct SdlHost::State {
         return true;
     }
 
-    // A present that is not due yet is left for later: until then the host
-    // wakes no later than when it falls due.
+    // A present that is not due yet is left for later: the host wakes for it
+    // when it falls due, unless the program's own next wake-up (a timer) comes
+    // within a frame of that anyway.
     void limit_wait_for_present(uint64_t* deadline, bool* forever) const
     {
         if (!platform_has_dirty())
             return;
         const uint64_t due = last_present + frame_ms;
-        if (*forever || *deadline > due) {
+        if (*forever || *deadline > due + frame_ms) {
             *deadline = due;
             *forever = false;
         }

@@ -1,0 +1,108 @@
+#!/bin/bash
+# The CPU share of the running saver and of the X server that shows it, next
+# to xscreensaver's fluidballs drawing the same gas, all in one run on one
+# Xvfb at 1920x1080x24: 100 balls of 11 pixels, no gravity, elastic, a 10 ms
+# step. Each program gets a warm-up, then its user and system time and the
+# X server's, from /proc/PID/stat, are taken over the measured seconds.
+#
+#   bench/cpu_share.sh [BUILD_DIR] [SECONDS]      (defaults: build, 12)
+#
+# Installs xscreensaver-data-extra (fluidballs) when it is missing.
+set -euo pipefail
+
+build=${1:-build}
+seconds=${2:-12}
+warmup=3
+molvane=$build/host/molvane
+# Debian keeps the hacks in libexec; older releases and other systems in lib.
+find_fluidballs() {
+    for d in /usr/libexec/xscreensaver /usr/lib/xscreensaver; do
+        [ -x "$d/fluidballs" ] && { echo "$d/fluidballs"; return; }
+    done
+}
+
+[ -x "$molvane" ] || { echo "cpu_share.sh: $molvane is missing; build first" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "cpu_share.sh: Xvfb is missing (apt-get install xvfb)" >&2; exit 2; }
+fluidballs=$(find_fluidballs)
+if [ -z "$fluidballs" ]; then
+    sudo=
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
+        xscreensaver-data-extra >&2
+    fluidballs=$(find_fluidballs)
+    [ -n "$fluidballs" ] || { echo "cpu_share.sh: no fluidballs after installing xscreensaver-data-extra" >&2; exit 2; }
+fi
+
+tmp=$(mktemp -d)
+xvfb=
+program=
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# Xvfb picks a free display and writes its number to the pipe.
+mkfifo "$tmp/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+xvfb=$!
+read -r display <"$tmp/display"
+export DISPLAY=:$display
+
+printf '[ScreenSaver.Molvane]\nNumberOfBalls=100\nTimerInteval=10\n' >"$tmp/control.ini"
+
+hz=$(getconf CLK_TCK)
+# User plus system time of a process, in clock ticks.
+ticks() {
+    local stat
+    stat=$(<"/proc/$1/stat")
+    set -- ${stat##*) }  # past the command name, which may hold blanks
+    echo $((${12} + ${13}))
+}
+now() { awk '{ print $1 }' /proc/uptime; }
+
+# measure NAME COMMAND...: prints "NAME saver_share x_share" in per cent.
+measure() {
+    local name=$1
+    shift
+    "$@" >/dev/null 2>&1 &
+    program=$!
+    sleep "$warmup"
+    if ! kill -0 "$program" 2>/dev/null; then
+        echo "cpu_share.sh: $name ended before it was measured" >&2
+        exit 1
+    fi
+    local p0 x0 t0 p1 x1 t1
+    p0=$(ticks "$program") x0=$(ticks "$xvfb") t0=$(now)
+    sleep "$seconds"
+    p1=$(ticks "$program") x1=$(ticks "$xvfb") t1=$(now)
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+    program=
+    awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v w="$t1 $t0" -v hz="$hz" 'BEGIN {
+        split(w, t, " "); wall = t[1] - t[2]
+        printf "%s %.2f %.2f\n", n, 100 * p / hz / wall, 100 * x / hz / wall }'
+}
+
+gas=(--count 100 --size 11 --nonrandom --gravity 0 --elasticity 1.0 --no-shake --delay 10000)
+{
+    XDG_RUNTIME_DIR=$tmp measure molvane "$molvane" --windir "$tmp" /s
+    measure fluidballs "$fluidballs" -root "${gas[@]}"
+    measure fluidballs-no-db "$fluidballs" -root "${gas[@]}" --no-db
+} >"$tmp/shares"
+
+awk -v seconds="$seconds" -v warmup="$warmup" '
+    { name[NR] = $1; saver[NR] = $2; x[NR] = $3; total[NR] = $2 + $3 }
+    END {
+        label[1] = "`molvane /s`"; label[2] = "fluidballs"; label[3] = "fluidballs `--no-db`"
+        print "| program | saver | X server | together |"
+        print "|---|---:|---:|---:|"
+        for (i = 1; i <= 3; i++) printf "| %s | %.2f %% | %.2f %% | %.2f %% |\n", label[i], saver[i], x[i], total[i]
+        print ""
+        printf "Molvane against fluidballs: %.3f; against fluidballs --no-db: %.3f (saver and X server together)\n",
+            total[1] / total[2], total[1] / total[3]
+        printf "CPU time over wall time, per cent of one core, %d s each after %d s of warm-up, one Xvfb 1920x1080x24.\n",
+            seconds, warmup
+    }' "$tmp/shares"
