@@ -149,6 +149,16 @@ protected:
         return grey > 5000;
     }
 
+    // How many times the saver said this on stderr.
+    size_t said(const std::string& what)
+    {
+        const std::string text = errors();
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            n++;
+        return n;
+    }
+
     // A key brings the prompt unless it is up, and the right answer ends the
     // saver with exit status 0.
     void end_with_password()
@@ -274,25 +284,42 @@ TEST_P(GateOnX, AGrabHeldElsewhereIsReportedOnceAndTakenWhenFree)
     start_protected();
     if (HasFatalFailure())
         return;
-    auto count = [](const std::string& text, const std::string& what) {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            n++;
-        return n;
-    };
-    EXPECT_TRUE(eventually([&] { return count(errors(), "could not grab") > 0; })) << "nothing said";
+    EXPECT_TRUE(eventually([&] { return said("could not grab") > 0; })) << "nothing said";
     // Said once, not on every look.
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(count(errors(), "could not grab"), 1u) << errors();
+    EXPECT_EQ(said("could not grab"), 1u) << errors();
     EXPECT_NE(errors().find("could not grab the keyboard"), std::string::npos) << errors();
 
     XUngrabKeyboard(x, CurrentTime);
     XSync(x, False);
     auto until = Clock::now() + 5s;
-    while (count(errors(), "held again") == 0 && Clock::now() < until)
+    while (said("held again") == 0 && Clock::now() < until)
         std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(count(errors(), "held again"), 1u) << errors();
-    EXPECT_EQ(count(errors(), "grab"), 1u) << errors();
+    EXPECT_EQ(said("held again"), 1u) << errors();
+    EXPECT_EQ(said("grab"), 1u) << errors();
+    end_with_password();
+}
+
+TEST_P(GateOnX, AGrabLostToAnotherClientIsReportedOnceAndTakenBack)
+{
+    start_protected();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(eventually([&] { return !prompt_up(); }));
+    // In one go, before the saver can answer: its window unmapped, which ends
+    // its grabs, and the keyboard taken.
+    XUnmapWindow(x, saver);
+    ASSERT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(x, False);
+    EXPECT_TRUE(eventually([&] { return said("lost and cannot take back the keyboard;") > 0; })) << errors();
+    EXPECT_TRUE(eventually([&] { return saver_mapped(); }));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(said("lost"), 1u) << errors();
+
+    XUngrabKeyboard(x, CurrentTime);
+    XSync(x, False);
+    EXPECT_TRUE(eventually([&] { return said("held again") > 0; })) << errors();
+    EXPECT_EQ(said("molvane:"), 2u) << errors();
     end_with_password();
 }
 
