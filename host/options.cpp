@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include "host/scale.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@ namespace {
 constexpr int kMaxScreenSide = 8192;
 // Longer virtual runs are surely mistakes, and keep the milliseconds in range.
 constexpr uint64_t kMaxSeconds = 24 * 60 * 60;
-constexpr uint64_t kMaxScale = 8;
 constexpr uint64_t kMaxDisplayIndex = 255;
 
 bool is_digit(char c)
@@ -240,7 +241,7 @@ bool take_option(std::string_view name, std::string_view v, HostOptions& o, std:
         uint64_t n = 0;
         if (equal_ignoring_case(v, "auto"))
             o.scale = kScaleAuto;
-        else if (parse_decimal(v, kMaxScale, &n) && n >= 1)
+        else if (parse_decimal(v, uint64_t(kMaxScale), &n) && n >= 1)
             o.scale = int(n);
         else
             return bad("1 to " + std::to_string(kMaxScale) + " or auto");
