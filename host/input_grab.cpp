@@ -22,6 +22,9 @@ namespace {
 // After the request, the window needs a moment to be mapped before the
 // grabs can take; failures before then are not reported.
 constexpr uint64_t kSettleMs = 1000;
+// A grab that was held and is lost is retaken for this long before the loss
+// is reported.
+constexpr uint64_t kLossGraceMs = 300;
 // Even when no event says so, the grabs are confirmed this often.
 constexpr uint64_t kConfirmEveryMs = 250;
 
@@ -309,11 +312,10 @@ void InputGrab::take_back(uint64_t now)
     // Give the window its moment to appear, and another client that holds a
     // grab its moment to let go, before saying anything.
     if (!ever_held_ && now - asked_at_ < kSettleMs) return;
-    if (was_held && !reported_) {
-        // Lost just now: one more try on the next look before saying so.
-        check_now_ = true;
-        return;
-    }
+    // Lost just now: a window manager may need a moment to map the window
+    // again, so it is tried on every look for a while before saying so.
+    if (was_held) lost_at_ = now;
+    if (ever_held_ && now - lost_at_ < kLossGraceMs) return;
     if (!reported_) report_loss(keyboard != Verdict::Held, pointer != Verdict::Held, false);
 }
 

@@ -51,6 +51,7 @@ private:
     std::unique_ptr<X11> x11_;
     uint64_t asked_at_ = 0;
     uint64_t checked_at_ = 0;
+    uint64_t lost_at_ = 0;
     bool check_now_ = false;
     bool ever_held_ = false;
     bool held_ = false;
