@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,7 +102,8 @@ const char* host_usage()
            "  argument            /s runs the saver, /c configures it (as the desktop passes them)\n"
            "  --windir DIR        folder of control.ini (default $MOLVANE_WINDIR, else\n"
            "                      ${XDG_CONFIG_HOME:-~/.config}/molvane)\n"
-           "  --screen WxH        size of the screen (default: the display for the saver, else 640x480)\n"
+           "  --screen WxH        size of the screen (default: the monitor over the scale for the\n"
+           "                      full-screen saver, else 640x480), in the middle on black\n"
            "  --window            show the saver in a window rather than full screen\n"
            "  --scale N|auto      each pixel of the screen as an N by N block, N from 1 to 8; auto keeps\n"
            "                      the screen wider than 1280 (default: auto full screen or embedded,\n"
@@ -313,6 +315,13 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
         }
         if (!take_option(option->name, value, o, error))
             return false;
+    }
+    // A recording holds every block of the scale: no larger than a screen may be.
+    const int side = std::max(o.screen_width ? o.screen_width : 640, o.screen_height ? o.screen_height : 480);
+    if (!o.record.empty() && o.scale > 1 && side * o.scale > kMaxScreenSide) {
+        *error = "--scale " + std::to_string(o.scale) + " makes the recording over " + std::to_string(kMaxScreenSide) +
+                 " pixels a side";
+        return false;
     }
     o.program_text = std::move(text);
     *out = std::move(o);

@@ -110,6 +110,8 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{"--scale"}, false, "", "--scale"},
         {{"--display-index", "-1"}, false, "", "--display-index"},
         {{"--display-index=one"}, false, "", "--display-index"},
+        {{"--record", "a.gif", "--screen", "2000x1000", "--scale", "5"}, false, "", "--scale 5"},
+        {{"--record", "a.gif", "--scale", "8"}, true, "", "scale=8 headless record=a.gif"},
         {{"--windir="}, false, "", "--windir"},
         {{"--seconds="}, false, "", "--seconds"},
         {{"--window-id"}, false, "", "--window-id needs a value"},
