@@ -25,6 +25,8 @@ constexpr uint64_t kSettleMs = 1000;
 // A grab that was held and is lost is retaken for this long before the loss
 // is reported.
 constexpr uint64_t kLossGraceMs = 300;
+// What is missing is tried again this often, a tick of the default timer.
+constexpr uint64_t kRetryMs = 10;
 // Even when no event says so, the grabs are confirmed this often.
 constexpr uint64_t kConfirmEveryMs = 250;
 
@@ -265,12 +267,15 @@ void InputGrab::hold()
 {
     if (state_ != Holding) return;
     const uint64_t now = SDL_GetTicks64();
-    bool due = check_now_ || !held_ || now - checked_at_ >= kConfirmEveryMs;
+    bool due = check_now_ || now - checked_at_ >= kConfirmEveryMs;
 #ifdef MOLVANE_HAVE_X11
     if (x11_ && x11_->drain()) due = true;
 #endif
-    // SDL's own view costs nothing to ask.
-    if (SDL_GetGrabbedWindow() != window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) due = true;
+    // While anything is missing (SDL's own view costs nothing to ask), it is
+    // tried again every tick.
+    const bool missing = !held_ || SDL_GetGrabbedWindow() != window_ ||
+                         !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
+    if (missing && now - checked_at_ >= kRetryMs) due = true;
     if (due) take_back(now);
 }
 
