@@ -11,6 +11,15 @@
 // the host sleeps in SDL until the next input or timer. A signal
 // (host/signals.h) wakes it and ends the program at once.
 //
+// Monitors: full screen, each monitor gets a borderless window of its own
+// size and place (so it covers it without a window manager; under one it is
+// full screen, above the others, undecorated): the screen's on one, plain
+// black on the others. The screen lies in the middle of its window, each
+// pixel an N by N block at scale N, and the pointer's place is divided back.
+// Over a black window the pointer stands for the same place on the screen in
+// proportion, and keys typed there are the screen's. On an X server of
+// several screens the windows come from host/x11_screens.h.
+//
 // Keyboard: every key goes in as a key. The keys that make a character on a
 // US layout (letters, digits, space, the punctuation and keypad keys) make it
 // through the platform's TranslateMessage, so the text SDL reports for such a
