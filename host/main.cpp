@@ -222,6 +222,22 @@ void override_settings(const HostOptions& opt)
             profile_override(file, section, s.key, std::to_string(s.value));
 }
 
+// The program on a display's host, from the platform's start to its stop.
+void run_on(const PlatformHostCallbacks& callbacks, int width, int height, const std::string& windir,
+            const HostOptions& opt, bool other_instance, std::string& cmdline)
+{
+    PlatformConfig config;
+    config.screen_width = width;
+    config.screen_height = height;
+    config.windows_directory = windir.c_str();
+    platform_start(config, callbacks);
+    if (opt.has_clock)
+        platform_pin_time_of_day(opt.clock_sec, opt.clock_ms);
+    start_program(other_instance, cmdline);
+    set_ftime_source(nullptr);
+    platform_stop();
+}
+
 // What run_embedded answers when the window changed its size.
 constexpr int kStartAgain = -1;
 
@@ -252,16 +268,7 @@ int run_embedded(const EmbedTarget& target, const HostOptions& opt, const std::s
     x11.set_scale(scale, width, height);
     TimedRun timed{x11.callbacks()};
     timed.end = opt.has_seconds ? timed.now() + opt.seconds_ms : UINT64_MAX;
-    PlatformConfig config;
-    config.screen_width = width;
-    config.screen_height = height;
-    config.windows_directory = windir.c_str();
-    platform_start(config, timed.callbacks());
-    if (opt.has_clock)
-        platform_pin_time_of_day(opt.clock_sec, opt.clock_ms);
-    start_program(false, cmdline);
-    set_ftime_source(nullptr);
-    platform_stop();
+    run_on(timed.callbacks(), width, height, windir, opt, false, cmdline);
     const bool again = x11.window_resized() && !x11.window_gone() && !end_signal_caught() && !timed.quit_posted;
     return again ? kStartAgain : 0;
 #else
@@ -398,16 +405,6 @@ int main(int argc, char** argv)
     sdl.set_window(setup);
     TimedRun timed{sdl.callbacks()};
     timed.end = opt.has_seconds ? timed.now() + opt.seconds_ms : UINT64_MAX;
-
-    PlatformConfig config;
-    config.screen_width = width;
-    config.screen_height = height;
-    config.windows_directory = windir.c_str();
-    platform_start(config, timed.callbacks());
-    if (opt.has_clock)
-        platform_pin_time_of_day(opt.clock_sec, opt.clock_ms);
-    start_program(other_instance, cmdline);
-    set_ftime_source(nullptr);
-    platform_stop();
+    run_on(timed.callbacks(), width, height, windir, opt, other_instance, cmdline);
     return 0;
 }

@@ -11,12 +11,6 @@ namespace {
 
 using namespace e2e;
 
-#ifdef MOLVANE_SANITIZED
-constexpr auto kPromptly = 5000ms;  // the leak check at exit takes its time
-#else
-constexpr auto kPromptly = 1000ms;
-#endif
-
 constexpr unsigned long kGrey = 0x404040;  // the test windows' own background
 
 bool ball_colour(uint32_t p) { return p == 0x00FFFF || p == 0x000080; }

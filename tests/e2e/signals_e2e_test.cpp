@@ -9,12 +9,6 @@ namespace {
 
 using namespace e2e;
 
-#ifdef MOLVANE_SANITIZED
-constexpr auto kPromptly = 5000ms;  // the leak check at exit takes its time
-#else
-constexpr auto kPromptly = 1000ms;
-#endif
-
 class Signals : public SaverOnX {
 protected:
     // Sends sig and expects a clean exit with 0 within kPromptly.

@@ -33,6 +33,13 @@ namespace e2e {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// How soon a program told to end (a signal, its window gone) must be gone.
+#ifdef MOLVANE_SANITIZED
+constexpr auto kPromptly = 5000ms;  // the leak check at exit takes its time
+#else
+constexpr auto kPromptly = 1000ms;
+#endif
+
 // ---- processes ----------------------------------------------------------------
 
 // Starts argv with the environment env; stdout to out_fd (or /dev/null),
