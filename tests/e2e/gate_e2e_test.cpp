@@ -63,15 +63,11 @@ protected:
     {
         std::ofstream(dir + "/win/control.ini") << "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=10\n";
         molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, dir + "/molvane.err");
-        auto until = Clock::now() + 20s;
-        while (!window_shown()) {
-            ASSERT_TRUE(running()) << "molvane ended before showing a window:\n" << errors();
-            ASSERT_LT(Clock::now(), until) << "no window appeared:\n" << errors();
-            std::this_thread::sleep_for(100ms);
-        }
+        wait_shown();
+        if (HasFatalFailure())
+            return;
         saver = window_named("^Molvane$");
         ASSERT_NE(saver, 0u);
-        std::this_thread::sleep_for(500ms);
     }
 
     bool running() { return wait_for(molvane, 0ms) == -1; }
@@ -80,14 +76,6 @@ protected:
     {
         std::string out = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", pattern}, env);
         return out.empty() ? 0 : std::stoul(out);
-    }
-
-    void keys(const std::vector<std::string>& names)
-    {
-        for (const std::string& k : names) {
-            output_of({XDOTOOL_EXE, "key", k}, env);
-            std::this_thread::sleep_for(300ms);
-        }
     }
 
     // What a window manager's close button sends.
@@ -235,16 +223,14 @@ TEST_P(GateOnX, AnotherClientsWindowGetsNeitherTheScreenNorTheKeys)
     EXPECT_TRUE(eventually([&] { return focus() == saver; })) << "the focus did not come back";
 
     // Typed text goes to the saver; it opens the prompt there.
-    output_of({XDOTOOL_EXE, "type", "--delay", "60", "abc"}, env);
-    std::this_thread::sleep_for(500ms);
+    keys({"type:abc"});
     // And after the other window is raised and given the focus, too.
     output_of({XDOTOOL_EXE, "windowraise", std::to_string(other_window)}, env);
     output_of({XDOTOOL_EXE, "windowfocus", std::to_string(other_window)}, env);
     std::this_thread::sleep_for(700ms);
     EXPECT_TRUE(eventually([&] { return covered_by_saver(other_window); })) << "the raised window shows over the saver";
     EXPECT_TRUE(eventually([&] { return focus() == saver; })) << "the focus did not come back";
-    output_of({XDOTOOL_EXE, "type", "--delay", "60", "def"}, env);
-    std::this_thread::sleep_for(500ms);
+    keys({"type:def"});
     stop(other, SIGTERM);
 
     std::ifstream f(typed);
@@ -353,10 +339,9 @@ TEST_F(SaverOnX, NoProcessThatMayHoldAPasswordIsDumpable)
         molvane = spawn({SETPRIV_EXE, "--reuid=65534", "--regid=65534", "--clear-groups", MOLVANE_EXE, "--windir",
                          home, c.argument},
                         user_env, -1, dir + "/molvane.err");
-        auto until = Clock::now() + 20s;
-        while (!window_shown() && Clock::now() < until && wait_for(molvane, 0ms) == -1)
-            std::this_thread::sleep_for(100ms);
-        ASSERT_TRUE(window_shown()) << c.argument << " " << c.settings << errors();
+        wait_shown();
+        if (HasFatalFailure())
+            return;
         struct stat st;
         ASSERT_EQ(stat(("/proc/" + std::to_string(molvane) + "/status").c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, 0u) << c.argument << " " << c.settings << ": the process is dumpable";
