@@ -6,27 +6,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace plat {
 
 inline void fill_pixels(uint32_t* row, size_t pitch, int w, int h, uint32_t px)
 {
     if (w <= 0) return;
-    if (w <= 16) {
+    if (w <= 16 && w >= 4) {
         // Two fixed-size stores that overlap in the middle cover any width
-        // in their range.
-        const uint32_t run[8] = {px, px, px, px, px, px, px, px};
+        // in their range. The value stays in a register: reloading it from
+        // memory for every row can wait on the stores before it.
+#ifdef __SSE2__
+        const __m128i v = _mm_set1_epi32((int)px);
+        auto put = [&](uint32_t* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+#else
+        const uint32_t run[4] = {px, px, px, px};
+        auto put = [&](uint32_t* at) { std::memcpy(at, run, 16); };
+#endif
         for (; h > 0; --h, row += pitch) {
-            if (w >= 8) {
-                std::memcpy(row, run, 32);
-                std::memcpy(row + w - 8, run, 32);
-            } else if (w >= 4) {
-                std::memcpy(row, run, 16);
-                std::memcpy(row + w - 4, run, 16);
-            } else {
-                for (int x = 0; x < w; ++x) row[x] = px;
+            put(row);
+            if (w > 4) put(row + (w > 8 ? 4 : w - 4));
+            if (w > 8) {
+                put(row + w - 8);
+                put(row + w - 4);
             }
         }
+        return;
+    }
+    if (w < 4) {
+        for (; h > 0; --h, row += pitch)
+            for (int x = 0; x < w; ++x) row[x] = px;
         return;
     }
     const size_t bytes = (size_t)w * 4;
