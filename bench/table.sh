@@ -1,15 +1,16 @@
 #!/bin/sh
 # The gas tick (bench_core) and the whole saver tick (bench_saver) side by
 # side, for 10, 50 and 100 balls on three screens, with their ratio. The two
-# are run by turns, one configuration at a time and several rounds, and each
-# figure is the median of its rounds, so that the ratios come from the same
-# minutes of a shared machine.
+# are run by turns, one configuration at a time and several rounds; each time
+# is the median of its rounds, each ratio the median of the rounds' own
+# ratios, so that a ratio compares runs from the same seconds of a shared
+# machine.
 #
-#   bench/table.sh [BUILD_DIR] [ROUNDS]      (defaults: build, 5)
+#   bench/table.sh [BUILD_DIR] [ROUNDS]      (defaults: build, 7)
 set -eu
 
 build=${1:-build}
-rounds=${2:-5}
+rounds=${2:-7}
 core=$build/bench/bench_core
 saver=$build/bench/bench_saver
 for b in "$core" "$saver"; do
@@ -19,9 +20,9 @@ done
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT INT TERM
 
-# One CSV line per benchmark: name,iterations,real_time,cpu_time,time_unit,...
+# One CSV line per benchmark, after the round: round,name,iterations,real_time,cpu_time,time_unit,...
 run() {
-    "$@" --benchmark_format=csv --benchmark_min_time=0.5 2>/dev/null | grep '^"BM_' >>"$out"
+    "$@" --benchmark_format=csv --benchmark_min_time=0.3 2>/dev/null | grep '^"BM_' | sed "s/^/$round,/" >>"$out"
 }
 
 for round in $(seq "$rounds"); do
@@ -34,22 +35,29 @@ for round in $(seq "$rounds"); do
     done
 done
 
-# Medians of the CPU times in microseconds, then the table.
+# Medians of the CPU times in microseconds and of the ratios, then the table.
 awk -F, '
     {
-        name = $1; gsub(/"/, "", name)
-        t = $4; if ($5 == "ns") t /= 1000; else if ($5 == "ms") t *= 1000
-        split(name, p, "/"); kind = p[1]
+        name = $2; gsub(/"/, "", name)
+        t = $5; if ($6 == "ns") t /= 1000; else if ($6 == "ms") t *= 1000
+        split(name, p, "/")
         sub(/^balls:/, "", p[2]); sub(/^w:/, "", p[3]); sub(/^h:/, "", p[4])
-        key = kind SUBSEP p[2] SUBSEP p[3] "x" p[4]
-        n[key]++; v[key, n[key]] = t
+        key = p[2] SUBSEP p[3] "x" p[4]
+        time[p[1], key, $1] = t
+        rounds[$1] = 1
     }
-    function median(key,    i, j, m, a, tmp) {
-        m = n[key]
-        for (i = 1; i <= m; i++) a[i] = v[key, i]
+    function median(a, m,    i, j, tmp) {
         for (i = 2; i <= m; i++)
             for (j = i; j > 1 && a[j - 1] > a[j]; j--) { tmp = a[j]; a[j] = a[j - 1]; a[j - 1] = tmp }
         return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
+    }
+    # The median over the rounds of time[kind] (over time[base] when base is given).
+    function over_rounds(kind, key, base,    r, m, a) {
+        m = 0
+        for (r in rounds)
+            if ((kind, key, r) in time && (base == "" || (base, key, r) in time))
+                a[++m] = base == "" ? time[kind, key, r] : time[kind, key, r] / time[base, key, r]
+        return m ? median(a, m) : 0
     }
     END {
         print "| balls | screen | gas tick | whole tick | whole / gas | whole tick, copying | copying / gas |"
@@ -58,12 +66,13 @@ awk -F, '
         split("640x480 1920x1080 3840x2160", screens, " ")
         for (b = 1; b <= 3; b++)
             for (s = 1; s <= 3; s++) {
-                g = median("BM_Tick" SUBSEP balls[b] SUBSEP screens[s])
-                w = median("BM_SaverTick" SUBSEP balls[b] SUBSEP screens[s])
-                c = median("BM_SaverTickCopy" SUBSEP balls[b] SUBSEP screens[s])
-                printf "| %d | %s | %.1f µs | %.1f µs | %.2f | %.1f µs | %.2f |\n", balls[b], screens[s], g, w, w / g, c, c / g
+                key = balls[b] SUBSEP screens[s]
+                printf "| %d | %s | %.1f µs | %.1f µs | %.2f | %.1f µs | %.2f |\n", balls[b], screens[s],
+                    over_rounds("BM_Tick", key), over_rounds("BM_SaverTick", key),
+                    over_rounds("BM_SaverTick", key, "BM_Tick"), over_rounds("BM_SaverTickCopy", key),
+                    over_rounds("BM_SaverTickCopy", key, "BM_Tick")
             }
     }' "$out"
 echo
-echo "CPU time per tick, median of $rounds rounds; whole tick: the timer message, the gas, the drawing and the"
+echo "CPU time per tick, medians of $rounds rounds; whole tick: the timer message, the gas, the drawing and the"
 echo "changed regions taken as a host that draws into its window takes them; copying: also copied into a surface."

@@ -62,19 +62,28 @@ inline void fill_pixels(uint32_t* row, size_t pitch, int w, int h, uint32_t px)
 inline void copy_pixels(uint32_t* dst, size_t dst_pitch, const uint32_t* src, size_t src_pitch, int w, int h)
 {
     if (w <= 0) return;
-    if (w > 16) {
+    if (w > 16 || w < 4) {
         for (; h > 0; --h, dst += dst_pitch, src += src_pitch) std::memcpy(dst, src, (size_t)w * 4);
         return;
     }
+    // As for fills: four-pixel moves, overlapping where the width is not a
+    // multiple of four.
+#ifdef __SSE2__
+    auto move = [](uint32_t* to, const uint32_t* from) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    };
+#else
+    auto move = [](uint32_t* to, const uint32_t* from) { std::memcpy(to, from, 16); };
+#endif
     for (; h > 0; --h, dst += dst_pitch, src += src_pitch) {
-        if (w >= 8) {
-            std::memcpy(dst, src, 32);
-            std::memcpy(dst + w - 8, src + w - 8, 32);
-        } else if (w >= 4) {
-            std::memcpy(dst, src, 16);
-            std::memcpy(dst + w - 4, src + w - 4, 16);
-        } else {
-            for (int x = 0; x < w; ++x) dst[x] = src[x];
+        move(dst, src);
+        if (w > 4) {
+            const int second = w > 8 ? 4 : w - 4;
+            move(dst + second, src + second);
+        }
+        if (w > 8) {
+            move(dst + w - 8, src + w - 8);
+            move(dst + w - 4, src + w - 4);
         }
     }
 }
