@@ -34,7 +34,7 @@ void saver_tick(benchmark::State& state, bool copy) {
     hMainInstance = platform_load_module(molvane_module);
     LoadString(hMainInstance, idsAppName, szAppName, sizeof szAppName);
     AppInit(hMainInstance, 0, SW_SHOWNORMAL, (LPSTR) "/s");
-    host.run_for(3000);  // the kicks spread through the gas
+    host.run_for(30000);  // 3000 ticks, as bench_core: the kicks spread through the gas
 
     // The host's copy of the screen, into which the changed regions go.
     std::vector<uint32_t> surface(copy ? static_cast<size_t>(width) * height : 0);
