@@ -9,6 +9,7 @@
 // dialog first), then operations, one byte each and perhaps their data.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int code = host.run_winmain(WinMain, p.instance, "/c");
     returned = true;
     FUZZ_CHECK(code == 1);
-    host.run_for(t + 200 - host.now());  // the rest of the script finds nothing open
+    host.run_until(std::max(host.now(), t + 200));  // the rest of the script finds nothing open
     FUZZ_CHECK(platform_live_windows() == 0);
     FUZZ_CHECK(platform_live_dcs() == 0);
     FUZZ_CHECK(platform_live_proc_instances() == 0);
