@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/molvane.h"
+#include "core/ran0.h"
 #include "host/headless.h"
 #include "platform/probe.h"
 #include "resources/molvane_module.h"
@@ -104,6 +105,15 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay) {
     o.height = kHeight;
     o.windows_directory = windir.string();
     HeadlessHost host(o);
+    // The gas is seeded from the time of day; read through the platform, as
+    // the molvane executable arranges, it is the host's pinned clock and every
+    // run is the same run.
+    set_ftime_source([](timeb_ms* tb) {
+        uint32_t sec = 0;
+        uint16_t ms = 0;
+        platform_time_of_day(&sec, &ms);
+        *tb = {sec, ms};
+    });
     const HINSTANCE instance = platform_load_module(molvane_module);
 
     long double e0 = 0, worst = 0, travel = 0;
@@ -176,5 +186,6 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay) {
     EXPECT_EQ(platform_live_gdi_objects(), 0);
     EXPECT_EQ(platform_live_proc_instances(), 0);
     EXPECT_EQ(platform_live_timers(), 0);
+    set_ftime_source(nullptr);
     std::filesystem::remove_all(windir);
 }
