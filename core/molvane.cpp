@@ -7,6 +7,7 @@
 // reproduces these trajectories bit for bit.
 
 #include "core/molvane.h"
+#include "core/truncate.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ namespace {
 int16_t heltal(long double v) {
     if (!(v > -32768.0L)) return v != v ? 0 : -32768;
     if (v >= 32767.0L) return 32767;
-    return static_cast<int16_t>(v);
+    return static_cast<int16_t>(truncate_toward_zero(v));
 }
 
 // Grid index of a drawn coordinate on a span of `laengde` pixels. A ball drawn
@@ -37,7 +38,7 @@ int celle(int16_t gammel, long double laengde) {
     const long double q = static_cast<long double>(25 * static_cast<int32_t>(gammel)) / laengde;
     if (!(q > 0)) return 0;
     if (q >= 24) return 24;
-    return static_cast<int>(q);
+    return truncate_toward_zero(q);
 }
 
 long double xpos(const molekyle* m, long double tau) { return m->x0 + m->vx * (tau - m->t0); }
