@@ -1,5 +1,6 @@
 #include "host/gif_recorder.h"
 #include "gif_decode.h"
+#include "temp_dir.h"
 
 #include <dirent.h>
 #include <gif_lib.h>
@@ -22,16 +23,9 @@ class GifRecorderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/molvane-gif-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(tmp.path.empty());
+        dir = tmp.path;
         path = dir + "/out.gif";
-    }
-    void TearDown() override
-    {
-        for (const std::string& f : files())
-            unlink((dir + "/" + f).c_str());
-        rmdir(dir.c_str());
     }
     std::vector<std::string> files() const
     {
@@ -45,6 +39,7 @@ protected:
         return names;
     }
 
+    TempDir tmp{"gif"};
     std::string dir, path;
     std::vector<uint32_t> screen = std::vector<uint32_t>(W * H, 0);
 };

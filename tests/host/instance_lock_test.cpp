@@ -1,4 +1,5 @@
 #include "host/instance_lock.h"
+#include "temp_dir.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,17 +16,9 @@ class InstanceLockTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/molvane-lock-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(tmp.path.empty());
+        dir = tmp.path;
         folder = dir + "/a/b";  // missing: made on the way
-    }
-    void TearDown() override
-    {
-        unlink((folder + "/molvane.lock").c_str());
-        rmdir(folder.c_str());
-        rmdir((dir + "/a").c_str());
-        rmdir(dir.c_str());
     }
 
     // What another process finds when it tries the lock now.
@@ -42,6 +35,7 @@ protected:
         return WIFEXITED(status) ? InstanceLock::Result(WEXITSTATUS(status)) : InstanceLock::Result::Failed;
     }
 
+    TempDir tmp{"lock"};
     std::string dir, folder;
 };
 

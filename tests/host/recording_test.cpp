@@ -1,5 +1,6 @@
 // The molvane executable's headless recordings, read back.
 #include "gif_decode.h"
+#include "temp_dir.h"
 #include "host/scale.h"
 
 #include <sys/wait.h>
@@ -16,11 +17,10 @@ class Recording : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/molvane-rec-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(tmp.path.empty());
+        dir = tmp.path;
     }
-    void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
+    void TearDown() override { EXPECT_TRUE(tmp.remove()); }
 
     // The saver for a second of virtual time on a pinned clock, so that two
     // runs move the same balls.
@@ -34,6 +34,7 @@ protected:
         return decode(gif);
     }
 
+    TempDir tmp{"rec"};
     std::string dir;
 };
 
