@@ -238,23 +238,16 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run xscreensaver as another user";
-    const uid_t nobody = 65534;
-    const std::string home = dir + "/nobody";
-    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-    ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+    std::string home;
+    ASSERT_NO_FATAL_FAILURE(make_nobody_home(&home));
     std::ofstream(home + "/.xscreensaver") << "timeout: 0:30:00\nlock: False\nfade: False\nunfade: False\n"
                                            << "splash: False\nmode: one\nselected: 0\n"
                                            << "programs: \"Molvane\" " << MOLVANE_EXE << " -root \\n\n";
-    ASSERT_EQ(chown(home.c_str(), nobody, nobody), 0);
-    ASSERT_EQ(chown((home + "/.xscreensaver").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chown((home + "/.xscreensaver").c_str(), kNobody, kNobody), 0);
     std::vector<std::string> user_env = {"DISPLAY=" + display, "HOME=" + home, "PATH=/usr/bin:/bin"};
     for (const std::string& e : env)
         if (e.rfind("ASAN_", 0) == 0 || e.rfind("LSAN_", 0) == 0 || e.rfind("UBSAN_", 0) == 0)
             user_env.push_back(e);
-    auto as_nobody = [&](std::vector<std::string> argv) {
-        argv.insert(argv.begin(), {SETPRIV_EXE, "--reuid=65534", "--regid=65534", "--clear-groups"});
-        return argv;
-    };
     second = spawn(as_nobody({XSCREENSAVER_EXE, "-no-splash"}), user_env, -1, dir + "/xscreensaver.log");
     auto until = Clock::now() + 20s;
     while (output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-activate"}), user_env).find("blanking") ==

@@ -320,11 +320,8 @@ TEST_F(SaverOnX, NoProcessThatMayHoldAPasswordIsDumpable)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run molvane as another user";
-    const uid_t nobody = 65534;
-    const std::string home = dir + "/nobody";
-    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-    ASSERT_EQ(chown(home.c_str(), nobody, nobody), 0);
-    ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+    std::string home;
+    ASSERT_NO_FATAL_FAILURE(make_nobody_home(&home));
     std::vector<std::string> user_env = env;
     for (std::string& e : user_env)
         if (e.rfind("HOME=", 0) == 0 || e.rfind("XDG_RUNTIME_DIR=", 0) == 0)
@@ -335,10 +332,8 @@ TEST_F(SaverOnX, NoProcessThatMayHoldAPasswordIsDumpable)
     } cases[] = {{"/s", "PWProtected=1\n"}, {"/s", "PWProtected=0\n"}, {"/c", ""}};
     for (const Case& c : cases) {
         std::ofstream(home + "/control.ini") << "[ScreenSaver.Molvane]\n" << c.settings;
-        ASSERT_EQ(chown((home + "/control.ini").c_str(), nobody, nobody), 0);
-        molvane = spawn({SETPRIV_EXE, "--reuid=65534", "--regid=65534", "--clear-groups", MOLVANE_EXE, "--windir",
-                         home, c.argument},
-                        user_env, -1, dir + "/molvane.err");
+        ASSERT_EQ(chown((home + "/control.ini").c_str(), kNobody, kNobody), 0);
+        molvane = spawn(as_nobody({MOLVANE_EXE, "--windir", home, c.argument}), user_env, -1, dir + "/molvane.err");
         wait_shown();
         if (HasFatalFailure())
             return;

@@ -276,6 +276,25 @@ protected:
         return s.str();
     }
 
+    // An ordinary user's home in the test's folder, which that user may pass
+    // through: for what refuses to run as root, or must not be dumpable.
+    static constexpr uid_t kNobody = 65534;
+    void make_nobody_home(std::string* home)
+    {
+        *home = dir + "/nobody";
+        ASSERT_EQ(mkdir(home->c_str(), 0700), 0);
+        ASSERT_EQ(chown(home->c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+    }
+#ifdef SETPRIV_EXE
+    // argv run as that user, with no groups of root's.
+    static std::vector<std::string> as_nobody(std::vector<std::string> argv)
+    {
+        argv.insert(argv.begin(), {SETPRIV_EXE, "--reuid=65534", "--regid=65534", "--clear-groups"});
+        return argv;
+    }
+#endif
+
     // What Xvfb is started with besides its display: a subclass may set other
     // screens (or Xinerama) in its constructor.
     std::vector<std::string> server_args = {"-screen", "0", "1024x768x24"};
