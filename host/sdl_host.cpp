@@ -98,7 +98,6 @@ struct SdlHost::State {
     bool video = false;
     SdlHostSetup setup;
     SDL_Window* window = nullptr;
-    bool fullscreen = false;
     ScreenPlacement place;  // where the screen lies in the window, and its scale
     std::vector<SDL_Window*> covers;  // the other monitors' black windows
     X11Screens screens;               // an X server's screens beyond the first, when it has them
@@ -503,8 +502,7 @@ struct SdlHost::State {
     {
         if (window)
             return;
-        fullscreen = setup.fullscreen;
-        if (fullscreen) {
+        if (setup.fullscreen) {
             // The black ones first, so that the screen's own window opens
             // last, on top, and takes the focus.
             if (setup.cover_other_displays)
