@@ -5,8 +5,9 @@
 
 #include "host/input_grab.h"
 
+#include "host/x11_screens.h"
+
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +15,6 @@
 
 #ifdef MOLVANE_HAVE_X11
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #endif
 
 namespace {
@@ -285,19 +285,17 @@ void InputGrab::take_back(uint64_t now)
     checked_at_ = now;
     Verdict keyboard = Verdict::Unknown, pointer = Verdict::Unknown;
 #ifdef MOLVANE_HAVE_X11
-    if (!x11_) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-            auto x = std::make_unique<X11>();
-            std::vector<Window> others;
-            for (SDL_Window* o : others_) {
-                SDL_SysWMinfo oi;
-                SDL_VERSION(&oi.version);
-                if (SDL_GetWindowWMInfo(o, &oi) && oi.subsystem == SDL_SYSWM_X11) others.push_back(oi.info.x11.window);
-            }
-            if (x->open(info.info.x11.display, info.info.x11.window, others)) x11_ = std::move(x);
+    Display* sdl = nullptr;
+    Window window = 0;
+    if (!x11_ && X11Screens::native(window_, &sdl, &window)) {
+        auto x = std::make_unique<X11>();
+        std::vector<Window> others;
+        for (SDL_Window* o : others_) {
+            Display* od = nullptr;
+            Window ow = 0;
+            if (X11Screens::native(o, &od, &ow)) others.push_back(ow);
         }
+        if (x->open(sdl, window, others)) x11_ = std::move(x);
     }
     if (x11_) x11_->take_back(&keyboard, &pointer);
 #endif

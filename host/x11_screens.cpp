@@ -108,30 +108,40 @@ SDL_Window* X11Screens::make(int screen, int width, int height, bool full_screen
     }
     // SDL listens to the windows it makes itself only; this one's input
     // must come on SDL's own connection.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        XSelectInput(info.info.x11.display, w,
+    Display* sdl = nullptr;
+    Window own = 0;
+    if (native(window, &sdl, &own)) {
+        XSelectInput(sdl, own,
                      KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                          EnterWindowMask | LeaveWindowMask | FocusChangeMask | ExposureMask | StructureNotifyMask |
                          KeymapStateMask);
-        XFlush(info.info.x11.display);
+        XFlush(sdl);
     }
     return window;
 }
 
-bool X11Screens::keep_black(SDL_Window* window)
+bool X11Screens::native(SDL_Window* window, Display** display, Window* x_window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
-    Display* d = info.info.x11.display;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, info.info.x11.window, &a))
+    *display = info.info.x11.display;
+    *x_window = info.info.x11.window;
+    return true;
+}
+
+bool X11Screens::keep_black(SDL_Window* window)
+{
+    Display* d = nullptr;
+    Window w = 0;
+    if (!native(window, &d, &w))
         return false;
-    XSetWindowBackground(d, info.info.x11.window, BlackPixelOfScreen(a.screen));
-    XClearWindow(d, info.info.x11.window);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a))
+        return false;
+    XSetWindowBackground(d, w, BlackPixelOfScreen(a.screen));
+    XClearWindow(d, w);
     XFlush(d);
     return true;
 }
@@ -147,5 +157,6 @@ SDL_Window* X11Screens::open_full_screen(int, const char*) { return nullptr; }
 SDL_Window* X11Screens::open_window(int, int, int, const char*) { return nullptr; }
 SDL_Window* X11Screens::make(int, int, int, bool, const char*) { return nullptr; }
 bool X11Screens::keep_black(SDL_Window*) { return false; }
+bool X11Screens::native(SDL_Window*, _XDisplay**, unsigned long*) { return false; }
 
 #endif

@@ -34,6 +34,9 @@ public:
     // Has the X server itself keep an SDL window black (its background),
     // so that it needs no image of its own; false when that is not X11.
     static bool keep_black(SDL_Window* window);
+    // The X connection (SDL's) and the window behind an SDL window; false
+    // when that is not X11.
+    static bool native(SDL_Window* window, _XDisplay** display, unsigned long* x_window);
 
 private:
     SDL_Window* make(int screen, int width, int height, bool full_screen, const char* title);
