@@ -260,8 +260,10 @@ std::optional<std::string> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file)
     if (!section || !key || !file || !*file) return std::nullopt;
     std::string_view sec = Trim(section), k = Trim(key);
     if (sec.empty() || k.empty()) return std::nullopt;
-    for (const ProfileOverride& o : profile_overrides())
-        if (SameName(o.file, file) && SameName(o.section, sec) && SameName(o.key, k)) return o.value;
+    // The latest one counts, also over one whose names differ only in case.
+    const std::vector<ProfileOverride>& overrides = profile_overrides();
+    for (auto o = overrides.rbegin(); o != overrides.rend(); ++o)
+        if (SameName(o->file, file) && SameName(o->section, sec) && SameName(o->key, k)) return o->value;
     std::string path;
     if (!ResolvePath(file, path)) return std::nullopt;
 

@@ -91,6 +91,14 @@ TEST_F(ProfileOverrides, OnlyTheirOwnNamesAreOverriddenAndNothingIsWritten)
     EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Molvane", "NumberOfBalls", 99, "control.ini"), 20u);
 }
 
+TEST_F(ProfileOverrides, TheLatestCountsWhateverTheCaseOfItsNames)
+{
+    profile_override("control.ini", "ScreenSaver.Molvane", "BallSpeed", "1");
+    profile_override("CONTROL.INI", "screensaver.molvane", "BALLSPEED", "4");
+    EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Molvane", "BallSpeed", 99, "control.ini"), 4u);
+    EXPECT_EQ(GetPrivateProfileInt("SCREENSAVER.MOLVANE", "ballspeed", 99, "Control.ini"), 4u);
+}
+
 TEST_F(ProfileOverrides, WithoutAFileTheyAreServedAndNoFileAppears)
 {
     profile_override("control.ini", "ScreenSaver.Molvane", "TimerInteval", "50");
