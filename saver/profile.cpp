@@ -415,6 +415,13 @@ bool MayRewrite(const std::string& target, const struct stat& st)
     return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// The folder an absolute path's file is in.
+std::string FolderOf(const std::string& path)
+{
+    std::string dir = path.substr(0, path.rfind('/'));
+    return dir.empty() ? "/" : dir;
+}
+
 // Reads, edits and replaces the file, at the end of its links and in its own
 // folder; the caller holds the lock.
 BOOL Rewrite(const std::string& path, std::string_view section, LPCSTR key, LPCSTR value)
@@ -427,9 +434,7 @@ BOOL Rewrite(const std::string& path, std::string_view section, LPCSTR key, LPCS
     std::string text = Edit(f.data, section, key, value);
     if (exists ? text == f.data : text.empty()) return TRUE;
     if (exists && !MayRewrite(f.target, f.st)) return Fail(path, "the file is read-only");
-    std::string dir = f.target.substr(0, f.target.rfind('/'));
-    if (dir.empty()) dir = "/";
-    return ReplaceFile(f.target, dir, text, exists ? &f.st : nullptr);
+    return ReplaceFile(f.target, FolderOf(f.target), text, exists ? &f.st : nullptr);
 }
 
 }  // namespace
@@ -468,9 +473,7 @@ BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpsz
     if (!ResolvePath(lpszFilename, path)) return Fail(lpszFilename, "no Windows directory");
     if (const char* refusal = Refusal(lpszSection, lpszEntry, lpszString)) return Fail(path, refusal);
 
-    std::string dir = path.substr(0, path.rfind('/'));
-    if (dir.empty()) dir = "/";
-    if (int err = MakeFolders(dir)) return Fail(path, std::strerror(err));
+    if (int err = MakeFolders(FolderOf(path))) return Fail(path, std::strerror(err));
 
     // The lock lives on a file of its own: the profile file itself is replaced
     // by every write, so a lock on it would not keep out a writer that opened
