@@ -174,12 +174,8 @@ struct X11EmbedHost::State {
                             size_t(r.right - r.left) * 4);
                 continue;
             }
-            for (int x = r.left; x < r.right; x++) {
-                const uint32_t p = src[x - r.left];
-                XPutPixel(image, x, y,
-                          to_mask((p >> 16) & 0xFF, image->red_mask) | to_mask((p >> 8) & 0xFF, image->green_mask) |
-                              to_mask(p & 0xFF, image->blue_mask));
-            }
+            for (int x = r.left; x < r.right; x++)
+                XPutPixel(image, x, y, image_pixel(src[x - r.left]));
         }
     }
 
@@ -195,19 +191,21 @@ struct X11EmbedHost::State {
     {
         const int n = place.scale;
         const int x0 = place.x + r.left * n, x1 = place.x + r.right * n;
+        if (direct) {
+            uint32_t* dst = reinterpret_cast<uint32_t*>(image->data + size_t(place.y + r.top * n) *
+                                                                          size_t(image->bytes_per_line)) +
+                            x0;
+            scale_pixels(screen.pixels + size_t(r.top) * size_t(screen.pitch) + r.left, screen.pitch,
+                         r.right - r.left, r.bottom - r.top, n, dst, image->bytes_per_line / 4);
+            return;
+        }
         for (int y = r.top; y < r.bottom; y++) {
             const uint32_t* src = screen.pixels + size_t(y) * size_t(screen.pitch);
             const int oy = place.y + y * n;
             for (int x = r.left; x < r.right; x++) {
-                const int ox = place.x + x * n;
-                if (direct) {
-                    uint32_t* row = reinterpret_cast<uint32_t*>(image->data + size_t(oy) * size_t(image->bytes_per_line));
-                    std::fill(row + ox, row + ox + n, src[x]);
-                } else {
-                    const unsigned long v = image_pixel(src[x]);
-                    for (int k = 0; k < n; k++)
-                        XPutPixel(image, ox + k, oy, v);
-                }
+                const unsigned long v = image_pixel(src[x]);
+                for (int k = 0; k < n; k++)
+                    XPutPixel(image, place.x + x * n + k, oy, v);
             }
             const size_t from = size_t(x0) * size_t(image->bits_per_pixel) / 8;
             const size_t bytes = size_t(x1 - x0) * size_t(image->bits_per_pixel) / 8;
