@@ -15,6 +15,7 @@
 #include "resources/molvane_module.h"
 #include "saver/gasgraph.h"
 #include "saver/gasmain.h"
+#include "shell/password.h"
 #include "shell/skeleton.h"
 
 class SaverTest : public ::testing::Test {
@@ -48,6 +49,16 @@ protected:
     // The saver's section of control.ini, e.g. "NumberOfBalls=0\nBallSpeed=0".
     void settings(const std::string& lines) {
         std::ofstream(windir_ / "control.ini") << "[ScreenSaver.Molvane]\n" << lines << "\n";
+    }
+
+    // A password as the dialogs store it.
+    static std::string converted(std::string s) {
+        ConvertString(s.data());
+        return s;
+    }
+    // Protection on and, unless empty, a password stored as the dialogs store it.
+    void protect(const std::string& password, const std::string& extra = "") {
+        settings("PWProtected=1\nNumberOfBalls=10\n" + extra + "[ScreenSaver]\nPassword=" + converted(password));
     }
 
     HeadlessHost& host(int width = kWidth, int height = kHeight) {

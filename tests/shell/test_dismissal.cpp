@@ -86,9 +86,7 @@ TEST_F(SaverTest, OnlyTheRightPasswordEndsAProtectedSaver) {
     };
     for (const Case& c : cases) {
         SetUp();
-        std::string stored = kPassword;
-        ConvertString(stored.data());
-        settings("PWProtected=1\nNumberOfBalls=10\n[ScreenSaver]\nPassword=" + stored);
+        protect(kPassword);
         pointer_at(300, 200);  // the baseline, taken when the saver window appears
         Script s(host());
         c.attempt(s);

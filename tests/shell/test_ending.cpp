@@ -17,8 +17,7 @@ int visible_windows() {
 }
 
 TEST_F(SaverTest, EndingFromOutsideLeavesEveryStateAtOnceThroughTheProgramsEnd) {
-    std::string stored = "pw";
-    ConvertString(stored.data());
+    const std::string stored = converted("pw");
     const std::string plain = "[ScreenSaver.Molvane]\nNumberOfBalls=10\n";
     const std::string guarded = "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=10\n[ScreenSaver]\nPassword=" +
                                 stored + "\n";

@@ -15,23 +15,12 @@ int ticks_now() { return static_cast<int>(t / 0.1L + 0.5L); }
 
 class PasswordTest : public SaverTest {
 protected:
-    // Protection on and, unless empty, a password stored as the dialogs store it.
-    void protect(const std::string& password, const std::string& extra = "") {
-        std::string stored = password;
-        ConvertString(stored.data());
-        std::ofstream(windir_ / "control.ini") << "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=10\n"
-                                               << extra << "[ScreenSaver]\nPassword=" << stored << "\n";
-    }
     std::string stored() const {
         std::string f = file_text((windir_ / "control.ini").string());
         size_t at = f.find("Password=");
         if (at == std::string::npos) return "<none>";
         size_t end = f.find_first_of("\r\n", at);
         return f.substr(at + 9, end - at - 9);
-    }
-    static std::string converted(std::string s) {
-        ConvertString(s.data());
-        return s;
     }
     // The prompt: the window that the saver owns.
     static HWND prompt() {
