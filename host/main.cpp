@@ -351,7 +351,7 @@ int main(int argc, char** argv)
     // Settings, windows and recordings run beside it.
     InstanceLock lock;
     bool other_instance = false;
-    if (saver && !opt.headless && !opt.window) {
+    if (setup.fullscreen) {
         switch (lock.acquire(instance_lock_folder(windir), &error)) {
         case InstanceLock::Result::Acquired: break;
         case InstanceLock::Result::Taken: other_instance = true; break;
