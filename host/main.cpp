@@ -342,8 +342,8 @@ int main(int argc, char** argv)
         height = setup.screen_height;
     }
     if (width == 0) {
-        width = 640;
-        height = 480;
+        width = kDefaultScreenWidth;
+        height = kDefaultScreenHeight;
     }
 
     // The full-screen saver on the display is the one that must not run

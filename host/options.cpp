@@ -317,7 +317,8 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
             return false;
     }
     // A recording holds every block of the scale: no larger than a screen may be.
-    const int side = std::max(o.screen_width ? o.screen_width : 640, o.screen_height ? o.screen_height : 480);
+    const int side = std::max(o.screen_width ? o.screen_width : kDefaultScreenWidth,
+                              o.screen_height ? o.screen_height : kDefaultScreenHeight);
     if (!o.record.empty() && o.scale > 1 && side * o.scale > kMaxScreenSide) {
         *error = "--scale " + std::to_string(o.scale) + " makes the recording over " + std::to_string(kMaxScreenSide) +
                  " pixels a side";

@@ -8,6 +8,8 @@
 #include <string_view>
 
 constexpr int kScaleAuto = -1;
+// The platform's screen when neither --screen nor a full-screen display sizes it.
+constexpr int kDefaultScreenWidth = 640, kDefaultScreenHeight = 480;
 
 struct HostOptions {
     std::string windir;      // --windir; empty: the default folder
