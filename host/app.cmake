@@ -18,6 +18,16 @@ else()
   message(STATUS "giflib not found: no recordings, no molvane executable")
 endif()
 
+# Frames into an X window through Xlib and shared memory (MIT-SHM), for both
+# the SDL host on X11 and the embedded one.
+find_package(X11 QUIET)
+if(X11_FOUND AND TARGET X11::Xext AND X11_XShm_INCLUDE_PATH AND TARGET molvane_platform)
+  add_library(molvane_host_x11_present STATIC ${CMAKE_CURRENT_LIST_DIR}/x11_present.cpp)
+  target_include_directories(molvane_host_x11_present PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(molvane_host_x11_present PUBLIC molvane_platform molvane_host_signals
+    PRIVATE molvane_host_options X11::X11 X11::Xext)
+endif()
+
 find_package(SDL2 CONFIG QUIET)
 if(NOT TARGET SDL2::SDL2)
   find_package(PkgConfig QUIET)
@@ -41,6 +51,11 @@ if(TARGET SDL2::SDL2)
   if(X11_FOUND)
     target_compile_definitions(molvane_host_sdl PRIVATE MOLVANE_HAVE_X11)
     target_link_libraries(molvane_host_sdl PRIVATE X11::X11)
+    # Frames through Xlib and shared memory rather than SDL's window surface.
+    if(TARGET molvane_host_x11_present)
+      target_compile_definitions(molvane_host_sdl PRIVATE MOLVANE_HAVE_X11_PRESENT)
+      target_link_libraries(molvane_host_sdl PRIVATE molvane_host_x11_present)
+    endif()
   endif()
   if(TARGET molvane_platform)
     target_link_libraries(molvane_host_sdl PUBLIC molvane_platform)
@@ -51,12 +66,11 @@ endif()
 
 # Embedded in another program's X window (xscreensaver): plain Xlib with
 # MIT-SHM. Without it the executable still builds and says so when asked.
-find_package(X11 QUIET)
-if(X11_FOUND AND TARGET X11::Xext AND X11_XShm_INCLUDE_PATH AND TARGET molvane_platform)
+if(TARGET molvane_host_x11_present)
   add_library(molvane_host_x11 STATIC ${CMAKE_CURRENT_LIST_DIR}/x11_embed.cpp)
   target_include_directories(molvane_host_x11 PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(molvane_host_x11 PUBLIC molvane_platform molvane_host_signals
-    PRIVATE molvane_host_options X11::X11 X11::Xext)
+    PRIVATE molvane_host_x11_present molvane_host_options X11::X11)
 else()
   message(STATUS "Xlib with MIT-SHM (libx11-dev, libxext-dev) not found: no -root, no --window-id")
 endif()

@@ -4,8 +4,14 @@
 #include "host/scale.h"
 #include "host/signals.h"
 #include "host/x11_screens.h"
+#ifdef MOLVANE_HAVE_X11_PRESENT
+#include "host/x11_present.h"
+#endif
 
 #include <SDL.h>
+#ifdef MOLVANE_HAVE_X11_PRESENT
+#include <SDL_syswm.h>
+#endif
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -45,6 +51,13 @@ SDL_SystemCursor system_cursor_for(int shape)
 // this often while the program keeps busy and never waits.
 constexpr uint64_t kPollEveryMs = 10;
 constexpr uint64_t kPresentAtLeastEveryMs = 100;
+// On X11 the host reads the connection itself and has SDL look only when
+// something came, and this often anyway (SDL keeps timers of its own, as for
+// a change of focus it confirms later).
+constexpr uint64_t kSdlPumpEveryMs = 100;
+// A wait this short does not watch the X connection: the events are read
+// when it ends, no later than this, and a frame's completion wakes nobody.
+constexpr uint64_t kReadLatencyMs = 20;
 
 // SDL cannot wait on a descriptor of ours, so a thread waits for the signal
 // pipe and wakes SDL's wait with an event of our own: the signal is seen at
@@ -122,6 +135,22 @@ struct SdlHost::State {
     // screen's pixels are copied into the surface.
     SDL_Surface* direct = nullptr;
     void* direct_pixels = nullptr;
+#ifdef MOLVANE_HAVE_X11_PRESENT
+    // On X11 the frames go out through Xlib, packed into shared memory,
+    // without SDL's window surface and its round trip per frame.
+    X11Presenter x11;
+    _XDisplay* x11_display = nullptr;
+#endif
+    uint64_t last_sdl_pump = 0;
+
+    bool on_x11() const
+    {
+#ifdef MOLVANE_HAVE_X11_PRESENT
+        return x11.attached();
+#else
+        return false;
+#endif
+    }
 
     void measure_refresh()
     {
@@ -282,9 +311,37 @@ struct SdlHost::State {
         return nullptr;
     }
 
+#ifdef MOLVANE_HAVE_X11_PRESENT
+    void present_x11(uint64_t now)
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+        if (w <= 0 || h <= 0)
+            return;
+        if ((w != x11.width() || h != x11.height()) && !x11.resize(w, h))
+            return;
+        const PlatformScreen screen = platform_screen();
+        place = place_screen(w, h, screen.width, screen.height, setup.scale);
+        x11.set_placement(place);
+        if (need_full) {
+            if (last_present == 0)
+                measure_refresh();
+            x11.set_frame_ms(frame_ms);
+            x11.show_all();
+            need_full = false;
+        }
+        x11.present(now);
+        last_present = std::max<uint64_t>(x11.last_present(), 1);
+    }
+#endif
+
     void present()
     {
         const uint64_t now = SDL_GetTicks64();
+#ifdef MOLVANE_HAVE_X11_PRESENT
+        if (on_x11())
+            return present_x11(now);
+#endif
         if (!need_full && now - last_present < frame_ms)
             return;
         last_present = now;
@@ -460,17 +517,36 @@ struct SdlHost::State {
             // Not a signal (SDL's handlers are off): the session asks to close.
             platform_request_close();
             return true;
+#ifdef MOLVANE_HAVE_X11_PRESENT
+        case SDL_SYSWMEVENT:
+            if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11)
+                x11.take_event(e.syswm.msg->msg.x11.event);
+            return false;
+#endif
         default:
             return false;
         }
     }
 
+    // Feeds in what SDL has: one look at the display, then its queue.
     bool drain()
     {
-        last_poll = SDL_GetTicks64();
+        const uint64_t now = SDL_GetTicks64();
+        last_poll = now;
+        bool look = true;
+#ifdef MOLVANE_HAVE_X11_PRESENT
+        // SDL's look at X11 reads the connection several times over; when
+        // one read shows nothing came, it is left out.
+        if (on_x11())
+            look = XEventsQueued(x11_display, QueuedAfterReading) > 0 || now - last_sdl_pump >= kSdlPumpEveryMs;
+#endif
+        if (look) {
+            SDL_PumpEvents();
+            last_sdl_pump = now;
+        }
         bool fed = false;
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             fed |= handle(e);
         grab.hold();
         return fed;
@@ -525,6 +601,14 @@ struct SdlHost::State {
             cannot_open();
         need_full = true;
         SDL_AddEventWatch(&State::on_event, this);
+#ifdef MOLVANE_HAVE_X11_PRESENT
+        unsigned long x_window = 0;
+        std::string why;
+        if (X11Screens::native(window, &x11_display, &x_window) && x11.attach(x11_display, x_window, &why))
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the frames' completions
+        else
+            x11_display = nullptr;  // SDL's window surface, as on any other display
+#endif
         if (setup.grab_input) {
             for (SDL_Window* cover : covers)
                 grab.keep_above(cover);
@@ -558,6 +642,10 @@ struct SdlHost::State {
                 forever = false;
             }
         }
+#ifdef MOLVANE_HAVE_X11_PRESENT
+        if (on_x11())
+            return wait_x11(deadline, forever);
+#endif
         for (;;) {
             SDL_Event e;
             int got;
@@ -582,6 +670,23 @@ struct SdlHost::State {
         }
     }
 
+#ifdef MOLVANE_HAVE_X11_PRESENT
+    // One sleep on the X connection and the signal pipe, then one look.
+    void wait_x11(uint64_t deadline, bool forever)
+    {
+        const uint64_t now = SDL_GetTicks64();
+        uint64_t timeout = forever ? UINT64_MAX : deadline > now ? deadline - now : 0;
+        x11.limit_wait(now, &timeout);
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            timeout = 0;  // pushed by SDL itself, or left from a look
+        x11_sleep(x11_display, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)),
+                  timeout > kReadLatencyMs);
+        if (end_on_signal())
+            return;
+        drain();
+    }
+#endif
+
     void pump()
     {
         end_on_signal();
@@ -599,6 +704,9 @@ SdlHost::SdlHost() : s_(new State) {}
 SdlHost::~SdlHost()
 {
     s_->waker.finish();
+#ifdef MOLVANE_HAVE_X11_PRESENT
+    s_->x11.detach();
+#endif
     for (auto& [id, cursor] : s_->cursors)
         SDL_FreeCursor(cursor);
     if (s_->window) {

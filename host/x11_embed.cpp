@@ -2,32 +2,27 @@
 
 #include "host/scale.h"
 #include "host/signals.h"
+#include "host/x11_present.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <time.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 namespace {
 
 // No display shows more than this many frames a second worth the work.
 constexpr uint64_t kFrameMs = 16;
-// The request number of XShmAttach within the extension (the protocol's
-// header does not stand alone).
-constexpr int kShmAttachRequest = 1;
 // While the program keeps too busy to wait, its looks at the queue read the
-// server's events this often.
+// server's events this often, and show what it drew this often.
 constexpr uint64_t kEventsEveryMs = 10;
+constexpr uint64_t kPresentAtLeastEveryMs = 100;
+// A wait this short does not watch the connection: the events are read when
+// it ends, no later than this, and a frame's completion wakes nobody.
+constexpr uint64_t kReadLatencyMs = 20;
 
 uint64_t monotonic_ms()
 {
@@ -36,48 +31,16 @@ uint64_t monotonic_ms()
     return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
 }
 
-// One colour channel of 0x00RRGGBB into the bits of a visual's mask.
-uint32_t to_mask(uint32_t c8, unsigned long mask)
-{
-    if (!mask)
-        return 0;
-    const int shift = __builtin_ctzl(mask);
-    const int bits = __builtin_popcountl(mask);
-    const uint32_t c = bits >= 8 ? c8 << (bits - 8) : c8 >> (8 - bits);
-    return uint32_t((uint64_t(c) << shift) & mask);
-}
-
 }  // namespace
 
 struct X11EmbedHost::State {
     Display* dpy = nullptr;
     Window win = 0;
-    Visual* visual = nullptr;
-    int depth = 0;
-    GC gc = nullptr;
-    int shm_opcode = -1;  // the extension's major opcode; -1 without it
-    int completion_type = -1;
-    bool shm_usable = false;
-    bool shm_attach_failed = false;
-    XShmSegmentInfo shm = {};
-    XImage* image = nullptr;
-    bool image_shared = false;
-    bool direct = false;  // the image's pixels are 0x00RRGGBB as they are
-    int width = 0, height = 0;
-    ScreenPlacement place;  // the screen's blocks in the window
-
-    bool put_pending = false;  // the server may still read the shared image
-    bool need_full = true;
-    uint64_t last_present = 0;
+    X11Presenter presenter;
     bool gone = false;
     bool resized = false;
     bool other_error_said = false;
     uint64_t last_events = 0;
-    std::vector<RECT> rects;
-    struct Box {
-        int x, y, w, h;
-    };
-    std::vector<Box> boxes;  // what goes out, in the window's pixels
 
     static State* current;  // for the error handler, which gets no context
 
@@ -86,9 +49,7 @@ struct X11EmbedHost::State {
         State* s = current;
         if (!s)
             return 0;
-        if (e->request_code == s->shm_opcode && e->minor_code == kShmAttachRequest) {
-            s->shm_attach_failed = true;  // a remote display: the memory is not shared
-        } else if (e->error_code == BadWindow || e->error_code == BadDrawable) {
+        if (e->error_code == BadWindow || e->error_code == BadDrawable) {
             s->gone = true;  // our only drawable is the window: it went
         } else if (!s->other_error_said) {
             s->other_error_said = true;
@@ -98,202 +59,29 @@ struct X11EmbedHost::State {
         return 0;
     }
 
-    // ---- the image ----
-    void free_image()
-    {
-        if (!image)
-            return;
-        if (image_shared) {
-            XShmDetach(dpy, &shm);
-            XSync(dpy, False);  // the server is done with the memory
-            XDestroyImage(image);
-            shmdt(shm.shmaddr);
-            shm = {};
-        } else {
-            XDestroyImage(image);
-        }
-        image = nullptr;
-        image_shared = false;
-        put_pending = false;
-    }
-
-    XImage* make_shared_image(int w, int h)
-    {
-        XImage* img = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(w), unsigned(h));
-        if (!img)
-            return nullptr;
-        shm.shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
-        if (shm.shmid < 0) {
-            XDestroyImage(img);
-            return nullptr;
-        }
-        shm.shmaddr = img->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-        shm.readOnly = False;
-        bool attached = false;
-        if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
-            shm_attach_failed = false;
-            XShmAttach(dpy, &shm);
-            XSync(dpy, False);
-            attached = !shm_attach_failed;
-        }
-        // Gone from the system as soon as both sides let go, even after a crash.
-        shmctl(shm.shmid, IPC_RMID, nullptr);
-        if (!attached) {
-            if (shm.shmaddr != reinterpret_cast<char*>(-1))
-                shmdt(shm.shmaddr);
-            img->data = nullptr;
-            XDestroyImage(img);
-            shm = {};
-            return nullptr;
-        }
-        return img;
-    }
-
-    XImage* make_plain_image(int w, int h)
-    {
-        XImage* img = XCreateImage(dpy, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(w), unsigned(h), 32, 0);
-        if (!img)
-            return nullptr;
-        img->data = static_cast<char*>(std::calloc(size_t(img->bytes_per_line), size_t(h)));
-        if (!img->data) {
-            XDestroyImage(img);
-            return nullptr;
-        }
-        return img;
-    }
-
-    // ---- output ----
-    void copy(const PlatformScreen& screen, const RECT& r)
-    {
-        if (place.scale > 1)
-            return copy_scaled(screen, r);
-        for (int y = r.top; y < r.bottom; y++) {
-            const uint32_t* src = screen.pixels + size_t(y) * size_t(screen.pitch) + r.left;
-            if (direct) {
-                std::memcpy(image->data + size_t(y) * size_t(image->bytes_per_line) + size_t(r.left) * 4, src,
-                            size_t(r.right - r.left) * 4);
-                continue;
-            }
-            for (int x = r.left; x < r.right; x++)
-                XPutPixel(image, x, y, image_pixel(src[x - r.left]));
-        }
-    }
-
-    uint32_t image_pixel(uint32_t p) const
-    {
-        return to_mask((p >> 16) & 0xFF, image->red_mask) | to_mask((p >> 8) & 0xFF, image->green_mask) |
-               to_mask(p & 0xFF, image->blue_mask);
-    }
-
-    // Each pixel as a block of the scale: the block's first row is filled,
-    // the others copy it.
-    void copy_scaled(const PlatformScreen& screen, const RECT& r)
-    {
-        const int n = place.scale;
-        const int x0 = place.x + r.left * n, x1 = place.x + r.right * n;
-        if (direct) {
-            uint32_t* dst = reinterpret_cast<uint32_t*>(image->data + size_t(place.y + r.top * n) *
-                                                                          size_t(image->bytes_per_line)) +
-                            x0;
-            scale_pixels(screen.pixels + size_t(r.top) * size_t(screen.pitch) + r.left, screen.pitch,
-                         r.right - r.left, r.bottom - r.top, n, dst, image->bytes_per_line / 4);
-            return;
-        }
-        for (int y = r.top; y < r.bottom; y++) {
-            const uint32_t* src = screen.pixels + size_t(y) * size_t(screen.pitch);
-            const int oy = place.y + y * n;
-            for (int x = r.left; x < r.right; x++) {
-                const unsigned long v = image_pixel(src[x]);
-                for (int k = 0; k < n; k++)
-                    XPutPixel(image, place.x + x * n + k, oy, v);
-            }
-            const size_t from = size_t(x0) * size_t(image->bits_per_pixel) / 8;
-            const size_t bytes = size_t(x1 - x0) * size_t(image->bits_per_pixel) / 8;
-            char* first = image->data + size_t(oy) * size_t(image->bytes_per_line);
-            for (int k = 1; k < n; k++) {
-                if (image->bits_per_pixel % 8 == 0)
-                    std::memcpy(first + size_t(k) * size_t(image->bytes_per_line) + from, first + from, bytes);
-                else
-                    for (int ox = x0; ox < x1; ox++)
-                        XPutPixel(image, ox, oy + k, XGetPixel(image, ox, oy));
-            }
-        }
-    }
-
-    bool present_due(uint64_t now) const { return now - last_present >= kFrameMs; }
-
-    bool has_work() const { return need_full || platform_has_dirty(); }
-
     void present()
     {
-        if (gone || !image || put_pending || !has_work())
-            return;
-        const uint64_t now = monotonic_ms();
-        if (!present_due(now))
-            return;
-        last_present = now;
-        PlatformScreen screen = platform_screen();
-        const int k = place.scale;
-        const int w = std::min((width - place.x) / k, screen.width), h = std::min((height - place.y) / k, screen.height);
-        const bool full = need_full;
-        rects.clear();
-        RECT taken[64];
-        size_t n;
-        do {
-            n = platform_take_dirty(taken, 64);
-            if (!need_full)
-                rects.insert(rects.end(), taken, taken + n);
-        } while (n == 64);
-        if (need_full) {
-            rects.push_back(RECT{0, 0, int16_t(w), int16_t(h)});
-            need_full = false;
-        }
-        boxes.clear();
-        for (RECT& r : rects) {
-            r.left = int16_t(std::max<int>(r.left, 0));
-            r.top = int16_t(std::max<int>(r.top, 0));
-            r.right = int16_t(std::min<int>(r.right, w));
-            r.bottom = int16_t(std::min<int>(r.bottom, h));
-            if (r.left < r.right && r.top < r.bottom) {
-                copy(screen, r);
-                boxes.push_back({place.x + r.left * k, place.y + r.top * k, (r.right - r.left) * k,
-                                 (r.bottom - r.top) * k});
-            }
-        }
-        // A full frame puts the whole window, the black margins of a
-        // screen in its middle included.
-        if (full)
-            boxes.assign(1, Box{0, 0, width, height});
-        if (boxes.empty())
-            return;
-        for (size_t i = 0; i < boxes.size(); i++) {
-            const Box& b = boxes[i];
-            const unsigned bw = unsigned(b.w), bh = unsigned(b.h);
-            if (image_shared)  // the last one tells when the server has read them all
-                XShmPutImage(dpy, win, gc, image, b.x, b.y, b.x, b.y, bw, bh, i + 1 == boxes.size() ? True : False);
-            else
-                XPutImage(dpy, win, gc, image, b.x, b.y, b.x, b.y, bw, bh);
-        }
-        put_pending = image_shared;
-        XFlush(dpy);
+        if (!gone)
+            presenter.present(monotonic_ms());
     }
 
     // ---- events ----
     void end_run() { platform_end_program(); }
 
+    // Reads what the server sent: one look at the connection, and no
+    // further read once its events are taken.
     void events()
     {
         last_events = monotonic_ms();
-        while (XPending(dpy)) {
+        for (int n = XEventsQueued(dpy, QueuedAfterReading); n > 0; n = XEventsQueued(dpy, QueuedAlready)) {
             XEvent e;
             XNextEvent(dpy, &e);
-            if (e.type == completion_type) {
-                put_pending = false;
+            if (presenter.take_event(e))
                 continue;
-            }
             switch (e.type) {
             case ConfigureNotify:
-                if (e.xconfigure.window == win && (e.xconfigure.width != width || e.xconfigure.height != height)) {
+                if (e.xconfigure.window == win &&
+                    (e.xconfigure.width != presenter.width() || e.xconfigure.height != presenter.height())) {
                     resized = true;
                     end_run();
                 }
@@ -306,7 +94,7 @@ struct X11EmbedHost::State {
                 break;
             case Expose:
                 if (e.xexpose.window == win)
-                    need_full = true;
+                    presenter.show_all();
                 break;
             default: break;
             }
@@ -315,45 +103,41 @@ struct X11EmbedHost::State {
             end_run();
     }
 
-    bool look()
+    bool ended()
     {
-        if (end_signal_caught()) {
+        if (end_signal_caught())
             end_run();
-            return false;
-        }
-        events();
-        present();
-        return !(gone || resized);
+        return end_signal_caught() || gone || resized;
     }
 
+    // While the program keeps busy its events are still read, and what it
+    // drew is shown now and then.
     void pump()
     {
-        if (monotonic_ms() - last_events >= kEventsEveryMs) {
-            look();
-        } else if (end_signal_caught()) {
-            end_run();
-        } else {
-            present();
-        }
-    }
-
-    void wait(uint64_t deadline, bool forever)
-    {
-        if (!look())
+        if (ended())
             return;
         const uint64_t now = monotonic_ms();
-        int timeout = forever ? -1 : int(std::min<uint64_t>(deadline > now ? deadline - now : 0, INT_MAX));
-        if (has_work() && !put_pending) {
-            // A frame held back to keep the rate: wake for it.
-            const int until_frame = int(present_due(now) ? 0 : last_present + kFrameMs - now);
-            timeout = timeout < 0 ? until_frame : std::min(timeout, until_frame);
-        }
-        XFlush(dpy);
-        if (XEventsQueued(dpy, QueuedAlready) == 0 && timeout != 0) {
-            pollfd p[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {end_signal_fd(), POLLIN, 0}};
-            poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
-        }
-        look();
+        if (now - last_events >= kEventsEveryMs)
+            events();
+        if (now - presenter.last_present() >= kPresentAtLeastEveryMs)
+            present();
+    }
+
+    // The program has drawn all it has to: that goes out (when a frame is
+    // due), then the host sleeps until the program's next timer, a frame held
+    // back to keep the rate, or an event.
+    void wait(uint64_t deadline, bool forever)
+    {
+        if (ended())
+            return;
+        present();
+        const uint64_t now = monotonic_ms();
+        uint64_t timeout = forever ? UINT64_MAX : deadline > now ? deadline - now : 0;
+        presenter.limit_wait(now, &timeout);
+        const bool watch = timeout > kReadLatencyMs;
+        x11_sleep(dpy, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)), watch);
+        if (!ended())
+            events();
     }
 };
 
@@ -364,9 +148,7 @@ X11EmbedHost::X11EmbedHost() : s_(std::make_unique<State>()) {}
 X11EmbedHost::~X11EmbedHost()
 {
     if (s_->dpy) {
-        s_->free_image();
-        if (s_->gc)
-            XFreeGC(s_->dpy, s_->gc);
+        s_->presenter.detach();  // lets go of the image while the connection is open
         XCloseDisplay(s_->dpy);
     }
     if (State::current == s_.get())
@@ -392,28 +174,16 @@ bool X11EmbedHost::open(Target target, uint32_t window, std::string* error)
         *error = std::string("no window ") + id + " on this display";
         return false;
     }
-    s.visual = a.visual;
-    s.depth = a.depth;
-    if (s.visual->c_class != TrueColor && s.visual->c_class != DirectColor) {
-        *error = "cannot draw into a window without true colour";
+    if (!s.presenter.attach(s.dpy, s.win, error))
         return false;
-    }
+    s.presenter.set_frame_ms(kFrameMs);
     XSelectInput(s.dpy, s.win, StructureNotifyMask | ExposureMask);
-    s.gc = XCreateGC(s.dpy, s.win, 0, nullptr);
-    int event_base = 0, error_base = 0;
-    if (XShmQueryExtension(s.dpy) && XQueryExtension(s.dpy, "MIT-SHM", &s.shm_opcode, &event_base, &error_base)) {
-        s.shm_usable = true;
-        s.completion_type = XShmGetEventBase(s.dpy) + ShmCompletion;
-    } else {
-        s.shm_opcode = -1;
-    }
     return true;
 }
 
 bool X11EmbedHost::begin_run(int* width, int* height, std::string* error)
 {
     State& s = *s_;
-    s.free_image();
     s.resized = false;
     XWindowAttributes a;
     if (s.gone || !XGetWindowAttributes(s.dpy, s.win, &a) || s.gone) {
@@ -421,33 +191,15 @@ bool X11EmbedHost::begin_run(int* width, int* height, std::string* error)
         *error = "the window is gone";
         return false;
     }
-    // The platform's coordinates are 16-bit; a larger window shows its top left.
-    const int w = std::clamp(a.width, 1, 16384), h = std::clamp(a.height, 1, 16384);
-    if (s.shm_usable) {
-        s.image = s.make_shared_image(w, h);
-        s.image_shared = s.image != nullptr;
-        if (!s.image)
-            s.shm_usable = false;  // and stays off: the display cannot share memory with us
-    }
-    if (!s.image)
-        s.image = s.make_plain_image(w, h);
-    if (!s.image) {
+    if (!s.presenter.resize(a.width, a.height)) {
         *error = "cannot make an image of the window's size";
         return false;
     }
-    const bool little = [] {
-        const uint16_t one = 1;
-        return *reinterpret_cast<const uint8_t*>(&one) == 1;
-    }();
-    s.direct = s.image->bits_per_pixel == 32 && s.image->red_mask == 0xFF0000 && s.image->green_mask == 0xFF00 &&
-               s.image->blue_mask == 0xFF && s.image->byte_order == (little ? LSBFirst : MSBFirst);
-    s.width = w;
-    s.height = h;
-    s.place = ScreenPlacement{};
-    s.need_full = true;
-    s.last_present = 0;
-    *width = w;
-    *height = h;
+    s.presenter.set_placement(ScreenPlacement{});
+    s.presenter.show_all();
+    // The platform's coordinates are 16-bit; a larger window shows its top left.
+    *width = s.presenter.width();
+    *height = s.presenter.height();
     return true;
 }
 
@@ -464,8 +216,9 @@ PlatformHostCallbacks X11EmbedHost::callbacks()
 bool X11EmbedHost::window_gone() const { return s_->gone; }
 void X11EmbedHost::set_scale(int scale, int screen_width, int screen_height)
 {
-    s_->place = place_screen(s_->width, s_->height, screen_width, screen_height, std::max(scale, 1));
+    s_->presenter.set_placement(
+        place_screen(s_->presenter.width(), s_->presenter.height(), screen_width, screen_height, std::max(scale, 1)));
 }
 
 bool X11EmbedHost::window_resized() const { return s_->resized; }
-bool X11EmbedHost::shared_memory() const { return s_->image_shared; }
+bool X11EmbedHost::shared_memory() const { return s_->presenter.shared_memory(); }

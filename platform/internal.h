@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/probe.h"
 #include "platform/module.h"
+#include "platform/screen_memory.h"
 #include "platform/pixels.h"
 #include "platform/region.h"
 #include "platform/win16.h"
@@ -314,7 +315,7 @@ struct State {
 
     // screen
     int width = 0, height = 0;
-    std::vector<uint32_t> fb;
+    ScreenMemory fb;
     // Where the screen's pixels are: fb, or a buffer of the host's.
     uint32_t* px = nullptr;
     int pitch = 0;  // in pixels

@@ -18,7 +18,7 @@ void platform_start(const PlatformConfig& config, const PlatformHostCallbacks& c
     g->start_ms = now_ms();
     g->width = std::clamp(config.screen_width, 1, 16384);
     g->height = std::clamp(config.screen_height, 1, 16384);
-    g->fb.assign((size_t)g->width * g->height, 0);
+    g->fb.assign((size_t)g->width * g->height);
     g->px = g->fb.data();
     g->pitch = g->width;
     g->windows_directory = config.windows_directory ? config.windows_directory : "";

@@ -1,0 +1,457 @@
+#include "host/x11_present.h"
+
+#include "host/signals.h"
+#include "platform/host.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The request number of XShmAttach within the extension (the protocol's
+// header does not stand alone).
+constexpr int kShmAttachRequest = 1;
+// A completion that has not come by then never will (the request failed):
+// the presenter asks the server directly and goes on.
+constexpr uint64_t kCompletionGiveUpMs = 1000;
+// Each rectangle starts on a cache line of its own.
+constexpr size_t kBoxAlign = 64;
+
+// One colour channel of 0x00RRGGBB into the bits of a visual's mask.
+uint32_t to_mask(uint32_t c8, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    const int shift = __builtin_ctzl(mask);
+    const int bits = __builtin_popcountl(mask);
+    const uint32_t c = bits >= 8 ? c8 << (bits - 8) : c8 >> (8 - bits);
+    return uint32_t((uint64_t(c) << shift) & mask);
+}
+
+bool little_endian()
+{
+    const uint16_t one = 1;
+    return *reinterpret_cast<const uint8_t*>(&one) == 1;
+}
+
+// Set while XShmAttach is tried: the server refuses it for a client on
+// another machine.
+int g_shm_opcode = -1;
+bool g_attach_failed = false;
+XErrorHandler g_previous_handler = nullptr;
+
+int on_attach_error(Display* dpy, XErrorEvent* e)
+{
+    if (e->request_code == g_shm_opcode && e->minor_code == kShmAttachRequest) {
+        g_attach_failed = true;
+        return 0;
+    }
+    return g_previous_handler ? g_previous_handler(dpy, e) : 0;
+}
+
+}  // namespace
+
+struct X11Presenter::State {
+    Display* dpy = nullptr;
+    Window win = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    int shm_opcode = -1;
+    int completion = -1;  // event type of completions; -1 without the extension
+
+    // The image: its header is pointed at each packed rectangle in turn.
+    XImage* image = nullptr;
+    bool shared = false;
+    XShmSegmentInfo shm = {};
+    char* memory = nullptr;
+    size_t capacity = 0;  // bytes
+    int full_pitch = 0;   // bytes per row of the whole window
+    bool direct = false;  // the image's pixels are 0x00RRGGBB as they are
+
+    int width = 0, height = 0;
+    ScreenPlacement place;
+    uint64_t frame_ms = 16;
+    uint64_t last_present = 0;
+    bool presented = false;
+    bool pending = false;  // the server may still read the image
+    uint64_t pending_since = 0;
+    bool need_full = true;
+
+    struct Box {
+        int x, y, w, h;  // in the window
+        size_t offset;   // in the image's memory
+        int pitch;       // bytes per row
+    };
+    std::vector<RECT> rects;
+    std::vector<Box> boxes;
+
+    // ---- the image ----
+    void free_image()
+    {
+        if (!image)
+            return;
+        if (pending)
+            XSync(dpy, False);  // the server is done reading
+        image->data = nullptr;
+        if (shared) {
+            XShmDetach(dpy, &shm);
+            XSync(dpy, False);
+            XDestroyImage(image);
+            shmdt(shm.shmaddr);
+            shm = {};
+        } else {
+            XDestroyImage(image);
+            std::free(memory);
+        }
+        image = nullptr;
+        memory = nullptr;
+        capacity = 0;
+        shared = false;
+        pending = false;
+    }
+
+    bool make_shared_image(int w, int h)
+    {
+        XImage* img = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(w), unsigned(h));
+        if (!img)
+            return false;
+        const size_t bytes = size_t(img->bytes_per_line) * size_t(h);
+        shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (shm.shmid < 0) {
+            XDestroyImage(img);
+            shm = {};
+            return false;
+        }
+        shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+        shm.readOnly = True;  // the server only reads it
+        bool attached = false;
+        if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
+            g_shm_opcode = shm_opcode;
+            g_attach_failed = false;
+            g_previous_handler = XSetErrorHandler(&on_attach_error);
+            XShmAttach(dpy, &shm);
+            XSync(dpy, False);
+            XSetErrorHandler(g_previous_handler);
+            g_previous_handler = nullptr;
+            attached = !g_attach_failed;
+        }
+        // Gone from the system as soon as both sides let go, even after a crash.
+        shmctl(shm.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (shm.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(shm.shmaddr);
+            XDestroyImage(img);
+            shm = {};
+            return false;
+        }
+        image = img;
+        memory = shm.shmaddr;
+        capacity = bytes;
+        shared = true;
+        return true;
+    }
+
+    bool make_plain_image(int w, int h)
+    {
+        XImage* img = XCreateImage(dpy, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(w), unsigned(h), 32, 0);
+        if (!img)
+            return false;
+        const size_t bytes = size_t(img->bytes_per_line) * size_t(h);
+        memory = static_cast<char*>(std::calloc(bytes, 1));
+        if (!memory) {
+            XDestroyImage(img);
+            return false;
+        }
+        image = img;
+        capacity = bytes;
+        shared = false;
+        return true;
+    }
+
+    // Points the image's header at one packed rectangle.
+    void aim(const Box& b)
+    {
+        image->width = b.w;
+        image->height = b.h;
+        image->bytes_per_line = b.pitch;
+        image->data = memory + b.offset;
+    }
+
+    int pitch_for(int w) const
+    {
+        const int pad = image->bitmap_pad;
+        return int((int64_t(w) * image->bits_per_pixel + pad - 1) / pad * (pad / 8));
+    }
+
+    uint32_t image_pixel(uint32_t p) const
+    {
+        return to_mask((p >> 16) & 0xFF, visual->red_mask) | to_mask((p >> 8) & 0xFF, visual->green_mask) |
+               to_mask(p & 0xFF, visual->blue_mask);
+    }
+
+    // ---- a frame ----
+    // The screen's pixels that show whole in the window.
+    RECT shown(const PlatformScreen& screen) const
+    {
+        const int k = place.scale;
+        auto ceil_div = [](int a, int b) { return -ScreenPlacement::floor_div(-a, b); };
+        RECT r;
+        r.left = int16_t(std::max(0, ceil_div(-place.x, k)));
+        r.top = int16_t(std::max(0, ceil_div(-place.y, k)));
+        r.right = int16_t(std::clamp(ScreenPlacement::floor_div(width - place.x, k), 0, screen.width));
+        r.bottom = int16_t(std::clamp(ScreenPlacement::floor_div(height - place.y, k), 0, screen.height));
+        return r;
+    }
+
+    // Copies the screen's rectangle r into box b, as the blocks of the scale.
+    void copy(const PlatformScreen& screen, const RECT& r, const Box& b)
+    {
+        const int k = place.scale;
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        const int ox = place.x + r.left * k - b.x, oy = place.y + r.top * k - b.y;
+        const uint32_t* src = screen.pixels + size_t(r.top) * size_t(screen.pitch) + r.left;
+        char* dst = memory + b.offset + size_t(oy) * size_t(b.pitch);
+        if (direct) {
+            uint32_t* to = reinterpret_cast<uint32_t*>(dst) + ox;
+            if (k == 1) {
+                for (int y = 0; y < h; y++, src += screen.pitch, to += b.pitch / 4)
+                    std::memcpy(to, src, size_t(w) * 4);
+            } else {
+                scale_pixels(src, screen.pitch, w, h, k, to, b.pitch / 4);
+            }
+            return;
+        }
+        aim(b);
+        for (int y = 0; y < h; y++, src += screen.pitch)
+            for (int x = 0; x < w; x++) {
+                const unsigned long v = image_pixel(src[x]);
+                for (int dy = 0; dy < k; dy++)
+                    for (int dx = 0; dx < k; dx++)
+                        XPutPixel(image, ox + x * k + dx, oy + y * k + dy, v);
+            }
+    }
+
+    // The boxes of one frame packed one after the other; false when they do
+    // not all fit, and the frame is better sent whole.
+    bool pack(const PlatformScreen& screen)
+    {
+        const RECT view = shown(screen);
+        const int k = place.scale;
+        size_t at = 0;
+        boxes.clear();
+        for (RECT& r : rects) {
+            r.left = std::max(r.left, view.left);
+            r.top = std::max(r.top, view.top);
+            r.right = std::min(r.right, view.right);
+            r.bottom = std::min(r.bottom, view.bottom);
+            if (r.left >= r.right || r.top >= r.bottom) {
+                r = RECT{};
+                continue;
+            }
+            Box b{place.x + r.left * k, place.y + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k, at, 0};
+            b.pitch = pitch_for(b.w);
+            const size_t bytes = size_t(b.pitch) * size_t(b.h);
+            if (bytes > capacity - at)
+                return false;
+            at = (at + bytes + kBoxAlign - 1) / kBoxAlign * kBoxAlign;
+            at = std::min(at, capacity);
+            boxes.push_back(b);
+        }
+        size_t i = 0;
+        for (const RECT& r : rects)
+            if (r.left < r.right)
+                copy(screen, r, boxes[i++]);
+        return true;
+    }
+
+    void pack_full(const PlatformScreen& screen)
+    {
+        boxes.assign(1, Box{0, 0, width, height, 0, full_pitch});
+        std::memset(memory, 0, size_t(full_pitch) * size_t(height));  // the black margins
+        const RECT view = shown(screen);
+        if (view.left < view.right && view.top < view.bottom)
+            copy(screen, view, boxes[0]);
+    }
+
+    void present(uint64_t now)
+    {
+        if (!image || !has_work())
+            return;
+        if (pending) {
+            if (now - pending_since < kCompletionGiveUpMs)
+                return;
+            XSync(dpy, False);
+            pending = false;
+        }
+        if (presented && now - last_present < frame_ms)
+            return;
+        const PlatformScreen screen = platform_screen();
+        rects.clear();
+        RECT taken[64];
+        size_t n;
+        do {
+            n = platform_take_dirty(taken, 64);
+            rects.insert(rects.end(), taken, taken + n);
+        } while (n == 64);
+        if (need_full || !pack(screen))
+            pack_full(screen);
+        need_full = false;
+        presented = true;
+        last_present = now;
+        if (boxes.empty())
+            return;
+        for (size_t i = 0; i < boxes.size(); i++) {
+            const Box& b = boxes[i];
+            aim(b);
+            if (shared)  // the last one tells when the server has read them all
+                XShmPutImage(dpy, win, gc, image, 0, 0, b.x, b.y, unsigned(b.w), unsigned(b.h),
+                             i + 1 == boxes.size() ? True : False);
+            else
+                XPutImage(dpy, win, gc, image, 0, 0, b.x, b.y, unsigned(b.w), unsigned(b.h));
+        }
+        if (shared) {
+            pending = true;
+            pending_since = now;
+        }
+        XFlush(dpy);
+    }
+
+    bool has_work() const { return need_full || platform_has_dirty(); }
+};
+
+X11Presenter::X11Presenter() : s_(std::make_unique<State>()) {}
+
+X11Presenter::~X11Presenter() { detach(); }
+
+void X11Presenter::detach()
+{
+    if (!s_->dpy)
+        return;
+    s_->free_image();
+    if (s_->gc)
+        XFreeGC(s_->dpy, s_->gc);
+    s_ = std::make_unique<State>();
+}
+
+bool X11Presenter::attach(Display* dpy, unsigned long window, std::string* error)
+{
+    State& s = *s_;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, window, &a)) {
+        *error = "the window is gone";
+        return false;
+    }
+    if (a.visual->c_class != TrueColor && a.visual->c_class != DirectColor) {
+        *error = "cannot draw into a window without true colour";
+        return false;
+    }
+    s.dpy = dpy;
+    s.win = window;
+    s.visual = a.visual;
+    s.depth = a.depth;
+    s.gc = XCreateGC(dpy, window, 0, nullptr);
+    int event_base = 0, error_base = 0;
+    if (XShmQueryExtension(dpy) && XQueryExtension(dpy, "MIT-SHM", &s.shm_opcode, &event_base, &error_base))
+        s.completion = XShmGetEventBase(dpy) + ShmCompletion;
+    else
+        s.shm_opcode = -1;
+    return true;
+}
+
+bool X11Presenter::attached() const { return s_->dpy != nullptr; }
+
+bool X11Presenter::resize(int width, int height)
+{
+    State& s = *s_;
+    if (!s.dpy)
+        return false;
+    width = std::clamp(width, 1, 16384);
+    height = std::clamp(height, 1, 16384);
+    if (s.image && width == s.width && height == s.height)
+        return true;
+    s.free_image();
+    if (s.completion >= 0 && !s.make_shared_image(width, height))
+        s.completion = -1;  // and stays off: the display cannot share memory with us
+    if (!s.image && !s.make_plain_image(width, height))
+        return false;
+    s.direct = s.image->bits_per_pixel == 32 && s.visual->red_mask == 0xFF0000 && s.visual->green_mask == 0xFF00 &&
+               s.visual->blue_mask == 0xFF && s.image->byte_order == (little_endian() ? LSBFirst : MSBFirst);
+    s.full_pitch = s.image->bytes_per_line;
+    s.width = width;
+    s.height = height;
+    s.need_full = true;
+    return true;
+}
+
+int X11Presenter::width() const { return s_->width; }
+int X11Presenter::height() const { return s_->height; }
+
+void X11Presenter::set_placement(const ScreenPlacement& place)
+{
+    if (place.scale != s_->place.scale || place.x != s_->place.x || place.y != s_->place.y)
+        s_->need_full = true;
+    s_->place = place;
+}
+
+void X11Presenter::set_frame_ms(uint64_t ms) { s_->frame_ms = ms; }
+void X11Presenter::show_all() { s_->need_full = true; }
+bool X11Presenter::has_work() const { return s_->image && s_->has_work(); }
+
+uint64_t X11Presenter::ms_until_frame(uint64_t now) const
+{
+    const State& s = *s_;
+    if (!has_work() || s.pending)
+        return UINT64_MAX;
+    if (!s.presented || now - s.last_present >= s.frame_ms)
+        return 0;
+    return s.last_present + s.frame_ms - now;
+}
+
+void X11Presenter::limit_wait(uint64_t now, uint64_t* timeout) const
+{
+    const uint64_t until = ms_until_frame(now);
+    if (until != UINT64_MAX && (*timeout == UINT64_MAX || *timeout > until + s_->frame_ms))
+        *timeout = until;
+}
+
+void X11Presenter::present(uint64_t now) { s_->present(now); }
+uint64_t X11Presenter::last_present() const { return s_->last_present; }
+
+bool X11Presenter::take_event(const XEvent& e)
+{
+    State& s = *s_;
+    if (s.completion < 0 || e.type != s.completion)
+        return false;
+    if (reinterpret_cast<const XShmCompletionEvent&>(e).drawable != s.win)
+        return false;
+    s.pending = false;
+    return true;
+}
+
+int X11Presenter::completion_type() const { return s_->completion; }
+bool X11Presenter::shared_memory() const { return s_->shared; }
+
+void x11_sleep(Display* dpy, int timeout_ms, bool watch_display)
+{
+    XFlush(dpy);
+    if (timeout_ms == 0 || XEventsQueued(dpy, QueuedAlready) > 0)
+        return;
+    pollfd p[2];
+    nfds_t n = 0;
+    if (end_signal_fd() >= 0)
+        p[n++] = {end_signal_fd(), POLLIN, 0};
+    if (watch_display || n == 0)
+        p[n++] = {ConnectionNumber(dpy), POLLIN, 0};
+    poll(p, n, timeout_ms);
+}

@@ -1,0 +1,32 @@
+// The memory of the screen's pixels: zeroed, and on a large screen laid in
+// huge pages where the system offers them. A frame's drawing is scattered
+// (a hundred small squares, each row of them in a page of its own with small
+// pages), so with small pages nearly every row drawn misses the TLB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plat {
+
+class ScreenMemory {
+public:
+    ScreenMemory() = default;
+    ~ScreenMemory();
+    ScreenMemory(const ScreenMemory&) = delete;
+    ScreenMemory& operator=(const ScreenMemory&) = delete;
+
+    // Room for this many pixels, all 0; what was there before is gone.
+    // Throws std::bad_alloc when the system has no memory for it.
+    void assign(size_t pixels);
+    uint32_t* data() const { return px_; }
+
+private:
+    void release();
+
+    void* map_ = nullptr;
+    size_t map_bytes_ = 0;
+    uint32_t* px_ = nullptr;
+};
+
+}  // namespace plat
