@@ -30,15 +30,16 @@ void ScreenMemory::assign(size_t pixels)
     if (pixels == 0) pixels = 1;
     const size_t bytes = pixels * sizeof(uint32_t);
     const bool huge = bytes >= kHugePage;
-    // A huge page must start on its own boundary: map a page more than
-    // needed and give back what lies outside the aligned span.
-    size_t want = huge ? bytes + kHugePage : bytes;
+    // Huge pages must start on their own boundary: map one more than the
+    // span of whole ones needed and give back what lies outside the aligned
+    // span.
+    const size_t span = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    size_t want = huge ? span + kHugePage : bytes;
     void* p = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     char* start = static_cast<char*>(p);
     if (huge) {
         char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
-        const size_t span = (bytes + kHugePage - 1) & ~(kHugePage - 1);
         if (aligned > start) munmap(start, size_t(aligned - start));
         const size_t tail = size_t(start + want - (aligned + span));
         if (tail) munmap(aligned + span, tail);

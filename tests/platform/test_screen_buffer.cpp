@@ -1,9 +1,13 @@
 // The screen's pixels in a buffer of the host's: drawing lands there, the
 // picture moves with the pixels, and a lost buffer is painted again.
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "platform/host.h"
+#include "platform/screen_memory.h"
 
 namespace {
 
@@ -79,6 +83,55 @@ TEST_F(ScreenBuffer, APictureThatWasLostIsPaintedAgain)
     std::vector<uint32_t> narrow((size_t)kWidth * kHeight);
     platform_set_screen_pixels(narrow.data(), kWidth - 1, true);
     EXPECT_EQ(platform_screen().pixels, buffer_.data());
+}
+
+}  // namespace
+
+// ---- the platform's own pixel memory ----
+
+namespace {
+
+// Bytes mapped into the process, from the kernel's list of mappings.
+size_t mapped_bytes()
+{
+    std::ifstream maps("/proc/self/maps");
+    size_t total = 0;
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long lo = 0, hi = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &lo, &hi) == 2) total += hi - lo;
+    }
+    return total;
+}
+
+// Sizes below, at and around a huge page and screens that are no multiple
+// of one: the memory is zero, writable to its last pixel, starts on a huge
+// page when it spans one, and maps exactly its pages, giving back the rest
+// (and nothing of anyone else's) when it goes.
+TEST(ScreenMemory, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
+{
+    const size_t huge = size_t(2) << 20;
+    for (size_t pixels : {size_t(1), huge / 4 - 1, huge / 4, huge / 4 + 1, size_t(1920) * 1080, size_t(2000) * 1500,
+                          size_t(3840) * 2160}) {
+        const size_t before = mapped_bytes();
+        {
+            plat::ScreenMemory m;
+            m.assign(pixels);
+            uint32_t* px = m.data();
+            ASSERT_NE(px, nullptr);
+            EXPECT_EQ(px[0], 0u);
+            EXPECT_EQ(px[pixels - 1], 0u);
+            px[0] = px[pixels - 1] = 0xFFFFFF;
+            const size_t bytes = pixels * 4;
+            if (bytes >= huge) {
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(px) % huge, 0u) << pixels;
+                EXPECT_EQ(mapped_bytes() - before, (bytes + huge - 1) / huge * huge) << pixels;
+            }
+            m.assign(pixels / 2 + 1);  // again, smaller: the first is given back
+            EXPECT_EQ(m.data()[0], 0u);
+        }
+        EXPECT_EQ(mapped_bytes(), before) << pixels;
+    }
 }
 
 }  // namespace
