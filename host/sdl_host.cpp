@@ -528,6 +528,25 @@ struct SdlHost::State {
         }
     }
 
+#ifdef MOLVANE_HAVE_X11_PRESENT
+    // Reads the X connection once and takes the frames' completions at the
+    // head of what came; true when anything else is left for SDL.
+    bool read_x11()
+    {
+        if (XEventsQueued(x11_display, QueuedAlready) <= 0 && XEventsQueued(x11_display, QueuedAfterReading) <= 0)
+            return false;
+        while (XEventsQueued(x11_display, QueuedAlready) > 0) {
+            XEvent e;
+            XNextEvent(x11_display, &e);
+            if (!x11.take_event(e)) {
+                XPutBackEvent(x11_display, &e);
+                return true;
+            }
+        }
+        return false;
+    }
+#endif
+
     // Feeds in what SDL has: one look at the display, then its queue.
     bool drain()
     {
@@ -535,10 +554,10 @@ struct SdlHost::State {
         last_poll = now;
         bool look = true;
 #ifdef MOLVANE_HAVE_X11_PRESENT
-        // SDL's look at X11 reads the connection several times over; when
-        // one read shows nothing came, it is left out.
+        // SDL's look at X11 reads the connection several times over: it is
+        // left out when one read shows that nothing but completions came.
         if (on_x11())
-            look = XEventsQueued(x11_display, QueuedAfterReading) > 0 || now - last_sdl_pump >= kSdlPumpEveryMs;
+            look = read_x11() || now - last_sdl_pump >= kSdlPumpEveryMs;
 #endif
         if (look) {
             SDL_PumpEvents();
@@ -679,11 +698,19 @@ struct SdlHost::State {
         x11.limit_wait(now, &timeout);
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             timeout = 0;  // pushed by SDL itself, or left from a look
-        x11_sleep(x11_display, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)),
-                  timeout > kReadLatencyMs);
+        const bool watch = timeout > kReadLatencyMs;
+        x11.sleep(timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)), watch);
         if (end_on_signal())
             return;
-        drain();
+        // After a short sleep the connection is read when it has not been
+        // for a while, or when a frame waits for the last one's completion:
+        // with a 10 ms timer, every other tick, with the frames.
+        const uint64_t woke = SDL_GetTicks64();
+        if (watch || woke - last_poll >= kReadLatencyMs || x11.frame_waits(woke) ||
+            XEventsQueued(x11_display, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            drain();
+        else
+            grab.hold();
     }
 #endif
 
@@ -692,7 +719,7 @@ struct SdlHost::State {
         end_on_signal();
         open_window();
         uint64_t now = SDL_GetTicks64();
-        if (now - last_poll >= kPollEveryMs)
+        if (now - last_poll >= (on_x11() ? kReadLatencyMs : kPollEveryMs))
             drain();
         if (now - last_present >= kPresentAtLeastEveryMs)
             sync_output();

@@ -16,13 +16,11 @@ namespace {
 
 // No display shows more than this many frames a second worth the work.
 constexpr uint64_t kFrameMs = 16;
-// While the program keeps too busy to wait, its looks at the queue read the
-// server's events this often, and show what it drew this often.
-constexpr uint64_t kEventsEveryMs = 10;
-constexpr uint64_t kPresentAtLeastEveryMs = 100;
-// A wait this short does not watch the connection: the events are read when
-// it ends, no later than this, and a frame's completion wakes nobody.
+// The server's events are read at least this often, and a wait this short
+// does not watch the connection: a frame's completion wakes nobody.
 constexpr uint64_t kReadLatencyMs = 20;
+// While the program keeps too busy to wait, what it drew is shown this often.
+constexpr uint64_t kPresentAtLeastEveryMs = 100;
 
 uint64_t monotonic_ms()
 {
@@ -117,7 +115,7 @@ struct X11EmbedHost::State {
         if (ended())
             return;
         const uint64_t now = monotonic_ms();
-        if (now - last_events >= kEventsEveryMs)
+        if (now - last_events >= kReadLatencyMs)
             events();
         if (now - presenter.last_present() >= kPresentAtLeastEveryMs)
             present();
@@ -135,8 +133,15 @@ struct X11EmbedHost::State {
         uint64_t timeout = forever ? UINT64_MAX : deadline > now ? deadline - now : 0;
         presenter.limit_wait(now, &timeout);
         const bool watch = timeout > kReadLatencyMs;
-        x11_sleep(dpy, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)), watch);
-        if (!ended())
+        presenter.sleep(timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)), watch);
+        if (ended())
+            return;
+        // After a short sleep the connection is read when it has not been
+        // for a while, or when a frame waits for the last one's completion:
+        // with a 10 ms timer, every other tick, with the frames.
+        const uint64_t woke = monotonic_ms();
+        if (watch || woke - last_events >= kReadLatencyMs || presenter.frame_waits(woke) ||
+            XEventsQueued(dpy, QueuedAlready) > 0)
             events();
     }
 };

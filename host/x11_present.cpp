@@ -324,7 +324,14 @@ struct X11Presenter::State {
             pending = true;
             pending_since = now;
         }
+        flush();
+    }
+
+    unsigned long flushed_at = 0;  // the request number the last flush sent up to
+    void flush()
+    {
         XFlush(dpy);
+        flushed_at = NextRequest(dpy);
     }
 
     bool has_work() const { return need_full || platform_has_dirty(); }
@@ -418,6 +425,12 @@ uint64_t X11Presenter::ms_until_frame(uint64_t now) const
     return s.last_present + s.frame_ms - now;
 }
 
+bool X11Presenter::frame_waits(uint64_t now) const
+{
+    const State& s = *s_;
+    return s.pending && has_work() && now - s.last_present >= s.frame_ms;
+}
+
 void X11Presenter::limit_wait(uint64_t now, uint64_t* timeout) const
 {
     const uint64_t until = ms_until_frame(now);
@@ -442,16 +455,20 @@ bool X11Presenter::take_event(const XEvent& e)
 int X11Presenter::completion_type() const { return s_->completion; }
 bool X11Presenter::shared_memory() const { return s_->shared; }
 
-void x11_sleep(Display* dpy, int timeout_ms, bool watch_display)
+void X11Presenter::sleep(int timeout_ms, bool watch_display)
 {
-    XFlush(dpy);
-    if (timeout_ms == 0 || XEventsQueued(dpy, QueuedAlready) > 0)
+    State& s = *s_;
+    // A flush also reads the connection: it is left out when nothing was
+    // asked since the last.
+    if (NextRequest(s.dpy) != s.flushed_at)
+        s.flush();
+    if (timeout_ms == 0 || XEventsQueued(s.dpy, QueuedAlready) > 0)
         return;
     pollfd p[2];
     nfds_t n = 0;
     if (end_signal_fd() >= 0)
         p[n++] = {end_signal_fd(), POLLIN, 0};
     if (watch_display || n == 0)
-        p[n++] = {ConnectionNumber(dpy), POLLIN, 0};
+        p[n++] = {ConnectionNumber(s.dpy), POLLIN, 0};
     poll(p, n, timeout_ms);
 }

@@ -53,6 +53,9 @@ public:
     // Milliseconds until a frame may go out, 0 when one may now; UINT64_MAX
     // while there is nothing to show or the server still reads the last.
     uint64_t ms_until_frame(uint64_t now_ms) const;
+    // A frame is due, but the server has not yet said it read the last one:
+    // its completion should be read.
+    bool frame_waits(uint64_t now_ms) const;
     // Shortens a wait of *timeout_ms (UINT64_MAX: none) to wake for a frame
     // held back to keep the rate, unless the wait ends within a frame of it
     // anyway: a program that draws on a timer gets its frames on its ticks.
@@ -61,6 +64,12 @@ public:
     void present(uint64_t now_ms);
     // When the last frame went out (0: none yet).
     uint64_t last_present() const;
+
+    // Sleeps until timeout_ms passed (-1: no limit), a signal ends the
+    // program or, when watch_display, the display has something to read.
+    // What was asked of the server goes out first; whatever Xlib holds
+    // already is not waited for. The caller reads the events.
+    void sleep(int timeout_ms, bool watch_display);
 
     // True when e was the completion of this presenter's last frame.
     bool take_event(const _XEvent& e);
@@ -73,7 +82,3 @@ private:
     std::unique_ptr<State> s_;
 };
 
-// Sleeps until timeout_ms passed (-1: no limit), a signal ends the program
-// or, when watch_display, the display has something to read. Whatever Xlib
-// holds already is not waited for. The caller reads the events.
-void x11_sleep(_XDisplay* display, int timeout_ms, bool watch_display);
