@@ -1,0 +1,162 @@
+// The X11 presenter against a real server: what the window shows after a
+// frame is the platform's screen, pixel for pixel (each as its block at a
+// scale, black around it), for the first, whole frame and for the packed
+// rectangles of the next, on a 24-bit and a 16-bit display.
+#include "xserver.h"
+
+#include <poll.h>
+
+#include <string>
+
+#include "host/scale.h"
+#include "host/x11_present.h"
+#include "platform/host.h"
+
+// After GoogleTest, whose names Xlib's macros (None, Bool) would take.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace e2e;
+
+struct Case {
+    int depth;
+    int scale;
+};
+
+class PresenterOnX : public SaverOnX, public testing::WithParamInterface<Case> {
+protected:
+    static constexpr int kWindowW = 300, kWindowH = 220, kScreenW = 140, kScreenH = 100;
+
+    PresenterOnX() { server_args = {"-screen", "0", "400x300x" + std::to_string(GetParam().depth)}; }
+
+    void TearDown() override
+    {
+        presenter.detach();
+        if (dpy)
+            XCloseDisplay(dpy);
+        platform_stop();
+        SaverOnX::TearDown();
+    }
+
+    void open()
+    {
+        dpy = XOpenDisplay(display.c_str());
+        ASSERT_NE(dpy, nullptr);
+        win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWindowW, kWindowH, 0, 0,
+                                  WhitePixel(dpy, DefaultScreen(dpy)));
+        XSelectInput(dpy, win, StructureNotifyMask);
+        XMapWindow(dpy, win);
+        for (XEvent e;;) {
+            XNextEvent(dpy, &e);
+            if (e.type == MapNotify)
+                break;
+        }
+        PlatformHostCallbacks cb;
+        cb.now_ms = [](void*) -> uint64_t { return 0; };
+        platform_start({.screen_width = kScreenW, .screen_height = kScreenH, .windows_directory = dir.c_str()}, cb);
+        std::string why;
+        ASSERT_TRUE(presenter.attach(dpy, win, &why)) << why;
+        ASSERT_TRUE(presenter.resize(kWindowW, kWindowH));
+        presenter.set_placement(place_screen(kWindowW, kWindowH, kScreenW, kScreenH, GetParam().scale));
+        presenter.set_frame_ms(0);
+        ASSERT_TRUE(presenter.shared_memory());
+    }
+
+    // Colours scattered over the screen, a different one each time.
+    void draw(int round)
+    {
+        HDC hdc = GetDC(0);
+        for (int i = 0; i < 150; i++) {
+            const int x = (i * 37 + round * 11) % (kScreenW - 3), y = (i * 53 + round * 7) % (kScreenH - 3);
+            HBRUSH b = CreateSolidBrush(RGB(i * 41 + round, 255 - i * 13, i * 89 + round * 50));
+            RECT r = {int16_t(x), int16_t(y), int16_t(x + 1 + i % 3), int16_t(y + 1 + (i + round) % 3)};
+            FillRect(hdc, &r, b);
+            DeleteObject(b);
+        }
+        ReleaseDC(0, hdc);
+    }
+
+    // Presents and waits for the server to say it read the frame.
+    void present(uint64_t now)
+    {
+        ASSERT_TRUE(presenter.has_work());
+        presenter.present(now);
+        XFlush(dpy);
+        for (;;) {
+            while (XPending(dpy)) {
+                XEvent e;
+                XNextEvent(dpy, &e);
+                if (presenter.take_event(e))
+                    return;
+            }
+            pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+            ASSERT_GT(poll(&p, 1, 5000), 0) << "no completion";
+        }
+    }
+
+    // The window's pixels against the screen's, channel by channel at the
+    // display's depth; the first difference, or "".
+    std::string compare()
+    {
+        XImage* img = XGetImage(dpy, win, 0, 0, kWindowW, kWindowH, AllPlanes, ZPixmap);
+        if (!img)
+            return "no image";
+        const PlatformScreen screen = platform_screen();
+        const ScreenPlacement place = place_screen(kWindowW, kWindowH, kScreenW, kScreenH, GetParam().scale);
+        auto channel = [](unsigned long p, unsigned long mask) {
+            return unsigned((p & mask) >> __builtin_ctzl(mask));
+        };
+        auto bits = [](unsigned long mask) { return __builtin_popcountl(mask); };
+        std::string diff;
+        for (int y = 0; y < kWindowH && diff.empty(); y++)
+            for (int x = 0; x < kWindowW && diff.empty(); x++) {
+                const int sx = place.screen_x(x), sy = place.screen_y(y);
+                const bool inside = sx >= 0 && sy >= 0 && sx < kScreenW && sy < kScreenH;
+                const uint32_t want = inside ? screen.pixels[size_t(sy) * screen.pitch + sx] : 0;
+                const unsigned long got = XGetPixel(img, x, y);
+                const unsigned long masks[3] = {img->red_mask, img->green_mask, img->blue_mask};
+                for (int c = 0; c < 3; c++) {
+                    const unsigned w8 = (want >> (16 - 8 * c)) & 0xFF;
+                    if (channel(got, masks[c]) != w8 >> (8 - bits(masks[c])))
+                        diff = "pixel " + std::to_string(x) + "," + std::to_string(y) + " channel " +
+                               std::to_string(c) + ": " + std::to_string(channel(got, masks[c])) + " for " +
+                               std::to_string(w8);
+                }
+            }
+        XDestroyImage(img);
+        return diff;
+    }
+
+    Display* dpy = nullptr;
+    Window win = 0;
+    X11Presenter presenter;
+};
+
+TEST_P(PresenterOnX, TheWindowShowsTheScreenAfterTheWholeFrameAndAfterThePackedOnes)
+{
+    open();
+    if (HasFatalFailure())
+        return;
+    draw(0);
+    present(1);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(compare(), "") << "after the first frame";
+    for (int round = 1; round <= 3; round++) {
+        draw(round);
+        present(1 + round);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(compare(), "") << "after frame " << round + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnX,
+                         testing::Values(Case{24, 1}, Case{24, 2}, Case{16, 1}, Case{16, 2}),
+                         [](const testing::TestParamInfo<Case>& i) {
+                             return "Depth" + std::to_string(i.param.depth) + "Scale" + std::to_string(i.param.scale);
+                         });
+
+}  // namespace
