@@ -1,9 +1,8 @@
 // One whole tick of the saver as the screen sees it: the timer message
 // through the window procedure, the gas, the renderer's drawing into the
-// platform's screen, and the changed regions a host takes to present. A host
-// whose window surface the platform draws into takes only the list
-// (BM_SaverTick); one that keeps a surface of its own also copies them
-// (BM_SaverTickCopy).
+// platform's screen, and the changed regions a host takes to present: the
+// list alone (BM_SaverTick), or also their pixels copied out one after the
+// other, as the X11 host packs them for the server (BM_SaverTickCopy).
 
 #include <benchmark/benchmark.h>
 
@@ -36,20 +35,22 @@ void saver_tick(benchmark::State& state, bool copy) {
     AppInit(hMainInstance, 0, SW_SHOWNORMAL, (LPSTR) "/s");
     host.run_for(30000);  // 3000 ticks, as bench_core: the kicks spread through the gas
 
-    // The host's copy of the screen, into which the changed regions go.
-    std::vector<uint32_t> surface(copy ? static_cast<size_t>(width) * height : 0);
+    // The host's image, into which the changed regions go one after the other.
+    std::vector<uint32_t> packed(copy ? static_cast<size_t>(width) * height : 0);
     RECT dirty[256];
     for (auto _ : state) {
         SendMessage(hMainWindow, WM_TIMER, ID_TIMER, 0);
         const PlatformScreen screen = platform_screen();
         const size_t n = platform_take_dirty(dirty, 256);
         if (!copy) continue;
-        for (size_t i = 0; i < n; i++)
-            for (int y = dirty[i].top; y < dirty[i].bottom; y++)
-                std::memcpy(&surface[static_cast<size_t>(y) * width + dirty[i].left],
-                            &screen.pixels[static_cast<size_t>(y) * screen.pitch + dirty[i].left],
-                            sizeof(uint32_t) * (dirty[i].right - dirty[i].left));
-        benchmark::DoNotOptimize(surface.data());
+        uint32_t* to = packed.data();
+        for (size_t i = 0; i < n; i++) {
+            const size_t w = static_cast<size_t>(dirty[i].right - dirty[i].left);
+            for (int y = dirty[i].top; y < dirty[i].bottom; y++, to += w)
+                std::memcpy(to, &screen.pixels[static_cast<size_t>(y) * screen.pitch + dirty[i].left],
+                            sizeof(uint32_t) * w);
+        }
+        benchmark::DoNotOptimize(packed.data());
     }
     DestroyWindow(hMainWindow);
     std::filesystem::remove_all(windir);

@@ -1,15 +1,22 @@
 // Shows the platform's screen on a real display through SDL2 and feeds the
 // display's input back in.
 //
-// The screen goes to the window's surface on SDL's software framebuffer. When
-// the surface's pixels are laid out as the screen's (32-bit XRGB, unscaled,
-// the whole screen inside), the platform draws straight into it; otherwise
-// the changed rectangles are copied over. Only what changed is presented, at
-// most once per refresh of the display (60 Hz when SDL cannot tell), before
-// the host blocks and every 100 ms while the program keeps too busy to wait;
-// the program's timers keep their own beat. While the program has nothing to do
-// the host sleeps in SDL until the next input or timer. A signal
-// (host/signals.h) wakes it and ends the program at once.
+// On X11 the screen goes out through host/x11_present.h: the changed
+// rectangles packed into shared memory, paced by the server's completions,
+// and the host sleeps in poll() on the signal pipe (and on the connection
+// when the wait is long), reading the connection every other tick of a 10 ms
+// timer, with the frames, and having SDL look only when something other than
+// a completion came (or every 100 ms, for SDL's own timers). Elsewhere the
+// screen goes to the window's surface on SDL's software framebuffer: when the
+// surface's pixels are laid out as the screen's (32-bit XRGB, unscaled, the
+// whole screen inside), the platform draws straight into it; otherwise the
+// changed rectangles are copied over, and the host sleeps in SDL.
+//
+// Either way only what changed is presented, at most once per refresh of the
+// display (60 Hz when SDL cannot tell), before the host blocks and every
+// 100 ms while the program keeps too busy to wait; the program's timers keep
+// their own beat. A signal (host/signals.h) wakes the host and ends the
+// program at once.
 //
 // Monitors: full screen, each monitor gets a borderless window of its own
 // size and place (so it covers it without a window manager; under one it is

@@ -6,11 +6,12 @@
 // structure (size, destruction) and exposures. No input is taken from it and
 // the pointer is left alone: that program owns input, blanking and locking.
 //
-// Drawing: the changed rectangles are copied into an image in shared memory
-// (MIT-SHM) and put into the window, the next frame waiting for the server's
+// Drawing: through host/x11_present.h, the changed rectangles packed into
+// shared memory (MIT-SHM), the next frame waiting for the server's
 // completion event rather than a round trip; without shared memory (a
-// remote display) the image is sent with XPutImage. At most one frame goes
-// out per kFrameMs.
+// remote display) the packed image goes with the requests. At most one
+// frame goes out per kFrameMs, and the connection is read at least every
+// 20 ms.
 //
 // The run ends, through the program's own end (platform_end_program), when
 // a signal comes, when the window is destroyed, or when it changes size;
