@@ -55,9 +55,6 @@ constexpr uint64_t kPresentAtLeastEveryMs = 100;
 // something came, and this often anyway (SDL keeps timers of its own, as for
 // a change of focus it confirms later).
 constexpr uint64_t kSdlPumpEveryMs = 100;
-// A wait this short does not watch the X connection: the events are read
-// when it ends, no later than this, and a frame's completion wakes nobody.
-constexpr uint64_t kReadLatencyMs = 20;
 
 // SDL cannot wait on a descriptor of ours, so a thread waits for the signal
 // pipe and wakes SDL's wait with an event of our own: the signal is seen at
@@ -650,7 +647,6 @@ struct SdlHost::State {
             return;
         open_window();
         sync_output();
-        limit_wait_for_present(&deadline, &forever);
         grab.hold();
         if (grab.holding()) {
             // Look again soon, whatever the next timer: other clients may
@@ -665,6 +661,7 @@ struct SdlHost::State {
         if (on_x11())
             return wait_x11(deadline, forever);
 #endif
+        limit_wait_for_present(&deadline, &forever);
         for (;;) {
             SDL_Event e;
             int got;
@@ -690,24 +687,18 @@ struct SdlHost::State {
     }
 
 #ifdef MOLVANE_HAVE_X11_PRESENT
-    // One sleep on the X connection and the signal pipe, then one look.
+    // One sleep on the signal pipe (and the X connection when it is long),
+    // then one look when one is due.
     void wait_x11(uint64_t deadline, bool forever)
     {
         const uint64_t now = SDL_GetTicks64();
         uint64_t timeout = forever ? UINT64_MAX : deadline > now ? deadline - now : 0;
-        x11.limit_wait(now, &timeout);
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             timeout = 0;  // pushed by SDL itself, or left from a look
-        const bool watch = timeout > kReadLatencyMs;
-        x11.sleep(timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)), watch);
+        const bool watched = x11.rest(now, timeout);
         if (end_on_signal())
             return;
-        // After a short sleep the connection is read when it has not been
-        // for a while, or when a frame waits for the last one's completion:
-        // with a 10 ms timer, every other tick, with the frames.
-        const uint64_t woke = SDL_GetTicks64();
-        if (watch || woke - last_poll >= kReadLatencyMs || x11.frame_waits(woke) ||
-            XEventsQueued(x11_display, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        if (x11.read_due(SDL_GetTicks64(), last_poll, watched) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             drain();
         else
             grab.hold();
@@ -719,7 +710,7 @@ struct SdlHost::State {
         end_on_signal();
         open_window();
         uint64_t now = SDL_GetTicks64();
-        if (now - last_poll >= (on_x11() ? kReadLatencyMs : kPollEveryMs))
+        if (now - last_poll >= (on_x11() ? X11Presenter::kReadLatencyMs : kPollEveryMs))
             drain();
         if (now - last_present >= kPresentAtLeastEveryMs)
             sync_output();

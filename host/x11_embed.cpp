@@ -16,9 +16,6 @@ namespace {
 
 // No display shows more than this many frames a second worth the work.
 constexpr uint64_t kFrameMs = 16;
-// The server's events are read at least this often, and a wait this short
-// does not watch the connection: a frame's completion wakes nobody.
-constexpr uint64_t kReadLatencyMs = 20;
 // While the program keeps too busy to wait, what it drew is shown this often.
 constexpr uint64_t kPresentAtLeastEveryMs = 100;
 
@@ -115,7 +112,7 @@ struct X11EmbedHost::State {
         if (ended())
             return;
         const uint64_t now = monotonic_ms();
-        if (now - last_events >= kReadLatencyMs)
+        if (now - last_events >= X11Presenter::kReadLatencyMs)
             events();
         if (now - presenter.last_present() >= kPresentAtLeastEveryMs)
             present();
@@ -130,18 +127,8 @@ struct X11EmbedHost::State {
             return;
         present();
         const uint64_t now = monotonic_ms();
-        uint64_t timeout = forever ? UINT64_MAX : deadline > now ? deadline - now : 0;
-        presenter.limit_wait(now, &timeout);
-        const bool watch = timeout > kReadLatencyMs;
-        presenter.sleep(timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)), watch);
-        if (ended())
-            return;
-        // After a short sleep the connection is read when it has not been
-        // for a while, or when a frame waits for the last one's completion:
-        // with a 10 ms timer, every other tick, with the frames.
-        const uint64_t woke = monotonic_ms();
-        if (watch || woke - last_events >= kReadLatencyMs || presenter.frame_waits(woke) ||
-            XEventsQueued(dpy, QueuedAlready) > 0)
+        const bool watched = presenter.rest(now, forever ? UINT64_MAX : deadline > now ? deadline - now : 0);
+        if (!ended() && presenter.read_due(monotonic_ms(), last_events, watched))
             events();
     }
 };

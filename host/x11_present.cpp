@@ -425,21 +425,9 @@ uint64_t X11Presenter::ms_until_frame(uint64_t now) const
     return s.last_present + s.frame_ms - now;
 }
 
-bool X11Presenter::frame_waits(uint64_t now) const
-{
-    const State& s = *s_;
-    return s.pending && has_work() && now - s.last_present >= s.frame_ms;
-}
-
-void X11Presenter::limit_wait(uint64_t now, uint64_t* timeout) const
-{
-    const uint64_t until = ms_until_frame(now);
-    if (until != UINT64_MAX && (*timeout == UINT64_MAX || *timeout > until + s_->frame_ms))
-        *timeout = until;
-}
+uint64_t X11Presenter::last_present() const { return s_->last_present; }
 
 void X11Presenter::present(uint64_t now) { s_->present(now); }
-uint64_t X11Presenter::last_present() const { return s_->last_present; }
 
 bool X11Presenter::take_event(const XEvent& e)
 {
@@ -455,20 +443,32 @@ bool X11Presenter::take_event(const XEvent& e)
 int X11Presenter::completion_type() const { return s_->completion; }
 bool X11Presenter::shared_memory() const { return s_->shared; }
 
-void X11Presenter::sleep(int timeout_ms, bool watch_display)
+bool X11Presenter::rest(uint64_t now, uint64_t timeout)
 {
     State& s = *s_;
+    const uint64_t until = ms_until_frame(now);
+    if (until != UINT64_MAX && (timeout == UINT64_MAX || timeout > until + s.frame_ms))
+        timeout = until;
+    const bool watch = timeout > kReadLatencyMs;
     // A flush also reads the connection: it is left out when nothing was
     // asked since the last.
     if (NextRequest(s.dpy) != s.flushed_at)
         s.flush();
-    if (timeout_ms == 0 || XEventsQueued(s.dpy, QueuedAlready) > 0)
-        return;
+    if (timeout == 0 || XEventsQueued(s.dpy, QueuedAlready) > 0)
+        return watch;
     pollfd p[2];
     nfds_t n = 0;
     if (end_signal_fd() >= 0)
         p[n++] = {end_signal_fd(), POLLIN, 0};
-    if (watch_display || n == 0)
+    if (watch || n == 0)
         p[n++] = {ConnectionNumber(s.dpy), POLLIN, 0};
-    poll(p, n, timeout_ms);
+    poll(p, n, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)));
+    return watch;
+}
+
+bool X11Presenter::read_due(uint64_t now, uint64_t last_read, bool watched) const
+{
+    const State& s = *s_;
+    const bool frame_waits = s.pending && has_work() && now - s.last_present >= s.frame_ms;
+    return watched || now - last_read >= kReadLatencyMs || frame_waits || XEventsQueued(s.dpy, QueuedAlready) > 0;
 }

@@ -53,23 +53,26 @@ public:
     // Milliseconds until a frame may go out, 0 when one may now; UINT64_MAX
     // while there is nothing to show or the server still reads the last.
     uint64_t ms_until_frame(uint64_t now_ms) const;
-    // A frame is due, but the server has not yet said it read the last one:
-    // its completion should be read.
-    bool frame_waits(uint64_t now_ms) const;
-    // Shortens a wait of *timeout_ms (UINT64_MAX: none) to wake for a frame
-    // held back to keep the rate, unless the wait ends within a frame of it
-    // anyway: a program that draws on a timer gets its frames on its ticks.
-    void limit_wait(uint64_t now_ms, uint64_t* timeout_ms) const;
     // Sends what changed, when a frame is due.
     void present(uint64_t now_ms);
     // When the last frame went out (0: none yet).
     uint64_t last_present() const;
 
-    // Sleeps until timeout_ms passed (-1: no limit), a signal ends the
-    // program or, when watch_display, the display has something to read.
+    // The host's sleep: until timeout_ms from now (UINT64_MAX: no limit), a
+    // frame held back to keep the rate falls due (unless the wait ends
+    // within a frame of it anyway, so that a program drawing on a timer
+    // gets its frames on its ticks), or a signal ends the program. Only a
+    // long wait also watches the display: after a short one the events are
+    // read when it ends (read_due), and a frame's completion wakes nobody.
     // What was asked of the server goes out first; whatever Xlib holds
-    // already is not waited for. The caller reads the events.
-    void sleep(int timeout_ms, bool watch_display);
+    // already is not waited for. True when the display was watched.
+    bool rest(uint64_t now_ms, uint64_t timeout_ms);
+    // Whether the host should read the connection now, after a rest: when
+    // the display was watched, when it was last read kReadLatencyMs ago or
+    // more (with a 10 ms timer, every other tick), when a frame waits for
+    // the last one's completion, or when Xlib holds events already.
+    bool read_due(uint64_t now_ms, uint64_t last_read_ms, bool watched) const;
+    static constexpr uint64_t kReadLatencyMs = 20;
 
     // True when e was the completion of this presenter's last frame.
     bool take_event(const _XEvent& e);
