@@ -21,16 +21,16 @@ bool touch(const Rect& a, const Rect& b) { return a.l <= b.r && b.l <= a.r && a.
 
 // Folds together every pair of rectangles that overlap or touch, until none
 // do. A pass sorts by top edge and sweeps down, holding the rectangles that
-// still reach the current top edge; only one that grew sideways on the way
-// can have come to touch one the sweep had already left behind, so only
-// those are looked at again before another pass.
+// still reach the current top edge. Within a pass a rectangle that grows
+// downwards meets whatever comes below it; only one that grew sideways, or
+// two held ones joined through a third, can have come to touch one the sweep
+// had already left behind, and then another pass looks again.
 void merge_touching(std::vector<Rect>& d)
 {
     // Kept between calls, so that taking the list allocates nothing.
     static std::vector<uint64_t> order;  // top edge above, index below
     static std::vector<Rect> sorted;
     static std::vector<size_t> active;
-    static std::vector<size_t> grown;
     while (d.size() > 1) {
         order.clear();
         for (size_t i = 0; i < d.size(); ++i) order.push_back((uint64_t)((uint32_t)d[i].t ^ 0x80000000u) << 32 | i);
@@ -39,9 +39,8 @@ void merge_touching(std::vector<Rect>& d)
         for (uint64_t o : order) sorted.push_back(d[(uint32_t)o]);
         d.swap(sorted);
         size_t out = 0;
-        bool joined = false;
+        bool again = false;
         active.clear();
-        grown.clear();
         for (size_t i = 0; i < d.size(); ++i) {
             Rect cur = d[i];
             size_t into = SIZE_MAX;
@@ -63,7 +62,7 @@ void merge_touching(std::vector<Rect>& d)
                     ++j;
                 } else {
                     // Two held ones joined through this one: the later goes.
-                    joined = true;
+                    again = true;
                     d[into] = unite(d[into], d[k]);
                     d[k] = Rect{};
                     active[j] = active.back();
@@ -71,7 +70,7 @@ void merge_touching(std::vector<Rect>& d)
                     j = 0;  // the grown one may touch those looked at already
                 }
                 cur = d[into];
-                if (cur.l < before.l || cur.r > before.r) grown.push_back(into);
+                if (cur.l < before.l || cur.r > before.r) again = true;
             }
             if (into == SIZE_MAX) {
                 d[out] = cur;
@@ -79,15 +78,6 @@ void merge_touching(std::vector<Rect>& d)
             }
         }
         d.resize(out);
-        // Unless two held ones were joined, the kept ones are in order of
-        // their top edges.
-        bool again = joined;
-        for (size_t i = 0; i < grown.size() && !again; ++i) {
-            const Rect r = d[grown[i]];
-            if (r.empty()) continue;
-            for (size_t k = 0; k < out && d[k].t <= r.b && !again; ++k)
-                again = k != grown[i] && touch(d[k], r) && !d[k].empty();
-        }
         std::erase_if(d, [](const Rect& r) { return r.empty(); });
         if (!again) return;
     }
