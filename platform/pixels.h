@@ -16,9 +16,10 @@ inline void fill_pixels(uint32_t* row, size_t pitch, int w, int h, uint32_t px)
 {
     if (w <= 0) return;
     if (w <= 16 && w >= 4) {
-        // Two fixed-size stores that overlap in the middle cover any width
-        // in their range. The value stays in a register: reloading it from
-        // memory for every row can wait on the stores before it.
+        // Fixed-size stores that overlap where the width is no multiple of
+        // four cover any width in their range. The value stays in a
+        // register: reloading it from memory for every row can wait on the
+        // stores before it.
 #ifdef __SSE2__
         const __m128i v = _mm_set1_epi32((int)px);
         auto put = [&](uint32_t* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
@@ -26,13 +27,15 @@ inline void fill_pixels(uint32_t* row, size_t pitch, int w, int h, uint32_t px)
         const uint32_t run[4] = {px, px, px, px};
         auto put = [&](uint32_t* at) { std::memcpy(at, run, 16); };
 #endif
+        // Up to 12 pixels (an 11-pixel ball) take three stores, the last
+        // ending at the row's end; up to 16 take four.
         for (; h > 0; --h, row += pitch) {
             put(row);
-            if (w > 4) put(row + (w > 8 ? 4 : w - 4));
             if (w > 8) {
-                put(row + w - 8);
-                put(row + w - 4);
+                put(row + 4);
+                if (w > 12) put(row + w - 8);
             }
+            if (w > 4) put(row + w - 4);
         }
         return;
     }
@@ -77,14 +80,11 @@ inline void copy_pixels(uint32_t* dst, size_t dst_pitch, const uint32_t* src, si
 #endif
     for (; h > 0; --h, dst += dst_pitch, src += src_pitch) {
         move(dst, src);
-        if (w > 4) {
-            const int second = w > 8 ? 4 : w - 4;
-            move(dst + second, src + second);
-        }
         if (w > 8) {
-            move(dst + w - 8, src + w - 8);
-            move(dst + w - 4, src + w - 4);
+            move(dst + 4, src + 4);
+            if (w > 12) move(dst + w - 8, src + w - 8);
         }
+        if (w > 4) move(dst + w - 4, src + w - 4);
     }
 }
 
