@@ -8,7 +8,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 

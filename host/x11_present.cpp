@@ -286,7 +286,7 @@ struct X11Presenter::State {
 
     void present(uint64_t now)
     {
-        if (!image || !has_work())
+        if (!has_work())
             return;
         if (pending) {
             if (now - pending_since < kCompletionGiveUpMs)
@@ -294,7 +294,7 @@ struct X11Presenter::State {
             XSync(dpy, False);
             pending = false;
         }
-        if (presented && now - last_present < frame_ms)
+        if (!frame_due(now))
             return;
         const PlatformScreen screen = platform_screen();
         rects.clear();
@@ -334,7 +334,17 @@ struct X11Presenter::State {
         flushed_at = NextRequest(dpy);
     }
 
-    bool has_work() const { return need_full || platform_has_dirty(); }
+    bool has_work() const { return image && (need_full || platform_has_dirty()); }
+    // The rate lets a frame go out now.
+    bool frame_due(uint64_t now) const { return !presented || now - last_present >= frame_ms; }
+    // Milliseconds until a frame may go out, 0 when one may now; UINT64_MAX
+    // while there is nothing to show or the server still reads the last.
+    uint64_t ms_until_frame(uint64_t now) const
+    {
+        if (!has_work() || pending)
+            return UINT64_MAX;
+        return frame_due(now) ? 0 : last_present + frame_ms - now;
+    }
 };
 
 X11Presenter::X11Presenter() : s_(std::make_unique<State>()) {}
@@ -413,17 +423,7 @@ void X11Presenter::set_placement(const ScreenPlacement& place)
 
 void X11Presenter::set_frame_ms(uint64_t ms) { s_->frame_ms = ms; }
 void X11Presenter::show_all() { s_->need_full = true; }
-bool X11Presenter::has_work() const { return s_->image && s_->has_work(); }
-
-uint64_t X11Presenter::ms_until_frame(uint64_t now) const
-{
-    const State& s = *s_;
-    if (!has_work() || s.pending)
-        return UINT64_MAX;
-    if (!s.presented || now - s.last_present >= s.frame_ms)
-        return 0;
-    return s.last_present + s.frame_ms - now;
-}
+bool X11Presenter::has_work() const { return s_->has_work(); }
 
 uint64_t X11Presenter::last_present() const { return s_->last_present; }
 
@@ -440,13 +440,12 @@ bool X11Presenter::take_event(const XEvent& e)
     return true;
 }
 
-int X11Presenter::completion_type() const { return s_->completion; }
 bool X11Presenter::shared_memory() const { return s_->shared; }
 
 bool X11Presenter::rest(uint64_t now, uint64_t timeout)
 {
     State& s = *s_;
-    const uint64_t until = ms_until_frame(now);
+    const uint64_t until = s.ms_until_frame(now);
     if (until != UINT64_MAX && (timeout == UINT64_MAX || timeout > until + s.frame_ms))
         timeout = until;
     const bool watch = timeout > kReadLatencyMs;
@@ -469,6 +468,6 @@ bool X11Presenter::rest(uint64_t now, uint64_t timeout)
 bool X11Presenter::read_due(uint64_t now, uint64_t last_read, bool watched) const
 {
     const State& s = *s_;
-    const bool frame_waits = s.pending && has_work() && now - s.last_present >= s.frame_ms;
+    const bool frame_waits = s.pending && s.has_work() && s.frame_due(now);
     return watched || now - last_read >= kReadLatencyMs || frame_waits || XEventsQueued(s.dpy, QueuedAlready) > 0;
 }

@@ -50,9 +50,6 @@ public:
     void show_all();
     // Something waits to be shown.
     bool has_work() const;
-    // Milliseconds until a frame may go out, 0 when one may now; UINT64_MAX
-    // while there is nothing to show or the server still reads the last.
-    uint64_t ms_until_frame(uint64_t now_ms) const;
     // Sends what changed, when a frame is due.
     void present(uint64_t now_ms);
     // When the last frame went out (0: none yet).
@@ -76,8 +73,6 @@ public:
 
     // True when e was the completion of this presenter's last frame.
     bool take_event(const _XEvent& e);
-    // The event type of completions, -1 without shared memory.
-    int completion_type() const;
     bool shared_memory() const;
 
 private:
