@@ -1,6 +1,6 @@
 #include "host/gif_recorder.h"
 #include "gif_decode.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 #include <dirent.h>
 #include <gif_lib.h>

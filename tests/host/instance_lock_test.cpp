@@ -1,5 +1,5 @@
 #include "host/instance_lock.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 // The molvane executable's headless recordings, read back.
 #include "gif_decode.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 #include "host/scale.h"
 
 #include <sys/wait.h>

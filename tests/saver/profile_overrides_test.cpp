@@ -3,6 +3,7 @@
 #include "platform/host.h"
 #include "platform/win16.h"
 #include "saver/profile_overrides.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,15 @@ class ProfileOverrides : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = testing::TempDir() + "molvane-overrides-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(tmp_.path.empty());
+        root_ = tmp_.path;
         windir_ = root_ + "/windows";
         platform_set_windows_directory(windir_.c_str());
     }
     void TearDown() override
     {
         profile_overrides_clear();
-        fs::remove_all(root_);
+        EXPECT_TRUE(tmp_.remove());
     }
 
     // Every path under the test's folder with its bytes.
@@ -53,6 +53,7 @@ protected:
         return buf;
     }
 
+    TempDir tmp_{"overrides"};
     std::string root_, windir_;
 };
 

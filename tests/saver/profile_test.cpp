@@ -2,6 +2,7 @@
 #include "platform/host.h"
 #include "platform/win16.h"
 #include "saver/profile.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,11 @@ class ProfileFile : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = testing::TempDir() + "molvane-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(tmp_.path.empty());
+        root_ = tmp_.path;
         SetWindir(root_ + "/windows");
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { EXPECT_TRUE(tmp_.remove()); }
 
     std::string Path() const { return g_windir + "/" + kIni; }
 
@@ -112,6 +112,7 @@ protected:
         return tree;
     }
 
+    TempDir tmp_{"profile"};
     std::string root_;
 };
 
