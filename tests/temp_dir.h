@@ -1,6 +1,8 @@
 // A fresh folder under /tmp for one test, removed with all it holds.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,4 +31,15 @@ public:
     }
 
     std::string path;
+};
+
+// A test that runs in a fresh folder of its own, `dir`, gone after it.
+class InTempDir : public testing::Test {
+protected:
+    explicit InTempDir(const std::string& tag) : tmp(tag), dir(tmp.path) {}
+    void SetUp() override { ASSERT_FALSE(dir.empty()) << "no temporary folder"; }
+    void TearDown() override { EXPECT_TRUE(tmp.remove()); }
+
+    TempDir tmp;
+    std::string dir;
 };

@@ -19,14 +19,9 @@ namespace {
 
 constexpr int W = 8, H = 6;
 
-class GifRecorderTest : public testing::Test {
+class GifRecorderTest : public InTempDir {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(tmp.path.empty());
-        dir = tmp.path;
-        path = dir + "/out.gif";
-    }
+    GifRecorderTest() : InTempDir("gif"), path(dir + "/out.gif") {}
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;
@@ -39,8 +34,7 @@ protected:
         return names;
     }
 
-    TempDir tmp{"gif"};
-    std::string dir, path;
+    std::string path;
     std::vector<uint32_t> screen = std::vector<uint32_t>(W * H, 0);
 };
 

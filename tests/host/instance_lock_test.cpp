@@ -12,14 +12,9 @@
 
 namespace {
 
-class InstanceLockTest : public testing::Test {
+class InstanceLockTest : public InTempDir {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(tmp.path.empty());
-        dir = tmp.path;
-        folder = dir + "/a/b";  // missing: made on the way
-    }
+    InstanceLockTest() : InTempDir("lock"), folder(dir + "/a/b") {}  // missing: made on the way
 
     // What another process finds when it tries the lock now.
     InstanceLock::Result try_in_child()
@@ -35,8 +30,7 @@ protected:
         return WIFEXITED(status) ? InstanceLock::Result(WEXITSTATUS(status)) : InstanceLock::Result::Failed;
     }
 
-    TempDir tmp{"lock"};
-    std::string dir, folder;
+    std::string folder;
 };
 
 TEST_F(InstanceLockTest, AnotherProcessFindsItTakenUntilReleased)

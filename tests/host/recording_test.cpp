@@ -13,14 +13,9 @@
 
 namespace {
 
-class Recording : public testing::Test {
+class Recording : public InTempDir {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(tmp.path.empty());
-        dir = tmp.path;
-    }
-    void TearDown() override { EXPECT_TRUE(tmp.remove()); }
+    Recording() : InTempDir("rec") {}
 
     // The saver for a second of virtual time on a pinned clock, so that two
     // runs move the same balls.
@@ -33,9 +28,6 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
         return decode(gif);
     }
-
-    TempDir tmp{"rec"};
-    std::string dir;
 };
 
 TEST_F(Recording, ScaleShowsEveryPixelAsABlock)

@@ -17,26 +17,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProfileOverrides : public testing::Test {
+class ProfileOverrides : public InTempDir {
 protected:
+    ProfileOverrides() : InTempDir("overrides"), windir_(dir + "/windows") {}
     void SetUp() override
     {
-        ASSERT_FALSE(tmp_.path.empty());
-        root_ = tmp_.path;
-        windir_ = root_ + "/windows";
+        InTempDir::SetUp();
         platform_set_windows_directory(windir_.c_str());
     }
     void TearDown() override
     {
         profile_overrides_clear();
-        EXPECT_TRUE(tmp_.remove());
+        InTempDir::TearDown();
     }
 
     // Every path under the test's folder with its bytes.
     std::set<std::string> everything() const
     {
         std::set<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(root_)) {
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
             std::ifstream in(e.path(), std::ios::binary);
             std::stringstream all;
             if (e.is_regular_file())
@@ -53,8 +52,7 @@ protected:
         return buf;
     }
 
-    TempDir tmp_{"overrides"};
-    std::string root_, windir_;
+    const std::string windir_;
 };
 
 TEST_F(ProfileOverrides, OnlyTheirOwnNamesAreOverriddenAndNothingIsWritten)

@@ -37,15 +37,14 @@ void SetWindir(const std::string& dir)
 
 const char kIni[] = "control.ini";
 
-class ProfileFile : public testing::Test {
+class ProfileFile : public InTempDir {
 protected:
+    ProfileFile() : InTempDir("profile"), root_(dir) {}
     void SetUp() override
     {
-        ASSERT_FALSE(tmp_.path.empty());
-        root_ = tmp_.path;
+        InTempDir::SetUp();
         SetWindir(root_ + "/windows");
     }
-    void TearDown() override { EXPECT_TRUE(tmp_.remove()); }
 
     std::string Path() const { return g_windir + "/" + kIni; }
 
@@ -112,8 +111,7 @@ protected:
         return tree;
     }
 
-    TempDir tmp_{"profile"};
-    std::string root_;
+    const std::string root_;
 };
 
 class ProfileRead : public ProfileFile {};
