@@ -710,7 +710,12 @@ struct SdlHost::State {
         end_on_signal();
         open_window();
         uint64_t now = SDL_GetTicks64();
-        if (now - last_poll >= (on_x11() ? X11Presenter::kReadLatencyMs : kPollEveryMs))
+        uint64_t poll_every = kPollEveryMs;
+#ifdef MOLVANE_HAVE_X11_PRESENT
+        if (on_x11())
+            poll_every = X11Presenter::kReadLatencyMs;
+#endif
+        if (now - last_poll >= poll_every)
             drain();
         if (now - last_present >= kPresentAtLeastEveryMs)
             sync_output();
