@@ -21,6 +21,7 @@
 #include "host/scale.h"
 #include "host/sdl_host.h"
 #include "host/signals.h"
+#include "host/time_of_day.h"
 #ifdef MOLVANE_HAVE_X11_EMBED
 #include "host/x11_embed.h"
 #endif
@@ -39,16 +40,6 @@ constexpr uint64_t kFrameMs = 20;  // GIF's fastest delay that viewers honour
 // the program did not end, and given up after the last.
 constexpr uint64_t kQuitAgainMs = 1000;
 constexpr uint64_t kQuitGiveUpMs = 60000;
-
-// The physics reads the time of day through the platform, so --clock pins it.
-void time_of_day_from_platform(timeb_ms* tb)
-{
-    uint32_t sec = 0;
-    uint16_t ms = 0;
-    platform_time_of_day(&sec, &ms);
-    tb->time = sec;
-    tb->millitm = ms;
-}
 
 // On a real display --seconds ends the run after that many real seconds:
 // wraps the SDL host's callbacks to ask the program to end when time is up.

@@ -18,6 +18,7 @@
 #include "core/molvane.h"
 #include "core/ran0.h"
 #include "host/headless.h"
+#include "host/time_of_day.h"
 #include "platform/probe.h"
 #include "resources/molvane_module.h"
 #include "shell/skeleton.h"
@@ -105,15 +106,9 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay) {
     o.height = kHeight;
     o.windows_directory = windir.string();
     HeadlessHost host(o);
-    // The gas is seeded from the time of day; read through the platform, as
-    // the molvane executable arranges, it is the host's pinned clock and every
-    // run is the same run.
-    set_ftime_source([](timeb_ms* tb) {
-        uint32_t sec = 0;
-        uint16_t ms = 0;
-        platform_time_of_day(&sec, &ms);
-        *tb = {sec, ms};
-    });
+    // The gas is seeded from the host's pinned clock, as the molvane
+    // executable arranges: every run is the same run.
+    set_ftime_source(time_of_day_from_platform);
     const HINSTANCE instance = platform_load_module(molvane_module);
 
     long double e0 = 0, worst = 0, travel = 0;
