@@ -39,11 +39,11 @@ const char kIni[] = "control.ini";
 
 class ProfileFile : public InTempDir {
 protected:
-    ProfileFile() : InTempDir("profile"), root_(dir) {}
+    ProfileFile() : InTempDir("profile") {}
     void SetUp() override
     {
         InTempDir::SetUp();
-        SetWindir(root_ + "/windows");
+        SetWindir(dir + "/windows");
     }
 
     std::string Path() const { return g_windir + "/" + kIni; }
@@ -63,10 +63,10 @@ protected:
         return all.str();
     }
 
-    static std::set<std::string> Names(const std::string& dir)
+    static std::set<std::string> Names(const std::string& folder)
     {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
         return names;
     }
 
@@ -110,8 +110,6 @@ protected:
         }
         return tree;
     }
-
-    const std::string root_;
 };
 
 class ProfileRead : public ProfileFile {};
@@ -211,7 +209,7 @@ TEST_F(ProfileRead, WrittenValuesReadBackByteForByte)
 TEST_F(ProfileRead, LfAndCrlfFiles)
 {
     for (std::string eol : {"\n", "\r\n"}) {
-        std::string path = root_ + "/abs.ini";  // a name with a folder is taken as it is
+        std::string path = dir + "/abs.ini";  // a name with a folder is taken as it is
         Put("[S]" + eol + "a=one" + eol + "b=two", path);
         EXPECT_EQ(Str("S", "a", "", path.c_str()), "one");
         EXPECT_EQ(Str("S", "b", "", path.c_str()), "two");
@@ -221,11 +219,11 @@ TEST_F(ProfileRead, LfAndCrlfFiles)
 
 TEST_F(ProfileWrite, CreatesFolderFileSectionAndKey)
 {
-    SetWindir(root_ + "/a/b/windows");
+    SetWindir(dir + "/a/b/windows");
     ASSERT_EQ(WritePrivateProfileString("ScreenSaver", "Password", "XYZ", kIni), TRUE);
     EXPECT_EQ(Slurp(Path()), "[ScreenSaver]\nPassword=XYZ\n");
-    EXPECT_EQ(Mode(root_ + "/a"), 0700u);
-    EXPECT_EQ(Mode(root_ + "/a/b"), 0700u);
+    EXPECT_EQ(Mode(dir + "/a"), 0700u);
+    EXPECT_EQ(Mode(dir + "/a/b"), 0700u);
     EXPECT_EQ(Mode(g_windir), 0700u);
     EXPECT_EQ(Mode(Path()), 0600u);
     EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
@@ -327,7 +325,7 @@ TEST_F(ProfileWrite, FolderThatCannotBeMadeFailsCleanly)
     EXPECT_EQ(WritePrivateProfileString("ScreenSaver", "Password", "XYZ", kIni), FALSE);
     EXPECT_EQ(GetPrivateProfileInt("ScreenSaver", "Password", 3, kIni), 3);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "molvane: cannot write " + Path() + ": Not a directory\n");
-    EXPECT_EQ(Names(root_), std::set<std::string>{"windows"});
+    EXPECT_EQ(Names(dir), std::set<std::string>{"windows"});
     EXPECT_EQ(Slurp(g_windir), "not a folder");
 }
 
@@ -461,13 +459,13 @@ TEST_F(ProfileWrite, BrokenAndOddFilesKeepEveryByteTheyDoNotOwn)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        fs::remove_all(root_);
+        fs::remove_all(dir);
         fs::create_directories(g_windir);
         Str("S", "k");  // no file: the next broken one is news again
-        row.make(root_, Path());
+        row.make(dir, Path());
         if (fs::is_regular_file(fs::symlink_status(Path())) && Mode(Path()) != 0444)
             fs::permissions(Path(), fs::perms(0600));
-        const std::map<std::string, std::string> before = Tree(root_);
+        const std::map<std::string, std::string> before = Tree(dir);
         const std::string j = row.changed.empty() ? "" : Str("T", "j", "none") + Str("S", "j", "none");
 
         testing::internal::CaptureStderr();
@@ -488,7 +486,7 @@ TEST_F(ProfileWrite, BrokenAndOddFilesKeepEveryByteTheyDoNotOwn)
         err = testing::internal::GetCapturedStderr();
         std::map<std::string, std::string> after = before;
         for (const auto& [name, text] : row.changed) after[name] = text;
-        EXPECT_EQ(Tree(root_), after);
+        EXPECT_EQ(Tree(dir), after);
         if (row.writeLine) {
             EXPECT_EQ(ok, FALSE);
             ExpectOneLine(err, Path());
