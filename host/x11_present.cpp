@@ -250,15 +250,13 @@ struct X11Presenter::State {
         const int k = place.scale;
         size_t at = 0;
         boxes.clear();
-        for (RECT& r : rects) {
+        for (RECT r : rects) {
             r.left = std::max(r.left, view.left);
             r.top = std::max(r.top, view.top);
             r.right = std::min(r.right, view.right);
             r.bottom = std::min(r.bottom, view.bottom);
-            if (r.left >= r.right || r.top >= r.bottom) {
-                r = RECT{};
+            if (r.left >= r.right || r.top >= r.bottom)
                 continue;
-            }
             Box b{place.x + r.left * k, place.y + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k, at, 0};
             b.pitch = pitch_for(b.w);
             const size_t bytes = size_t(b.pitch) * size_t(b.h);
@@ -266,12 +264,9 @@ struct X11Presenter::State {
                 return false;
             at = (at + bytes + kBoxAlign - 1) / kBoxAlign * kBoxAlign;
             at = std::min(at, capacity);
+            copy(screen, r, b);
             boxes.push_back(b);
         }
-        size_t i = 0;
-        for (const RECT& r : rects)
-            if (r.left < r.right)
-                copy(screen, r, boxes[i++]);
         return true;
     }
 
