@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "host/headless.h"
-#include "resources/molvane_module.h"
-#include "resources/resource.h"
-#include "saver/gasmain.h"
-#include "shell/skeleton.h"
+#include "program/molvane_module.h"
+#include "program/resource.h"
+#include "program/gasmain.h"
+#include "program/skeleton.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "host/gif_recorder.h"
 
-#include "saver/links.h"
+#include "platform/kernel/links.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>

@@ -27,10 +27,10 @@
 #endif
 #include "platform/host.h"
 #include "platform/win16.h"
-#include "resources/molvane_module.h"
-#include "resources/resource.h"
-#include "saver/gasmain.h"
-#include "saver/profile_overrides.h"
+#include "program/molvane_module.h"
+#include "program/resource.h"
+#include "program/gasmain.h"
+#include "platform/kernel/profile_overrides.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "platform/host.h"
 #include "platform/probe.h"
 #include "platform/module.h"
-#include "platform/screen_memory.h"
-#include "platform/pixels.h"
-#include "platform/region.h"
+#include "platform/gdi/screen_memory.h"
+#include "platform/gdi/pixels.h"
+#include "platform/gdi/region.h"
 #include "platform/win16.h"
 
 namespace plat {

@@ -1,5 +1,5 @@
 // The platform as a whole: its one state, start and stop.
-#include "platform/ui.h"
+#include "platform/user/ui.h"
 
 namespace plat {
 

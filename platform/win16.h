@@ -50,8 +50,8 @@ typedef HANDLE HHOOK;
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)((WORD)(hi))) << 16)))
 
 // ---- KERNEL: the profile file ---------------------------------------------
-// The profile calls live with the program's file access (saver/profile.cpp);
-// the platform only says where its Windows directory is.
+// The profile file itself: control.ini and its like in the Windows directory
+// (kernel/profile.cpp).
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
 UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LPCSTR lpszFilename);
 int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, LPSTR lpszReturnBuffer,

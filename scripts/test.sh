@@ -1,9 +1,9 @@
 #!/bin/sh
-# Sets Molvane up, builds everything and runs every test.
+# Sets Molvane up, builds everything and runs every test but the soak, which
+# scripts/soak.sh runs. Extra arguments go to cmake's configure;
+# $MOLVANE_CTEST_ARGS narrows the run further (for example "-L core").
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_BUILD:-$root/build}
 MOLVANE_TARGETS="" "$root/scripts/setup.sh" "$@"
-# $MOLVANE_CTEST_ARGS narrows the run, for example "-LE soak" to leave out
-# the ten-million-tick soak (about ten minutes).
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" ${MOLVANE_CTEST_ARGS:-}
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE soak ${MOLVANE_CTEST_ARGS:-}

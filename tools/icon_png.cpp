@@ -8,8 +8,8 @@
 
 #include "host/headless.h"
 #include "platform/win16.h"
-#include "resources/molvane_module.h"
-#include "resources/resource.h"
+#include "program/molvane_module.h"
+#include "program/resource.h"
 
 namespace {
 

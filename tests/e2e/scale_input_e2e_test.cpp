@@ -4,8 +4,8 @@
 #include "xserver.h"
 
 #include "host/headless.h"
-#include "resources/molvane_module.h"
-#include "shell/skeleton.h"
+#include "program/molvane_module.h"
+#include "program/skeleton.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host/sdl_host.h"
-#include "resources/resource.h"
-#include "shell/skeleton.h"
+#include "program/resource.h"
+#include "program/skeleton.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "resources/resource.h"
-#include "saver/gasmain.h"
-#include "shell/password.h"
-#include "shell/skeleton.h"
+#include "program/resource.h"
+#include "program/gasmain.h"
+#include "program/password.h"
+#include "program/skeleton.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

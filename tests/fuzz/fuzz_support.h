@@ -35,7 +35,7 @@ inline std::string fuzz_scratch_folder(const char* name) {
 
 #include "host/headless.h"
 #include "platform/probe.h"
-#include "resources/molvane_module.h"
+#include "program/molvane_module.h"
 
 // The program on a headless platform, set up once per process: runs of a
 // dialog cost milliseconds, a new platform far more.

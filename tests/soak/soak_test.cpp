@@ -20,8 +20,8 @@
 #include "host/headless.h"
 #include "host/time_of_day.h"
 #include "platform/probe.h"
-#include "resources/molvane_module.h"
-#include "shell/skeleton.h"
+#include "program/molvane_module.h"
+#include "program/skeleton.h"
 
 namespace {
 

@@ -1,0 +1,449 @@
+// GDI: text. One face, DejaVu Sans, found by name through fontconfig and read
+// with FreeType, drawn in one colour without smoothing as the screens of the
+// time showed it; TextOut, DrawText and the measurements the controls need.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/user/ui.h"
+
+namespace plat {
+
+namespace {
+
+// Where Windows-1252 puts characters that Latin-1 keeps for controls.
+const char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+unsigned unicode_of(BYTE c) { return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c; }
+
+struct Glyph {
+    bool loaded = false;
+    int advance = 0, left = 0, top = 0, width = 0, rows = 0;
+    std::vector<uint8_t> on;  // one byte a pixel, row after row
+};
+
+struct Sized {
+    FontMetrics metrics;
+    std::array<Glyph, 256> glyphs;
+};
+
+struct Face {
+    bool tried = false;
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    int current = 0;  // the pixel size set on the face
+    std::map<int, std::unique_ptr<Sized>> sizes;
+};
+
+constexpr char kDialogFamily[] = "DejaVu Sans";
+constexpr char kDialogFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool has_family(FcPattern* pattern, const char* family)
+{
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (name && !lstrcmpi(reinterpret_cast<const char*>(name), family)) return true;
+    return false;
+}
+
+Face& the_face()
+{
+    static Face f;
+    if (f.tried) return f;
+    f.tried = true;
+    if (FT_Init_FreeType(&f.lib)) {
+        f.lib = nullptr;
+        return f;
+    }
+    // The dialogs are laid out in this face's metrics, so it is asked for by
+    // name rather than as whatever "sans-serif" means on this machine.
+    FontChoice choice = find_font_file(kDialogFamily, {kDialogFontFile});
+    if (!choice.note.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, choice.note.c_str());
+    std::vector<std::string> paths;
+    if (!choice.file.empty()) paths.push_back(choice.file);
+    paths.emplace_back("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    for (const std::string& p : paths)
+        if (!FT_New_Face(f.lib, p.c_str(), 0, &f.face)) break;
+        else f.face = nullptr;
+    return f;
+}
+
+bool set_size(Face& f, int px)
+{
+    if (!f.face) return false;
+    if (f.current == px) return true;
+    if (FT_Set_Pixel_Sizes(f.face, 0, (FT_UInt)px)) return false;
+    f.current = px;
+    return true;
+}
+
+const Glyph& glyph(Sized& s, int px, BYTE c)
+{
+    Glyph& gl = s.glyphs[c];
+    if (gl.loaded) return gl;
+    gl.loaded = true;
+    gl.advance = std::max(1, px / 2);
+    Face& f = the_face();
+    unsigned u = unicode_of(c);
+    if (!u || !set_size(f, px)) return gl;
+    if (FT_Load_Char(f.face, u, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) return gl;
+    FT_GlyphSlot slot = f.face->glyph;
+    gl.advance = (int)((slot->advance.x + 32) >> 6);
+    const FT_Bitmap& bm = slot->bitmap;
+    gl.left = slot->bitmap_left;
+    gl.top = slot->bitmap_top;
+    gl.width = (int)bm.width;
+    gl.rows = (int)bm.rows;
+    gl.on.assign((size_t)gl.width * gl.rows, 0);
+    for (int y = 0; y < gl.rows; ++y) {
+        const unsigned char* row = bm.buffer + (std::ptrdiff_t)y * bm.pitch;
+        for (int x = 0; x < gl.width; ++x) {
+            bool set = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
+            gl.on[(size_t)y * gl.width + x] = set;
+        }
+    }
+    return gl;
+}
+
+Sized& sized(int px)
+{
+    px = std::clamp(px, 4, 200);
+    Face& f = the_face();
+    auto it = f.sizes.find(px);
+    if (it != f.sizes.end()) return *it->second;
+    auto s = std::make_unique<Sized>();
+    Sized& ref = *s;
+    f.sizes[px] = std::move(s);
+    FontMetrics& m = ref.metrics;
+    if (set_size(f, px)) {
+        const FT_Size_Metrics& sm = f.face->size->metrics;
+        m.ascent = (int)((sm.ascender + 63) >> 6);
+        m.descent = (int)((-sm.descender + 63) >> 6);
+        m.height = m.ascent + m.descent;
+    } else {
+        m.ascent = px;
+        m.descent = px / 4 + 1;
+        m.height = m.ascent + m.descent;
+    }
+    // The average width of the letters, as the dialog units take it.
+    int sum = 0;
+    for (int c = 'a'; c <= 'z'; ++c) sum += glyph(ref, px, (BYTE)c).advance + glyph(ref, px, (BYTE)(c - 32)).advance;
+    m.ave_width = std::max(1, (sum + 26) / 52);
+    m.max_width = 1;
+    for (int c = 0x20; c < 0x100; ++c) m.max_width = std::max(m.max_width, glyph(ref, px, (BYTE)c).advance);
+    return ref;
+}
+
+std::map<int, HFONT>& point_fonts()
+{
+    static std::map<int, HFONT> fonts;
+    return fonts;
+}
+
+bool is_mono_dc(DC& dc)
+{
+    if (!dc.memory) return false;
+    Bitmap* b = get<Bitmap>(dc.bitmap);
+    return b && b->mono;
+}
+
+}  // namespace
+
+FontChoice find_font_file(const char* family, const std::vector<std::string>& known_files)
+{
+    FontChoice out;
+    std::string substitute;
+    if (FcInit()) {
+        if (FcPattern* pat = FcPatternCreate()) {
+            FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+            FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+            FcDefaultSubstitute(pat);
+            FcResult result;
+            if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+                    if (has_family(match, family)) out.file = reinterpret_cast<const char*>(file);
+                    else substitute = reinterpret_cast<const char*>(file);
+                }
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pat);
+        }
+        // Only the file was wanted: fontconfig lets go of all it holds.
+        FcFini();
+    }
+    if (!out.file.empty()) return out;
+    // Fontconfig may not know a face that is there all the same.
+    for (const std::string& f : known_files)
+        if (access(f.c_str(), R_OK) == 0) {
+            out.file = f;
+            return out;
+        }
+    out.file = substitute;
+    out.note = std::string("the font ") + family + " is not installed; the dialogs use " +
+               (substitute.empty() ? "another face" : substitute) + " instead and may be laid out differently";
+    return out;
+}
+
+void fonts_start() { point_fonts().clear(); }
+
+int font_pixels(HGDIOBJ font)
+{
+    Font* f = get<Font>(font);
+    return f && f->pixels ? f->pixels : kStandardPixels;
+}
+
+HFONT font_for_points(int points)
+{
+    points = std::clamp(points, 1, 144);
+    auto& fonts = point_fonts();
+    auto it = fonts.find(points);
+    if (it != fonts.end() && get<Font>(it->second)) return it->second;
+    HFONT h = 0;
+    Font* f = make<Font>(&h);
+    if (!f) return 0;
+    f->stock = true;  // lives as long as the platform; DeleteObject leaves it
+    f->pixels = (points * 96 + 36) / 72;
+    fonts[points] = h;
+    return h;
+}
+
+FontMetrics font_metrics(int pixels) { return sized(pixels).metrics; }
+
+int char_advance(int pixels, BYTE ch) { return glyph(sized(pixels), std::clamp(pixels, 4, 200), ch).advance; }
+
+int text_width(int pixels, const char* s, int n)
+{
+    Sized& z = sized(pixels);
+    int px = std::clamp(pixels, 4, 200), w = 0;
+    for (int i = 0; i < n; ++i) w += glyph(z, px, (BYTE)s[i]).advance;
+    return w;
+}
+
+void draw_text_run(DC& dc, int x, int y, const char* s, int n, uint32_t colour, int pixels, const Rect* clip)
+{
+    ensure_clip(dc);
+    Surface surf = surface_of(dc);
+    if (!surf.px || n <= 0) return;
+    if (is_mono_dc(dc)) colour = (((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF)) >= 384 ? 0xFFFFFF : 0;
+    Sized& z = sized(pixels);
+    int px = std::clamp(pixels, 4, 200);
+    int baseline = y + z.metrics.ascent;
+    Rect bounds{0, 0, surf.width, surf.height};
+    if (clip) bounds = intersect(bounds, *clip);
+    int pen = x;
+    for (int i = 0; i < n; ++i) {
+        const Glyph& gl = glyph(z, px, (BYTE)s[i]);
+        Rect gr{pen + gl.left, baseline - gl.top, pen + gl.left + gl.width, baseline - gl.top + gl.rows};
+        pen += gl.advance;
+        if (gr.empty()) continue;
+        for (const Rect& c : dc.clip.rects()) {
+            Rect piece = intersect(intersect(gr, c), bounds);
+            if (piece.empty()) continue;
+            for (int yy = piece.t; yy < piece.b; ++yy) {
+                const uint8_t* src = &gl.on[(size_t)(yy - gr.t) * gl.width];
+                uint32_t* row = surf.px + (size_t)yy * surf.pitch;
+                for (int xx = piece.l; xx < piece.r; ++xx)
+                    if (src[xx - gr.l]) row[xx] = colour;
+            }
+            if (surf.screen) mark_dirty(piece);
+        }
+    }
+}
+
+namespace {
+
+// A text as it shows: the characters without their "&" marks, and which of
+// them is underlined.
+struct Shown {
+    std::string chars;
+    int underline = -1;
+};
+
+Shown strip_prefix(const char* s, int n, bool prefix)
+{
+    Shown out;
+    for (int i = 0; i < n; ++i) {
+        if (prefix && s[i] == '&') {
+            if (i + 1 < n && s[i + 1] == '&') {
+                out.chars += '&';
+                ++i;
+                continue;
+            }
+            if (i + 1 < n && out.underline < 0) out.underline = (int)out.chars.size();
+            continue;
+        }
+        out.chars += s[i];
+    }
+    return out;
+}
+
+struct Line {
+    int start, len;  // in Shown::chars
+};
+
+std::vector<Line> break_lines(const std::string& t, int px, UINT fmt, int width)
+{
+    std::vector<Line> lines;
+    const int n = (int)t.size();
+    int i = 0;
+    bool single = fmt & DT_SINGLELINE;
+    while (i <= n) {
+        int end = i;
+        while (end < n && (single || (t[end] != '\n' && t[end] != '\r'))) ++end;
+        if ((fmt & DT_WORDBREAK) && !single) {
+            // Greedy: as many words as fit; a word too long stands alone.
+            int s = i;
+            while (true) {
+                int best = -1, j = s;
+                while (j < end) {
+                    int k = j;
+                    while (k < end && t[k] != ' ') ++k;
+                    if (text_width(px, &t[s], k - s) > width && best >= 0) break;
+                    best = k;
+                    while (k < end && t[k] == ' ') ++k;
+                    j = k;
+                    if (j >= end) best = end;
+                }
+                if (best < 0) best = end;
+                int len = best - s;
+                while (len > 0 && t[s + len - 1] == ' ') --len;
+                lines.push_back({s, len});
+                s = best;
+                while (s < end && t[s] == ' ') ++s;
+                if (s >= end) break;
+            }
+        } else {
+            lines.push_back({i, end - i});
+        }
+        if (end >= n) break;
+        i = end + 1;
+        if (t[end] == '\r' && i < n && t[i] == '\n') ++i;
+    }
+    return lines;
+}
+
+}  // namespace
+
+}  // namespace plat
+
+using namespace plat;
+
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR s, int n)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || !s) return FALSE;
+    if (n < 0) n = lstrlen(s);
+    int px = font_pixels(dc->font);
+    to_device(*dc, x, y);
+    if (dc->bk_mode == OPAQUE)
+        fill_solid(*dc, {x, y, x + text_width(px, s, n), y + font_metrics(px).height}, to_pixel(dc->bk_color));
+    draw_text_run(*dc, x, y, s, n, to_pixel(dc->text_color), px, nullptr);
+    return TRUE;
+}
+
+DWORD GetTextExtent(HDC hdc, LPCSTR s, int n)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || !s) return 0;
+    if (n < 0) n = lstrlen(s);
+    int px = font_pixels(dc->font);
+    return (DWORD)MAKELONG(text_width(px, s, n), font_metrics(px).height);
+}
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || !tm) return FALSE;
+    FontMetrics m = font_metrics(font_pixels(dc->font));
+    *tm = TEXTMETRIC{};
+    tm->tmHeight = (int16_t)m.height;
+    tm->tmAscent = (int16_t)m.ascent;
+    tm->tmDescent = (int16_t)m.descent;
+    tm->tmAveCharWidth = (int16_t)m.ave_width;
+    tm->tmMaxCharWidth = (int16_t)m.max_width;
+    tm->tmWeight = 400;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFF;
+    tm->tmDefaultChar = 0x80;
+    tm->tmBreakChar = 0x20;
+    tm->tmPitchAndFamily = 0x22;  // variable pitch, swiss
+    tm->tmDigitizedAspectX = 96;
+    tm->tmDigitizedAspectY = 96;
+    return TRUE;
+}
+
+int DrawText(HDC hdc, LPCSTR s, int n, LPRECT rc, UINT fmt)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc || !s || !rc) return 0;
+    if (n < 0) n = lstrlen(s);
+    int px = font_pixels(dc->font);
+    FontMetrics m = font_metrics(px);
+    Shown shown = strip_prefix(s, n, !(fmt & DT_NOPREFIX));
+    if (fmt & DT_EXPANDTABS) {
+        std::string expanded;
+        for (char c : shown.chars) {
+            if (c != '\t') {
+                expanded += c;
+                continue;
+            }
+            do expanded += ' ';
+            while (expanded.size() % 8);
+        }
+        shown.chars = expanded;
+    }
+    int width = rc->right - rc->left;
+    std::vector<Line> lines = break_lines(shown.chars, px, fmt, width);
+    int height = (int)lines.size() * m.height;
+    if (fmt & DT_CALCRECT) {
+        int w = 0;
+        for (const Line& l : lines) w = std::max(w, text_width(px, &shown.chars[l.start], l.len));
+        rc->right = (int16_t)(rc->left + w);
+        rc->bottom = (int16_t)(rc->top + height);
+        return height;
+    }
+    int top = rc->top;
+    if (fmt & DT_SINGLELINE) {
+        if (fmt & DT_VCENTER) top = rc->top + (rc->bottom - rc->top - m.height) / 2;
+        else if (fmt & DT_BOTTOM) top = rc->bottom - m.height;
+    }
+    Rect clip = to_device(*dc, rc->left, rc->top, rc->right, rc->bottom);
+    const Rect* cl = (fmt & DT_NOCLIP) ? nullptr : &clip;
+    uint32_t fg = to_pixel(dc->text_color);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        int w = text_width(px, &shown.chars[l.start], l.len);
+        int x = rc->left;
+        if (fmt & DT_CENTER) x = rc->left + (width - w) / 2;
+        else if (fmt & DT_RIGHT) x = rc->right - w;
+        int y = top + (int)i * m.height;
+        to_device(*dc, x, y);
+        if (dc->bk_mode == OPAQUE) {
+            Rect back = intersect({x, y, x + w, y + m.height}, cl ? *cl : Rect{x, y, x + w, y + m.height});
+            fill_solid(*dc, back, to_pixel(dc->bk_color));
+        }
+        draw_text_run(*dc, x, y, &shown.chars[l.start], l.len, fg, px, cl);
+        int u = shown.underline - l.start;
+        if (u >= 0 && u < l.len) {
+            int ux = x + text_width(px, &shown.chars[l.start], u);
+            int uw = char_advance(px, (BYTE)shown.chars[shown.underline]);
+            Rect line{ux, y + m.ascent + 1, ux + uw, y + m.ascent + 2};
+            fill_solid(*dc, cl ? intersect(line, *cl) : line, fg);
+        }
+    }
+    return height;
+}

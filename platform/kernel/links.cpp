@@ -1,0 +1,29 @@
+#include "platform/kernel/links.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+int FollowLinks(const std::string& path, std::string* target)
+{
+    const int kMaxLinks = 40;
+    std::string at = path;
+    for (int links = 0;; ++links) {
+        *target = at;
+        struct stat st;
+        if (lstat(at.c_str(), &st) < 0) return errno;
+        if (!S_ISLNK(st.st_mode)) return 0;
+        if (links == kMaxLinks) return ELOOP;
+        char to[PATH_MAX];
+        ssize_t n = readlink(at.c_str(), to, sizeof to);
+        if (n < 0) return errno;
+        if (n == 0) return ENOENT;
+        if ((size_t)n == sizeof to) return ENAMETOOLONG;
+        std::string next(to, (size_t)n);
+        size_t slash = at.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+        at = next;
+    }
+}

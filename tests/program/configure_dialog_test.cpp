@@ -1,0 +1,270 @@
+// The configure dialog as the user meets it: "molvane /c", driven by keys.
+#include <algorithm>
+#include <vector>
+
+#include "program/resource.h"
+#include "program/password.h"
+#include "tests/program/dialog_script.h"
+#include "tests/program/saver_fixture.h"
+
+namespace {
+
+class ConfigureTest : public SaverTest {
+protected:
+    std::string ini() const { return (windir_ / "control.ini").string(); }
+    // The keys of the saver's section as the file lists them.
+    std::vector<std::string> saver_lines() const {
+        std::vector<std::string> out;
+        std::istringstream in(file_text(ini()));
+        std::string line;
+        bool inside = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] == '[') inside = line == "[ScreenSaver.Molvane]";
+            else if (inside && !line.empty()) out.push_back(line);
+        }
+        return out;
+    }
+    int run_configure(Script& s) { return run("/c", s.now() + 1000); }
+};
+
+TEST_F(ConfigureTest, OpensWithTheStoredSettingsOrTheDefaults) {
+    struct Case {
+        const char* lines;
+        const char *interval, *balls, *speed;
+        bool protection;
+    } cases[] = {
+        {"", "10", "50", "201", false},
+        {"TimerInteval=25\nNumberOfBalls=250\nBallSpeed=7\nPWProtected=1", "25", "100", "7", true},
+        {"PWProtected=2", "10", "50", "201", true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings(c.lines);
+        Script s(host());
+        bool seen = false;
+        s.then([&] {
+            HWND d = GetActiveWindow();
+            seen = true;
+            EXPECT_EQ(text_of(d), "Molvane Screensaver");
+            EXPECT_EQ(item_text(d, ID_SETUPTIMER), c.interval);
+            EXPECT_EQ(item_text(d, ID_NRBALLS), c.balls);
+            EXPECT_EQ(item_text(d, ID_BALLSPEED), c.speed);
+            EXPECT_EQ(IsDlgButtonChecked(d, ID_PASSWORDPROTECTED) != 0, c.protection) << c.lines;
+            EXPECT_EQ(enabled(d, ID_SETPASSWORD), c.protection) << c.lines;
+            // The first tab stop has the focus, its text selected.
+            EXPECT_EQ(focus_id(), ID_SETUPTIMER);
+            EXPECT_EQ(SendMessage(GetFocus(), EM_GETSEL, 0, 0), MAKELONG(0, lstrlen(c.interval)));
+        });
+        const std::string before = file_text(ini());
+        s.key(VK_ESCAPE);
+        EXPECT_EQ(run_configure(s), 1);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(file_text(ini()), before);
+        TearDown();
+    }
+}
+
+TEST_F(ConfigureTest, ABallCountAboveAHundredBecomesAHundredAtTheThirdDigit) {
+    Script s(host());
+    std::vector<std::string> seen;
+    auto look = [&] { seen.push_back(item_text(GetActiveWindow(), ID_NRBALLS)); };
+    s.alt('N').then(look).type("1").then(look).type("5").then(look).type("0").then(look);
+    s.key(VK_RETURN);
+    EXPECT_EQ(run_configure(s), 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"50", "1", "15", "100"}));
+    EXPECT_EQ(saver_lines()[1], "NumberOfBalls=100");
+}
+
+TEST_F(ConfigureTest, OkWritesTheFourKeysInOrderInPlainDecimals) {
+    // No file at all; the interval field emptied reads as 0. The fields hold
+    // no more digits than they show.
+    Script s(host());
+    s.alt('N').type("7").alt('B').type("30095").alt('S').key(VK_DELETE).key(VK_RETURN);
+    EXPECT_EQ(run_configure(s), 1);
+    EXPECT_EQ(saver_lines(),
+              (std::vector<std::string>{"TimerInteval=0", "NumberOfBalls=7", "BallSpeed=300", "PWProtected=0"}));
+}
+
+TEST_F(ConfigureTest, CancelInEveryFormWritesNothing) {
+    struct Case {
+        const char* how;
+        std::function<void(Script&)> cancel;
+    } cases[] = {
+        {"Esc", [](Script& s) { s.key(VK_ESCAPE); }},
+        {"Cancel button", [](Script& s) { s.key(VK_TAB).key(VK_TAB).key(VK_TAB).key(VK_TAB).key(VK_TAB).key(VK_SPACE); }},
+        {"Alt+F4", [](Script& s) { s.chord({VK_MENU}, VK_F4); }},
+        {"system menu Close", [](Script& s) { s.chord({VK_MENU}, VK_SPACE).key('C'); }},
+        {"system menu by the keys", [](Script& s) { s.chord({VK_MENU}, VK_SPACE).key(VK_DOWN).key(VK_RETURN); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings("NumberOfBalls=20");
+        const std::string before = file_text(ini());
+        Script s(host());
+        s.alt('N').type("9").alt('P');
+        c.cancel(s);
+        const uint64_t stop = s.now() + 1000;
+        EXPECT_EQ(run("/c", stop), 1) << c.how;
+        EXPECT_LT(ended_at, stop) << c.how << ": the dialog closed by itself";
+        EXPECT_EQ(file_text(ini()), before) << c.how;
+        EXPECT_EQ(platform_live_windows(), 0) << c.how;
+        TearDown();
+    }
+}
+
+TEST_F(ConfigureTest, TheCheckBoxSwitchesProtectionAndTheSetPasswordButton) {
+    struct Case {
+        const char* keys;  // P: Alt+P, space: the space bar on the focused box
+        bool on;
+        const char* stored;  // PWProtected in the file, or null for none
+    } cases[] = {{"P", true, nullptr}, {"PP", false, nullptr}, {"P ", false, nullptr}, {"P  ", true, nullptr},
+                 // Any value but 0 is on, and one click turns it off.
+                 {"P", false, "2"},   {"PP", true, "2"},     {"", true, "2"},     {"P", false, "65535"}};
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.stored) settings(std::string("PWProtected=") + c.stored);
+        Script s(host());
+        for (const char* k = c.keys; *k; ++k) *k == 'P' ? s.alt('P') : s.key(VK_SPACE);
+        s.then([&] {
+            HWND d = GetActiveWindow();
+            EXPECT_EQ(IsDlgButtonChecked(d, ID_PASSWORDPROTECTED) != 0, c.on) << c.keys;
+            EXPECT_EQ(enabled(d, ID_SETPASSWORD), c.on) << c.keys;
+            EXPECT_EQ(bPassword != 0, c.on) << c.keys;
+        });
+        s.key(VK_RETURN);
+        EXPECT_EQ(run_configure(s), 1);
+        const std::vector<std::string> lines = saver_lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.on ? "PWProtected=1" : "PWProtected=0"), 1) << c.keys;
+        TearDown();
+    }
+}
+
+TEST_F(ConfigureTest, AltSReachesTheIntervalFieldThenSetPasswordWhenItIsEnabled) {
+    Script s(host());
+    std::vector<int> focus;
+    auto look = [&] { focus.push_back(focus_id()); };
+    // Protection off: the letter belongs to the interval field alone.
+    s.alt('N').alt('S').then(look);
+    // On: the two share it, and each press moves on without pressing.
+    s.alt('P').alt('S').then(look).alt('S').then(look).alt('S').then(look);
+    bool still_one_dialog = false;
+    s.then([&] { still_one_dialog = GetParent(GetActiveWindow()) == 0; });
+    s.key(VK_ESCAPE);
+    EXPECT_EQ(run_configure(s), 1);
+    EXPECT_EQ(focus, (std::vector<int>{ID_SETUPTIMER, ID_SETUPTIMER, ID_SETPASSWORD, ID_SETUPTIMER}));
+    EXPECT_TRUE(still_one_dialog);
+}
+
+TEST_F(ConfigureTest, AfterTheChangePasswordDialogTheFocusIsOnOk) {
+    settings("PWProtected=1");
+    Script s(host());
+    std::string inner;
+    int focus_after = 0;
+    s.alt('S').key(VK_RETURN).then([&] { inner = text_of(GetActiveWindow()); });
+    s.key(VK_ESCAPE).then([&] { focus_after = focus_id(); });
+    s.key(VK_ESCAPE);
+    EXPECT_EQ(run_configure(s), 1);
+    EXPECT_EQ(inner, "Change Password");
+    EXPECT_EQ(focus_after, IDOK);
+}
+
+TEST_F(ConfigureTest, F1AnywhereShowsTheHelpBoxAndTheDialogStaysOpen) {
+    struct Case {
+        const char* where;
+        std::function<void(Script&)> go;
+    } cases[] = {
+        {"interval field", [](Script&) {}},
+        {"check box", [](Script& s) { s.alt('P'); }},
+        {"OK button", [](Script& s) { s.key(VK_TAB).key(VK_TAB).key(VK_TAB); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Script s(host());
+        c.go(s);
+        HWND dialog = 0;
+        std::string caption, text;
+        bool back = false;
+        s.then([&] { dialog = GetActiveWindow(); });
+        s.key(VK_F1).then([&] {
+            caption = text_of(GetActiveWindow());
+            text = box_text();
+        });
+        s.key(VK_RETURN).then([&] { back = GetActiveWindow() == dialog && IsWindowEnabled(dialog); });
+        s.key(VK_ESCAPE);
+        EXPECT_EQ(run_configure(s), 1) << c.where;
+        EXPECT_EQ(caption, "Molvane") << c.where;
+        EXPECT_EQ(text, "Insert your call to WinHelp() here.") << c.where;
+        EXPECT_TRUE(back) << c.where;
+        TearDown();
+    }
+}
+
+TEST_F(ConfigureTest, AFailedWriteKeepsTheDialogOpenAndSaysWhyOnce) {
+    // A read-only control.ini is not rewritten; once it may be, OK works.
+    settings("NumberOfBalls=20");
+    const std::string before = file_text(ini());
+    std::filesystem::permissions(ini(), std::filesystem::perms(0444));
+    Script s(host());
+    std::string caption, text, after_box;
+    bool open_after = false;
+    s.alt('N').type("7").key(VK_RETURN).then([&] {
+        caption = text_of(GetActiveWindow());
+        text = box_text();
+    });
+    s.key(VK_RETURN).then([&] {
+        open_after = text_of(GetActiveWindow()) == "Molvane Screensaver";
+        after_box = file_text(ini());
+        std::filesystem::permissions(ini(), std::filesystem::perms(0600));
+    });
+    s.key(VK_RETURN);
+    testing::internal::CaptureStderr();
+    const uint64_t stop = s.now() + 1000;
+    EXPECT_EQ(run("/c", stop), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(ended_at, stop);
+    EXPECT_EQ(caption, "Molvane");
+    EXPECT_EQ(text, "The settings could not be saved.\n\n" + ini() + ": the file is read-only");
+    EXPECT_TRUE(open_after);
+    EXPECT_EQ(after_box, before);
+    EXPECT_EQ(err, "molvane: cannot write " + ini() + ": the file is read-only\n");
+    EXPECT_EQ(saver_lines(),
+              (std::vector<std::string>{"NumberOfBalls=7", "TimerInteval=10", "BallSpeed=201", "PWProtected=0"}));
+}
+
+LRESULT CALLBACK Plain(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+TEST_F(ConfigureTest, SlashCIsOwnedByTheActiveWindowOtherArgumentsByNone) {
+    struct Case {
+        const char* cmdline;
+        bool owned;
+    } cases[] = {{"/c", true}, {"-C", true}, {"c", true}, {"", false}, {"/cx", false}};
+    for (const Case& c : cases) {
+        SetUp();
+        host();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = Plain;
+        wc.hInstance = instance_;
+        wc.lpszClassName = "Desktop";
+        RegisterClass(&wc);
+        HWND desk = CreateWindow("Desktop", "Control Panel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0,
+                                 instance_, nullptr);
+        HWND owner = (HWND)-1;
+        bool disabled = false;
+        Script s(host());
+        s.then([&] {
+            owner = GetParent(GetActiveWindow());
+            disabled = !IsWindowEnabled(desk);
+        });
+        s.key(VK_ESCAPE);
+        EXPECT_EQ(run(c.cmdline, s.now() + 1000), 1) << c.cmdline;
+        EXPECT_EQ(owner, c.owned ? desk : 0) << c.cmdline;
+        EXPECT_EQ(disabled, c.owned) << c.cmdline;
+        EXPECT_TRUE(IsWindowEnabled(desk)) << c.cmdline;
+        EXPECT_EQ(hMainWindow, 0);
+        DestroyWindow(desk);
+        TearDown();
+    }
+}
+
+}  // namespace
