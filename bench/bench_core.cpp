@@ -9,14 +9,16 @@ int16_t screen_w, screen_h;
 void fixed_clock(timeb_ms* tb) { *tb = {700000000, 500}; }
 }  // namespace
 
-void gasgraph_getscrdim(int16_t* w, int16_t* h) {
+void gasgraph_getscrdim(int16_t* w, int16_t* h)
+{
     *w = screen_w;
     *h = screen_h;
 }
 void gasgraph_cirkel(int16_t, int16_t) {}
 void gasgraph_sletcirkel(int16_t, int16_t) {}
 
-static void BM_Tick(benchmark::State& state) {
+static void BM_Tick(benchmark::State& state)
+{
     screen_w = static_cast<int16_t>(state.range(1));
     screen_h = static_cast<int16_t>(state.range(2));
     set_ftime_source(fixed_clock);

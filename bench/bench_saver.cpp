@@ -19,7 +19,8 @@
 
 namespace {
 
-void saver_tick(benchmark::State& state, bool copy) {
+void saver_tick(benchmark::State& state, bool copy)
+{
     const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
     const auto windir = std::filesystem::temp_directory_path() / "molvane-bench";
     std::filesystem::create_directories(windir);
@@ -61,7 +62,8 @@ void BM_SaverTickCopy(benchmark::State& state) { saver_tick(state, true); }
 
 // The same balls and screens as bench_core, so that bench/table.sh can set
 // them side by side.
-void sizes(benchmark::internal::Benchmark* b) {
+void sizes(benchmark::internal::Benchmark* b)
+{
     b->ArgNames({"balls", "w", "h"});
     for (int balls : {10, 50, 100})
         for (auto [w, h] : {std::pair{640, 480}, {1920, 1080}, {3840, 2160}}) b->Args({balls, w, h});

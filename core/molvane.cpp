@@ -24,7 +24,8 @@ namespace {
 // Truncation toward zero into a 16-bit pixel coordinate. Out-of-range values
 // saturate instead of being undefined, so a ball far off a huge screen still
 // has a drawable (if invisible) pixel.
-int16_t heltal(long double v) {
+int16_t heltal(long double v)
+{
     if (!(v > -32768.0L)) return v != v ? 0 : -32768;
     if (v >= 32767.0L) return 32767;
     return static_cast<int16_t>(truncate_toward_zero(v));
@@ -33,7 +34,8 @@ int16_t heltal(long double v) {
 // Grid index of a drawn coordinate on a span of `laengde` pixels. A ball drawn
 // outside the span (a collision can leave it beyond a bound) is filed in the
 // nearest border cell; a span of no pixels files everything in cell 0.
-int celle(int16_t gammel, long double laengde) {
+int celle(int16_t gammel, long double laengde)
+{
     if (!(laengde > 0)) return 0;
     const long double q = static_cast<long double>(25 * static_cast<int32_t>(gammel)) / laengde;
     if (!(q > 0)) return 0;
@@ -48,12 +50,14 @@ long double ypos(const molekyle* m, long double tau) { return m->y0 + m->vy * (t
 
 // ---- Cell grid --------------------------------------------------------------
 
-void sletgrid() {
+void sletgrid()
+{
     for (auto& column : grid)
         for (auto& head : column) head = nullptr;
 }
 
-void tilfgrid(molekyle* a) {
+void tilfgrid(molekyle* a)
+{
     const int c = celle(a->gammelx, maxx + cirkelradius);
     const int r = celle(a->gammely, maxy + cirkelradius);
     a->next = grid[c][r];
@@ -62,7 +66,8 @@ void tilfgrid(molekyle* a) {
 
 // ---- Start-up and the time step --------------------------------------------
 
-void gas_initialiser(uint16_t mol, double temp) {
+void gas_initialiser(uint16_t mol, double temp)
+{
     maxmol = mol <= 100 ? mol : 100;
     temperatur = temp;
     gasgraph_getscrdim(&maxx, &maxy);
@@ -97,7 +102,8 @@ void gas_initialiser(uint16_t mol, double temp) {
     }
 }
 
-void gas_iterer() {
+void gas_iterer()
+{
     slag();
     kant();
     sletgrid();
@@ -111,20 +117,23 @@ void gas_iterer() {
 
 void gas_afslut() {}
 
-void setcirkel(molekyle* a) {
+void setcirkel(molekyle* a)
+{
     a->gammelx = heltal(xpos(a, t));
     a->gammely = heltal(ypos(a, t));
     gasgraph_cirkel(heltal(a->gammelx - cirkelradius), heltal(a->gammely - cirkelradius));
 }
 
-void flytcirkel(molekyle* a) {
+void flytcirkel(molekyle* a)
+{
     gasgraph_sletcirkel(heltal(a->gammelx - cirkelradius), heltal(a->gammely - cirkelradius));
     setcirkel(a);
 }
 
 // ---- Walls -------------------------------------------------------------------
 
-void testkant(molekyle* a) {
+void testkant(molekyle* a)
+{
     const long double R = cirkelradius;
     long double y, x, nt;
 
@@ -184,14 +193,16 @@ void testkant(molekyle* a) {
     }
 }
 
-void kantfelt(molekyle* list) {
+void kantfelt(molekyle* list)
+{
     while (list != nullptr) {
         testkant(list);
         list = list->next;
     }
 }
 
-void kant() {
+void kant()
+{
     for (int k = 0; k < 24; k++) {
         kantfelt(grid[k][0]);
         kantfelt(grid[24][k]);
@@ -202,7 +213,8 @@ void kant() {
 
 // ---- Pairs -------------------------------------------------------------------
 
-double brag(molekyle* a, molekyle* b) {
+double brag(molekyle* a, molekyle* b)
+{
     const long double R = cirkelradius;
     const long double T = t + tolerance;
 
@@ -214,12 +226,11 @@ double brag(molekyle* a, molekyle* b) {
     const long double ww = a->t0 * a->vy - b->t0 * b->vy;
 
     const long double c1 = tt * tt + yy * yy;
-    const long double c2 = 2 * (-a->t0 * (a->vx * a->vx + a->vy * a->vy) +
-                                (a->t0 + b->t0) * (a->vx * b->vx + a->vy * b->vy) -
-                                b->t0 * (b->vx * b->vx + b->vy * b->vy) + tt * ee + yy * rr);
+    const long double c2 =
+        2 * (-a->t0 * (a->vx * a->vx + a->vy * a->vy) + (a->t0 + b->t0) * (a->vx * b->vx + a->vy * b->vy) -
+             b->t0 * (b->vx * b->vx + b->vy * b->vy) + tt * ee + yy * rr);
     const long double c3 = -4 * R * R + qq * qq + ww * ww + ee * ee -
-                           2 * (a->t0 * (a->vx * ee + a->vy * rr) - b->t0 * (b->vx * ee + b->vy * rr)) +
-                           rr * rr;
+                           2 * (a->t0 * (a->vx * ee + a->vy * rr) - b->t0 * (b->vx * ee + b->vy * rr)) + rr * rr;
     const long double det = c2 * c2 - (4 * c1) * c3;
 
     if (det < 0) return ingenkollision;
@@ -237,7 +248,8 @@ double brag(molekyle* a, molekyle* b) {
     return ingenkollision;
 }
 
-void spejl(molekyle* a, molekyle* b, double tid) {
+void spejl(molekyle* a, molekyle* b, double tid)
+{
     a->x0 = a->x0 + a->vx * (tid - a->t0);
     a->y0 = a->y0 + a->vy * (tid - a->t0);
     b->x0 = b->x0 + b->vx * (tid - b->t0);
@@ -259,7 +271,8 @@ void spejl(molekyle* a, molekyle* b, double tid) {
 
 // ---- The sweep -----------------------------------------------------------------
 
-void slag() {
+void slag()
+{
     for (int r = 0; r < 24; r++) {
         slagheltfelt(grid[0][r], grid[1][r], grid[0][r + 1], grid[1][r + 1], nullptr);
         for (int c = 1; c < 24; c++)
@@ -270,11 +283,13 @@ void slag() {
     slagheltfelt(grid[24][24], nullptr, nullptr, nullptr, nullptr);
 }
 
-void slagheltfelt(molekyle* a, molekyle* list1, molekyle* list2, molekyle* list3, molekyle* list4) {
+void slagheltfelt(molekyle* a, molekyle* list1, molekyle* list2, molekyle* list3, molekyle* list4)
+{
     for (molekyle* b = a; b != nullptr; b = b->next) slagfelt(b, b->next, list1, list2, list3, list4);
 }
 
-void slagfelt(molekyle* a, molekyle* list0, molekyle* list1, molekyle* list2, molekyle* list3, molekyle* list4) {
+void slagfelt(molekyle* a, molekyle* list0, molekyle* list1, molekyle* list2, molekyle* list3, molekyle* list4)
+{
     long double best = (t + tidsskridt) + tolerance;
     molekyle* blist = nullptr;
 

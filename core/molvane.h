@@ -13,26 +13,26 @@
 #include "core/ran0.h"
 
 struct molekyle {
-    long double t0;      // clock value at which the centre was at (x0, y0)
-    long double x0;      // centre at t0, pixels from the left of the client area
-    long double y0;      // centre at t0, pixels from the top (downward positive)
-    long double vx;      // pixels per time unit
+    long double t0;  // clock value at which the centre was at (x0, y0)
+    long double x0;  // centre at t0, pixels from the left of the client area
+    long double y0;  // centre at t0, pixels from the top (downward positive)
+    long double vx;  // pixels per time unit
     long double vy;
-    int16_t gammelx;     // centre pixel of the last draw
+    int16_t gammelx;  // centre pixel of the last draw
     int16_t gammely;
-    molekyle* next;      // next ball of the same grid cell
+    molekyle* next;  // next ball of the same grid cell
 };
 
-const double cirkelradius = 5.0;     // ball radius; also the smallest centre coordinate
-const double tidsskridt = 0.1;       // clock advance per tick, and the collision window's length
-const long double tolerance = 1e-10; // a collision must lie at least this far ahead
-const double ingenkollision = 999999; // collision time reported when there is none
+const double cirkelradius = 5.0;       // ball radius; also the smallest centre coordinate
+const double tidsskridt = 0.1;         // clock advance per tick, and the collision window's length
+const long double tolerance = 1e-10;   // a collision must lie at least this far ahead
+const double ingenkollision = 999999;  // collision time reported when there is none
 
 extern molekyle a[100];
 extern uint16_t maxmol;
 extern molekyle* grid[25][25];  // [column][row]
 extern long double t;
-extern int16_t maxx, maxy;      // largest allowed centre coordinates
+extern int16_t maxx, maxy;  // largest allowed centre coordinates
 extern double temperatur;
 extern int32_t idum;
 

@@ -16,7 +16,8 @@ const int32_t IQ = 127773;
 const int32_t IR = 2836;
 const int32_t MASK = 123459876;
 
-void system_ftime(timeb_ms* tb) {
+void system_ftime(timeb_ms* tb)
+{
     using namespace std::chrono;
     const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     tb->time = static_cast<uint32_t>(ms / 1000);
@@ -31,7 +32,8 @@ void set_ftime_source(ftime_source_fn fn) { ftime_source = fn ? fn : system_ftim
 
 void ftime_ms(timeb_ms* tb) { ftime_source(tb); }
 
-float ran0(int32_t* idum) {
+float ran0(int32_t* idum)
+{
     int32_t k;
     float ans;
 
@@ -44,12 +46,14 @@ float ran0(int32_t* idum) {
     return ans;
 }
 
-uint16_t random(uint16_t top) {
+uint16_t random(uint16_t top)
+{
     const float r = ran0(&idum);
     return static_cast<uint16_t>(static_cast<long double>(r) * top);
 }
 
-void myrandomize() {
+void myrandomize()
+{
     timeb_ms tb;
     ftime_ms(&tb);
     idum = static_cast<int32_t>(tb.time + tb.millitm);

@@ -30,12 +30,10 @@ std::array<Rgb, 256> make_palette()
                                           0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     std::array<Rgb, 256> p{};
     int n = 0;
-    for (uint32_t c : standard)
-        p[n++] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+    for (uint32_t c : standard) p[n++] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
     for (int r = 0; r < 6; r++)
         for (int g = 0; g < 6; g++)
-            for (int b = 0; b < 6; b++)
-                p[n++] = {uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)};
+            for (int b = 0; b < 6; b++) p[n++] = {uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)};
     // Greys between the cube's, for the smoothed edges of text.
     for (int i = 1; n < kTransparent; i++) {
         uint8_t v = uint8_t(i * 255 / 24);
@@ -104,8 +102,7 @@ struct GifRecorder::State {
     {
         uint32_t key = (pixel & 0xFFFFFF) | 0x80000000u;
         CacheEntry& e = cache[((pixel & 0xFFFFFF) * 2654435761u) >> 20];
-        if (e.key == key)
-            return e.index;
+        if (e.key == key) return e.index;
         int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
         int best = 0;
         long best_d = -1;
@@ -115,8 +112,7 @@ struct GifRecorder::State {
             if (best_d < 0 || d < best_d) {
                 best_d = d;
                 best = i;
-                if (d == 0)
-                    break;
+                if (d == 0) break;
             }
         }
         e.key = key;
@@ -126,8 +122,7 @@ struct GifRecorder::State {
 
     void fail(const std::string& what, int gif_error)
     {
-        if (failed)
-            return;
+        if (failed) return;
         failed = true;
         const char* why = io_errno ? std::strerror(io_errno) : GifErrorString(gif_error);
         error = what + ": " + (why ? why : "error");
@@ -158,8 +153,7 @@ struct GifRecorder::State {
 
     void flush_pending(uint64_t until_cs)
     {
-        if (!pending.valid || failed)
-            return;
+        if (!pending.valid || failed) return;
         uint64_t delay = until_cs > pending.cs ? until_cs - pending.cs : 1;
         int first = int(std::min<uint64_t>(delay, kMaxDelay));
         put_image(pending.left, pending.top, pending.w, pending.h, pending.index.data(), pending.transparent, first);
@@ -182,8 +176,7 @@ int write_out(GifFileType* gif, const GifByteType* bytes, int len)
     int done = 0;
     while (done < len) {
         ssize_t n = write(s->fd, bytes + done, size_t(len - done));
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             s->io_errno = n < 0 ? errno : EIO;
             return done;
@@ -207,8 +200,7 @@ bool recording_target(const std::string& path, std::string* target, std::string*
         return false;
     }
     struct stat st;
-    if (!err && stat(target->c_str(), &st) != 0)
-        err = errno;
+    if (!err && stat(target->c_str(), &st) != 0) err = errno;
     if (err) {
         *error = "cannot record to " + path + ": " + std::strerror(err);
         return false;
@@ -223,8 +215,7 @@ bool recording_target(const std::string& path, std::string* target, std::string*
 std::string folder_of(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -233,15 +224,9 @@ std::string folder_of(const std::string& path)
 GifRecorder::GifRecorder() = default;
 GifRecorder::~GifRecorder() = default;
 
-void GifRecorder::abandon()
-{
-    s_.reset();
-}
+void GifRecorder::abandon() { s_.reset(); }
 
-int GifRecorder::frames_written() const
-{
-    return s_ ? s_->written : 0;
-}
+int GifRecorder::frames_written() const { return s_ ? s_->written : 0; }
 
 bool GifRecorder::begin(const std::string& path, int width, int height, uint64_t start_ms, std::string* error)
 {
@@ -278,8 +263,7 @@ bool GifRecorder::begin(const std::string& path, int width, int height, uint64_t
     }
     EGifSetGifVersion(s.gif, true);
     GifColorType colors[256];
-    for (int i = 0; i < 256; i++)
-        colors[i] = {s.palette[i].r, s.palette[i].g, s.palette[i].b};
+    for (int i = 0; i < 256; i++) colors[i] = {s.palette[i].r, s.palette[i].g, s.palette[i].b};
     ColorMapObject* map = GifMakeMapObject(256, colors);
     int rc = map ? EGifPutScreenDesc(s.gif, width, height, 8, 0, map) : GIF_ERROR;
     GifFreeMapObject(map);
@@ -300,8 +284,7 @@ bool GifRecorder::begin(const std::string& path, int width, int height, uint64_t
 
 void GifRecorder::frame(const uint32_t* pixels, int pitch, uint64_t time_ms)
 {
-    if (!s_ || !s_->gif || s_->failed)
-        return;
+    if (!s_ || !s_->gif || s_->failed) return;
     State& s = *s_;
     const int w = s.width, h = s.height;
     auto row = [&](int y) { return pixels + size_t(y) * pitch; };
@@ -312,23 +295,19 @@ void GifRecorder::frame(const uint32_t* pixels, int pitch, uint64_t time_ms)
     if (s.have_previous) {
         x0 = w, y0 = h, x1 = 0, y1 = 0;
         for (int y = 0; y < h; y++) {
-            if (std::memcmp(row(y), prev_row(y), size_t(w) * 4) == 0)
-                continue;
+            if (std::memcmp(row(y), prev_row(y), size_t(w) * 4) == 0) continue;
             y0 = std::min(y0, y);
             y1 = y + 1;
             const uint32_t* a = row(y);
             const uint32_t* b = prev_row(y);
             int l = 0;
-            while (a[l] == b[l])
-                l++;
+            while (a[l] == b[l]) l++;
             int r = w;
-            while (a[r - 1] == b[r - 1])
-                r--;
+            while (a[r - 1] == b[r - 1]) r--;
             x0 = std::min(x0, l);
             x1 = std::max(x1, r);
         }
-        if (y0 >= y1)
-            return;  // nothing changed: the pending frame lasts longer
+        if (y0 >= y1) return;  // nothing changed: the pending frame lasts longer
     }
 
     // Palette indices of the changed box; where the index did not change the
@@ -389,8 +368,7 @@ bool GifRecorder::finish(uint64_t end_ms, std::string* error)
     int err = 0;
     int rc = EGifCloseFile(s.gif, &err);
     s.gif = nullptr;
-    if (rc == GIF_ERROR)
-        s.fail("writing the recording", err);
+    if (rc == GIF_ERROR) s.fail("writing the recording", err);
     if (!s.failed && s.written == 0) {
         s.failed = true;
         s.error = "nothing to record: no frame came";

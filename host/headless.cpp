@@ -70,7 +70,10 @@ void HeadlessHost::run_due()
     }
 }
 
-void HeadlessHost::at(uint64_t t, std::function<void()> action) { events_.emplace(std::make_pair(t, seq_++), std::move(action)); }
+void HeadlessHost::at(uint64_t t, std::function<void()> action)
+{
+    events_.emplace(std::make_pair(t, seq_++), std::move(action));
+}
 
 void HeadlessHost::key_down_at(uint64_t t, WORD vk)
 {
@@ -120,8 +123,8 @@ void HeadlessHost::close_at(uint64_t t)
     at(t, [] { platform_request_close(); });
 }
 
-int HeadlessHost::run_winmain(int (*winmain)(HINSTANCE, HINSTANCE, LPSTR, int), HINSTANCE instance,
-                              const char* cmdline, HINSTANCE previous, int show)
+int HeadlessHost::run_winmain(int (*winmain)(HINSTANCE, HINSTANCE, LPSTR, int), HINSTANCE instance, const char* cmdline,
+                              HINSTANCE previous, int show)
 {
     std::string line = cmdline ? cmdline : "";
     return winmain(instance, previous, line.data(), show);
@@ -182,6 +185,7 @@ std::vector<uint32_t> HeadlessHost::screenshot() const
     PlatformScreen s = platform_screen();
     std::vector<uint32_t> out;
     out.reserve((size_t)s.width * s.height);
-    for (int y = 0; y < s.height; ++y) out.insert(out.end(), s.pixels + (size_t)y * s.pitch, s.pixels + (size_t)y * s.pitch + s.width);
+    for (int y = 0; y < s.height; ++y)
+        out.insert(out.end(), s.pixels + (size_t)y * s.pitch, s.pixels + (size_t)y * s.pitch + s.width);
     return out;
 }

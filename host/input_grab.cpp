@@ -273,8 +273,8 @@ void InputGrab::hold()
 #endif
     // While anything is missing (SDL's own view costs nothing to ask), it is
     // tried again every tick.
-    const bool missing = !held_ || SDL_GetGrabbedWindow() != window_ ||
-                         !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
+    const bool missing =
+        !held_ || SDL_GetGrabbedWindow() != window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
     if (missing && now - checked_at_ >= kRetryMs) due = true;
     if (due) take_back(now);
 }
@@ -331,8 +331,7 @@ void InputGrab::report_loss(bool keyboard, bool pointer, bool unknown)
         return;
     }
     const char* what = keyboard && pointer ? "the keyboard and the pointer" : keyboard ? "the keyboard" : "the pointer";
-    std::fprintf(stderr,
-                 "molvane: %s %s; other programs can still take that input from the password-protected saver\n",
+    std::fprintf(stderr, "molvane: %s %s; other programs can still take that input from the password-protected saver\n",
                  ever_held_ ? "lost and cannot take back" : "could not grab", what);
     std::fflush(stderr);
 }

@@ -9,10 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-InstanceLock::~InstanceLock()
-{
-    release();
-}
+InstanceLock::~InstanceLock() { release(); }
 
 void InstanceLock::release()
 {
@@ -37,14 +34,12 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder, std::strin
         return Result::Failed;
     }
     int rc;
-    do
-        rc = flock(fd, LOCK_EX | LOCK_NB);
+    do rc = flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         int e = errno;
         close(fd);
-        if (e == EWOULDBLOCK)
-            return Result::Taken;
+        if (e == EWOULDBLOCK) return Result::Taken;
         *error = "cannot lock " + path + ": " + std::strerror(e);
         return Result::Failed;
     }
@@ -55,8 +50,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder, std::strin
 std::string instance_lock_folder(const std::string& windows_directory)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return runtime;
+    if (runtime && runtime[0] == '/') return runtime;
     return windows_directory;
 }
 
@@ -68,15 +62,12 @@ bool make_private_folder(const std::string& path)
     }
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return true;
+        if (S_ISDIR(st.st_mode)) return true;
         errno = ENOTDIR;
         return false;
     }
     size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_private_folder(path.substr(0, slash)))
-        return false;
-    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
-        return true;
+    if (slash != std::string::npos && slash > 0 && !make_private_folder(path.substr(0, slash))) return false;
+    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
     return false;
 }

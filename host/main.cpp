@@ -113,8 +113,7 @@ struct HeadlessRun {
         host->at(t + 1, [this, t] {
             record(t);
             any_frame = true;
-            if (t + kFrameMs < end)
-                frame_at(t + kFrameMs);
+            if (t + kFrameMs < end) frame_at(t + kFrameMs);
         });
     }
 
@@ -122,8 +121,7 @@ struct HeadlessRun {
     void quit_at(uint64_t t)
     {
         host->at(t, [this, t] {
-            if (t - end >= kQuitGiveUpMs)
-                give_up();
+            if (t - end >= kQuitGiveUpMs) give_up();
             platform_end_program();
             quit_at(t + kQuitAgainMs);
         });
@@ -132,8 +130,7 @@ struct HeadlessRun {
     [[noreturn]] void give_up()
     {
         std::string error;
-        if (recorder && !recorder->finish(end, &error))
-            std::fprintf(stderr, "molvane: %s\n", error.c_str());
+        if (recorder && !recorder->finish(end, &error)) std::fprintf(stderr, "molvane: %s\n", error.c_str());
         std::fprintf(stderr, "molvane: the program did not end when asked to; stopping it\n");
         std::fflush(stderr);
         _exit(1);
@@ -153,8 +150,7 @@ int start_program(bool other_instance, std::string& cmdline)
 const char* program_string(UINT id)
 {
     for (const ModuleString& s : molvane_module.strings)
-        if (s.id == id)
-            return s.text;
+        if (s.id == id) return s.text;
     return "";
 }
 
@@ -209,8 +205,7 @@ void override_settings(const HostOptions& opt)
         const char* key;
     } settings[] = {{opt.balls, szNrBallsName}, {opt.speed, szBallSpeedName}, {opt.interval, szTimerIntevalName}};
     for (const auto& s : settings)
-        if (s.value >= 0)
-            profile_override(file, section, s.key, std::to_string(s.value));
+        if (s.value >= 0) profile_override(file, section, s.key, std::to_string(s.value));
 }
 
 // The program on a display's host, from the platform's start to its stop.
@@ -222,8 +217,7 @@ void run_on(const PlatformHostCallbacks& callbacks, int width, int height, const
     config.screen_height = height;
     config.windows_directory = windir.c_str();
     platform_start(config, callbacks);
-    if (opt.has_clock)
-        platform_pin_time_of_day(opt.clock_sec, opt.clock_ms);
+    if (opt.has_clock) platform_pin_time_of_day(opt.clock_sec, opt.clock_ms);
     start_program(other_instance, cmdline);
     set_ftime_source(nullptr);
     platform_stop();
@@ -247,8 +241,7 @@ int run_embedded(const EmbedTarget& target, const HostOptions& opt, const std::s
     }
     int width = 0, height = 0;
     if (!x11.begin_run(&width, &height, &error)) {
-        if (x11.window_gone())
-            return 0;
+        if (x11.window_gone()) return 0;
         std::fprintf(stderr, "molvane: %s\n", error.c_str());
         return 1;
     }
@@ -287,12 +280,10 @@ int start_again(char** argv)
 // 2 for a usage error or no display; 1 for a failure said on stderr.
 int main(int argc, char** argv)
 {
-    if (!end_signals_install())
-        std::fprintf(stderr, "molvane: cannot handle SIGTERM: %s\n", std::strerror(errno));
+    if (!end_signals_install()) std::fprintf(stderr, "molvane: cannot handle SIGTERM: %s\n", std::strerror(errno));
     HostOptions opt;
     std::string error;
-    if (!parse_host_options(argc, argv, &opt, &error))
-        return usage_error(error);
+    if (!parse_host_options(argc, argv, &opt, &error)) return usage_error(error);
     if (opt.help) {
         std::fputs(host_usage(), stdout);
         return 0;
@@ -302,14 +293,12 @@ int main(int argc, char** argv)
         return 0;
     }
     EmbedTarget embed;
-    if (!resolve_embedding(&opt, std::getenv("XSCREENSAVER_WINDOW"), &embed, &error))
-        return usage_error(error);
+    if (!resolve_embedding(&opt, std::getenv("XSCREENSAVER_WINDOW"), &embed, &error)) return usage_error(error);
     const bool saver = is_saver_argument(opt.program_text);
     override_settings(opt);
 
     std::string windir = resolve_windows_directory(opt);
-    if (windir.empty())
-        return usage_error("no home folder to keep control.ini in; name one with --windir");
+    if (windir.empty()) return usage_error("no home folder to keep control.ini in; name one with --windir");
     if (embed.kind != EmbedTarget::None) {
         const int code = run_embedded(embed, opt, windir, opt.program_text);
         return code == kStartAgain ? start_again(argv) : code;
@@ -324,8 +313,7 @@ int main(int argc, char** argv)
         // change-password dialog.
         forbid_core_dumps();
         if (!sdl.open_display(&error)) {
-            std::fprintf(stderr, "molvane: %s; run with --headless (or --record FILE.gif) instead\n",
-                         error.c_str());
+            std::fprintf(stderr, "molvane: %s; run with --headless (or --record FILE.gif) instead\n", error.c_str());
             return 2;
         }
         setup = sdl_setup_for(opt, saver, sdl);

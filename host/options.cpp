@@ -18,24 +18,18 @@ constexpr int kMaxScreenSide = 8192;
 constexpr uint64_t kMaxSeconds = 24 * 60 * 60;
 constexpr uint64_t kMaxDisplayIndex = 255;
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits only, no sign, no blanks; false beyond limit.
 bool parse_decimal(std::string_view s, uint64_t limit, uint64_t* out)
 {
-    if (s.empty() || s.size() > 19)
-        return false;
+    if (s.empty() || s.size() > 19) return false;
     uint64_t v = 0;
     for (char c : s) {
-        if (!is_digit(c))
-            return false;
+        if (!is_digit(c)) return false;
         v = v * 10 + uint64_t(c - '0');
     }
-    if (v > limit)
-        return false;
+    if (v > limit) return false;
     *out = v;
     return true;
 }
@@ -48,18 +42,14 @@ bool parse_seconds_millis(std::string_view s, uint64_t limit, uint64_t* whole, u
     if (dot != std::string_view::npos) {
         frac = s.substr(dot + 1);
         s = s.substr(0, dot);
-        if (frac.empty() || frac.size() > 3)
-            return false;
+        if (frac.empty() || frac.size() > 3) return false;
     }
     uint64_t ms = 0;
     if (!frac.empty()) {
-        if (!parse_decimal(frac, 999, &ms))
-            return false;
-        for (size_t i = frac.size(); i < 3; i++)
-            ms *= 10;
+        if (!parse_decimal(frac, 999, &ms)) return false;
+        for (size_t i = frac.size(); i < 3; i++) ms *= 10;
     }
-    if (!parse_decimal(s, limit, whole))
-        return false;
+    if (!parse_decimal(s, limit, whole)) return false;
     *millis = uint16_t(ms);
     return true;
 }
@@ -67,30 +57,23 @@ bool parse_seconds_millis(std::string_view s, uint64_t limit, uint64_t* whole, u
 bool parse_size(std::string_view s, int* w, int* h)
 {
     size_t x = s.find_first_of("xX");
-    if (x == std::string_view::npos)
-        return false;
+    if (x == std::string_view::npos) return false;
     uint64_t a = 0, b = 0;
     if (!parse_decimal(s.substr(0, x), kMaxScreenSide, &a) || !parse_decimal(s.substr(x + 1), kMaxScreenSide, &b))
         return false;
-    if (a == 0 || b == 0)
-        return false;
+    if (a == 0 || b == 0) return false;
     *w = int(a);
     *h = int(b);
     return true;
 }
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); i++)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
+        if (lower(a[i]) != lower(b[i])) return false;
     return true;
 }
 
@@ -127,10 +110,7 @@ const char* host_usage()
            "  --                  every word after it is the argument\n";
 }
 
-const char* host_version()
-{
-    return "molvane " MOLVANE_VERSION;
-}
+const char* host_version() { return "molvane " MOLVANE_VERSION; }
 
 namespace {
 
@@ -141,19 +121,18 @@ struct OptionName {
     bool takes_value;
 };
 constexpr OptionName kOptions[] = {
-    {"--windir", nullptr, true},   {"--screen", nullptr, true},      {"--record", nullptr, true},
-    {"--seconds", nullptr, true},  {"--clock", nullptr, true},       {"--window-id", "-window-id", true},
-    {"--balls", nullptr, true},    {"--speed", nullptr, true},       {"--interval", nullptr, true},
-    {"--window", nullptr, false},  {"--headless", nullptr, false},   {"--root", "-root", false},
-    {"--version", nullptr, false}, {"--help", nullptr, false},
-    {"--scale", nullptr, true},    {"--display-index", nullptr, true},
+    {"--windir", nullptr, true},        {"--screen", nullptr, true},    {"--record", nullptr, true},
+    {"--seconds", nullptr, true},       {"--clock", nullptr, true},     {"--window-id", "-window-id", true},
+    {"--balls", nullptr, true},         {"--speed", nullptr, true},     {"--interval", nullptr, true},
+    {"--window", nullptr, false},       {"--headless", nullptr, false}, {"--root", "-root", false},
+    {"--version", nullptr, false},      {"--help", nullptr, false},     {"--scale", nullptr, true},
+    {"--display-index", nullptr, true},
 };
 
 const OptionName* find_option(std::string_view word)
 {
     for (const OptionName& o : kOptions)
-        if (word == o.name || (o.single_dash && word == o.single_dash))
-            return &o;
+        if (word == o.name || (o.single_dash && word == o.single_dash)) return &o;
     return nullptr;
 }
 
@@ -163,19 +142,16 @@ bool parse_window_id(std::string_view s, uint32_t* out)
     uint64_t v = 0;
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         s.remove_prefix(2);
-        if (s.size() > 8)
-            return false;
+        if (s.size() > 8) return false;
         for (char c : s) {
             int d = is_digit(c) ? c - '0' : (lower(c) >= 'a' && lower(c) <= 'f') ? lower(c) - 'a' + 10 : -1;
-            if (d < 0)
-                return false;
+            if (d < 0) return false;
             v = v * 16 + uint64_t(d);
         }
     } else if (!parse_decimal(s, UINT32_MAX, &v)) {
         return false;
     }
-    if (v == 0)
-        return false;
+    if (v == 0) return false;
     *out = uint32_t(v);
     return true;
 }
@@ -183,8 +159,7 @@ bool parse_window_id(std::string_view s, uint32_t* out)
 bool parse_setting(std::string_view v, uint64_t lo, uint64_t hi, int* out)
 {
     uint64_t n = 0;
-    if (!parse_decimal(v, hi, &n) || n < lo)
-        return false;
+    if (!parse_decimal(v, hi, &n) || n < lo) return false;
     *out = int(n);
     return true;
 }
@@ -222,23 +197,18 @@ bool take_option(std::string_view name, std::string_view v, HostOptions& o, std:
         o.seconds_ms = whole * 1000 + ms;
     } else if (name == "--clock") {
         uint64_t whole = 0;
-        if (!parse_seconds_millis(v, UINT32_MAX, &whole, &o.clock_ms))
-            return bad("SECONDS[.MMM] since 1970");
+        if (!parse_seconds_millis(v, UINT32_MAX, &whole, &o.clock_ms)) return bad("SECONDS[.MMM] since 1970");
         o.has_clock = true;
         o.clock_sec = uint32_t(whole);
     } else if (name == "--window-id") {
-        if (!parse_window_id(v, &o.window_id))
-            return bad("an X window id (decimal or 0x hex)");
+        if (!parse_window_id(v, &o.window_id)) return bad("an X window id (decimal or 0x hex)");
         o.has_window_id = true;
     } else if (name == "--balls") {
-        if (!parse_setting(v, 1, 100, &o.balls))
-            return bad("a number of balls from 1 to 100");
+        if (!parse_setting(v, 1, 100, &o.balls)) return bad("a number of balls from 1 to 100");
     } else if (name == "--speed") {
-        if (!parse_setting(v, 0, 65535, &o.speed))
-            return bad("a speed from 0 to 65535");
+        if (!parse_setting(v, 0, 65535, &o.speed)) return bad("a speed from 0 to 65535");
     } else if (name == "--interval") {
-        if (!parse_setting(v, 10, 65535, &o.interval))
-            return bad("milliseconds from 10 to 65535");
+        if (!parse_setting(v, 10, 65535, &o.interval)) return bad("milliseconds from 10 to 65535");
     } else if (name == "--scale") {
         uint64_t n = 0;
         if (equal_ignoring_case(v, "auto"))
@@ -249,8 +219,7 @@ bool take_option(std::string_view name, std::string_view v, HostOptions& o, std:
             return bad("1 to " + std::to_string(kMaxScale) + " or auto");
     } else if (name == "--display-index") {
         uint64_t n = 0;
-        if (!parse_decimal(v, kMaxDisplayIndex, &n))
-            return bad("a monitor's number from 0");
+        if (!parse_decimal(v, kMaxDisplayIndex, &n)) return bad("a monitor's number from 0");
         o.display_index = int(n);
     } else if (name == "--window") {
         o.window = true;
@@ -297,8 +266,7 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
         }
         if (!option) {
             // Not ours: the program's, word for word.
-            if (!text.empty())
-                text += ' ';
+            if (!text.empty()) text += ' ';
             text += arg;
             continue;
         }
@@ -313,8 +281,7 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
             }
             value = argv[++i];
         }
-        if (!take_option(option->name, value, o, error))
-            return false;
+        if (!take_option(option->name, value, o, error)) return false;
     }
     // A recording holds every block of the scale: no larger than a screen may be.
     const int side = std::max(o.screen_width ? o.screen_width : kDefaultScreenWidth,
@@ -337,8 +304,7 @@ bool resolve_embedding(HostOptions* o, const char* xscreensaver_window, EmbedTar
     const bool asked = o->root || o->has_window_id;
     const bool saver = o->program_text.empty() || is_saver_argument(o->program_text);
     const bool own_screen = o->headless || o->window || o->screen_width != 0;
-    if (!asked && !(env && saver && !own_screen))
-        return true;
+    if (!asked && !(env && saver && !own_screen)) return true;
     if (!saver) {
         *error = "-root and --window-id run the saver; \"" + o->program_text + "\" has no place in another window";
         return false;
@@ -356,8 +322,7 @@ bool resolve_embedding(HostOptions* o, const char* xscreensaver_window, EmbedTar
     } else {
         target->kind = EmbedTarget::Root;
     }
-    if (o->program_text.empty())
-        o->program_text = "/s";
+    if (o->program_text.empty()) o->program_text = "/s";
     return true;
 }
 
@@ -368,21 +333,17 @@ bool is_saver_argument(std::string_view text)
 
 std::string resolve_windows_directory(const HostOptions& options)
 {
-    if (!options.windir.empty())
-        return options.windir;
+    if (!options.windir.empty()) return options.windir;
     const char* env = std::getenv("MOLVANE_WINDIR");
-    if (env && *env)
-        return env;
+    if (env && *env) return env;
     // A relative XDG_CONFIG_HOME is to be ignored, as its convention says.
     env = std::getenv("XDG_CONFIG_HOME");
-    if (env && env[0] == '/')
-        return std::string(env) + "/molvane";
+    if (env && env[0] == '/') return std::string(env) + "/molvane";
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         struct passwd* pw = getpwuid(getuid());
         home = pw ? pw->pw_dir : nullptr;
     }
-    if (!home || !*home)
-        return {};
+    if (!home || !*home) return {};
     return std::string(home) + "/.config/molvane";
 }

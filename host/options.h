@@ -12,8 +12,8 @@ constexpr int kScaleAuto = -1;
 constexpr int kDefaultScreenWidth = 640, kDefaultScreenHeight = 480;
 
 struct HostOptions {
-    std::string windir;      // --windir; empty: the default folder
-    int screen_width = 0;    // --screen; 0: the host's default
+    std::string windir;    // --windir; empty: the default folder
+    int screen_width = 0;  // --screen; 0: the host's default
     int screen_height = 0;
     bool window = false;     // --window
     int scale = 0;           // --scale: 1 to 8, kScaleAuto, or 0 when not given
@@ -25,9 +25,9 @@ struct HostOptions {
     bool has_clock = false;   // --clock SECONDS[.MMM]
     uint32_t clock_sec = 0;
     uint16_t clock_ms = 0;
-    bool help = false;        // --help
-    bool version = false;     // --version
-    bool root = false;        // -root, --root: the saver in the root window
+    bool help = false;           // --help
+    bool version = false;        // --version
+    bool root = false;           // -root, --root: the saver in the root window
     bool has_window_id = false;  // -window-id, --window-id: in that X window
     uint32_t window_id = 0;
     // --balls, --speed, --interval: this run's settings over control.ini;
@@ -58,8 +58,7 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
 // nothing); an explicit window id wins over it. False, with the reason, for
 // an embedded run that asks for something other than the saver, or for
 // options that have no meaning in another program's window.
-bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, EmbedTarget* target,
-                       std::string* error);
+bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, EmbedTarget* target, std::string* error);
 
 // The usage text, one option a line, ending in a newline.
 const char* host_usage();

@@ -35,5 +35,4 @@ ScreenPlacement place_screen(int output_width, int output_height, int width, int
 
 // Copies width by height pixels (0x00RRGGBB, pitches in pixels) into dst,
 // each as a scale by scale block.
-void scale_pixels(const uint32_t* src, int src_pitch, int width, int height, int scale, uint32_t* dst,
-                  int dst_pitch);
+void scale_pixels(const uint32_t* src, int src_pitch, int width, int height, int scale, uint32_t* dst, int dst_pitch);

@@ -64,16 +64,14 @@ public:
     void start()
     {
         const int fd = end_signal_fd();
-        if (fd < 0 || thread_.joinable() || pipe2(stop_, O_CLOEXEC) != 0)
-            return;
+        if (fd < 0 || thread_.joinable() || pipe2(stop_, O_CLOEXEC) != 0) return;
         const Uint32 type = SDL_RegisterEvents(1);
         thread_ = std::thread([fd, type, stop = stop_[0]] {
             sigset_t all;
             sigfillset(&all);
             pthread_sigmask(SIG_BLOCK, &all, nullptr);  // the handlers run on the program's thread
             pollfd p[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
-            while (poll(p, 2, -1) < 0 && errno == EINTR) {
-            }
+            while (poll(p, 2, -1) < 0 && errno == EINTR) {}
             if ((p[0].revents & POLLIN) && type != Uint32(-1)) {
                 SDL_Event e = {};
                 e.type = type;
@@ -108,7 +106,7 @@ struct SdlHost::State {
     bool video = false;
     SdlHostSetup setup;
     SDL_Window* window = nullptr;
-    ScreenPlacement place;  // where the screen lies in the window, and its scale
+    ScreenPlacement place;            // where the screen lies in the window, and its scale
     std::vector<SDL_Window*> covers;  // the other monitors' black windows
     X11Screens screens;               // an X server's screens beyond the first, when it has them
     std::vector<uint8_t> row;         // one row of the screen in the window's format
@@ -153,13 +151,10 @@ struct SdlHost::State {
     {
         SDL_DisplayMode mode;
         int hz = 0;
-        if (SDL_GetWindowDisplayMode(window, &mode) == 0)
-            hz = mode.refresh_rate;
+        if (SDL_GetWindowDisplayMode(window, &mode) == 0) hz = mode.refresh_rate;
         const int display = SDL_GetWindowDisplayIndex(window);
-        if (hz <= 0 && display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
-            hz = mode.refresh_rate;
-        if (hz <= 0)
-            hz = 60;
+        if (hz <= 0 && display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) hz = mode.refresh_rate;
+        if (hz <= 0) hz = 60;
         frame_ms = uint64_t((1000 + hz - 1) / hz);
     }
 
@@ -180,8 +175,7 @@ struct SdlHost::State {
         top = std::max({top, 0, place.screen_y(0)});
         right = std::min({right, screen.width, place.screen_x(surface->w - 1) + 1});
         bottom = std::min({bottom, screen.height, place.screen_y(surface->h - 1) + 1});
-        if (left >= right || top >= bottom)
-            return false;
+        if (left >= right || top >= bottom) return false;
         // The blocks at the surface's edges may be cut.
         const int x0 = std::max(0, place.x + left * n), x1 = std::min(surface->w, place.x + right * n);
         const int y0 = std::max(0, place.y + top * n), y1 = std::min(surface->h, place.y + bottom * n);
@@ -207,10 +201,10 @@ struct SdlHost::State {
                     if (bpp == 4) {
                         uint32_t v;
                         std::memcpy(&v, p, 4);
-                        std::fill(reinterpret_cast<uint32_t*>(first) + ox0, reinterpret_cast<uint32_t*>(first) + ox1, v);
+                        std::fill(reinterpret_cast<uint32_t*>(first) + ox0, reinterpret_cast<uint32_t*>(first) + ox1,
+                                  v);
                     } else {
-                        for (int ox = ox0; ox < ox1; ox++)
-                            std::memcpy(first + size_t(ox) * bpp, p, bpp);
+                        for (int ox = ox0; ox < ox1; ox++) std::memcpy(first + size_t(ox) * bpp, p, bpp);
                     }
                 }
                 for (int oy = oy0 + 1; oy < oy1; oy++)
@@ -267,8 +261,7 @@ struct SdlHost::State {
     {
         const int left = std::max<int>(r.left, 0), top = std::max<int>(r.top, 0);
         const int right = std::min<int>(r.right, screen.width), bottom = std::min<int>(r.bottom, screen.height);
-        if (left >= right || top >= bottom || !surface)
-            return false;
+        if (left >= right || top >= bottom || !surface) return false;
         *shown = {place.x + left, place.y + top, right - left, bottom - top};
         return true;
     }
@@ -278,8 +271,7 @@ struct SdlHost::State {
     // within a frame of that anyway.
     void limit_wait_for_present(uint64_t* deadline, bool* forever) const
     {
-        if (!platform_has_dirty())
-            return;
+        if (!platform_has_dirty()) return;
         const uint64_t due = last_present + frame_ms;
         if (*forever || *deadline > due + frame_ms) {
             *deadline = due;
@@ -292,8 +284,7 @@ struct SdlHost::State {
     // kept for it.
     void paint_cover(SDL_Window* cover)
     {
-        if (X11Screens::keep_black(cover))
-            return;
+        if (X11Screens::keep_black(cover)) return;
         if (SDL_Surface* surface = SDL_GetWindowSurface(cover)) {
             SDL_FillRect(surface, nullptr, 0);
             SDL_UpdateWindowSurface(cover);
@@ -303,8 +294,7 @@ struct SdlHost::State {
     SDL_Window* cover_of(Uint32 window_id) const
     {
         for (SDL_Window* c : covers)
-            if (SDL_GetWindowID(c) == window_id)
-                return c;
+            if (SDL_GetWindowID(c) == window_id) return c;
         return nullptr;
     }
 
@@ -313,16 +303,13 @@ struct SdlHost::State {
     {
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(window, &w, &h);
-        if (w <= 0 || h <= 0)
-            return;
-        if ((w != x11.width() || h != x11.height()) && !x11.resize(w, h))
-            return;
+        if (w <= 0 || h <= 0) return;
+        if ((w != x11.width() || h != x11.height()) && !x11.resize(w, h)) return;
         const PlatformScreen screen = platform_screen();
         place = place_screen(w, h, screen.width, screen.height, setup.scale);
         x11.set_placement(place);
         if (need_full) {
-            if (last_present == 0)
-                measure_refresh();
+            if (last_present == 0) measure_refresh();
             x11.set_frame_ms(frame_ms);
             x11.show_all();
             need_full = false;
@@ -336,17 +323,14 @@ struct SdlHost::State {
     {
         const uint64_t now = SDL_GetTicks64();
 #ifdef MOLVANE_HAVE_X11_PRESENT
-        if (on_x11())
-            return present_x11(now);
+        if (on_x11()) return present_x11(now);
 #endif
-        if (!need_full && now - last_present < frame_ms)
-            return;
+        if (!need_full && now - last_present < frame_ms) return;
         last_present = now;
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (direct && (surface != direct || !surface || surface->pixels != direct_pixels))
             point_screen(nullptr, false);  // replaced behind our back: what it showed is gone
-        if (!surface)
-            return;
+        if (!surface) return;
         PlatformScreen screen = platform_screen();
         place_on(surface, screen);
         const bool draw_into = can_draw_into(surface, screen);
@@ -355,13 +339,11 @@ struct SdlHost::State {
             screen = platform_screen();
         }
         const bool lock = !direct && SDL_MUSTLOCK(surface);
-        if (lock && SDL_LockSurface(surface) != 0)
-            return;
+        if (lock && SDL_LockSurface(surface) != 0) return;
         update.clear();
         RECT dirty[64];
         if (need_full) {
-            while (platform_take_dirty(dirty, 64) == 64) {
-            }
+            while (platform_take_dirty(dirty, 64) == 64) {}
             if (!direct) {
                 SDL_FillRect(surface, nullptr, 0);
                 SDL_Rect r;
@@ -373,14 +355,14 @@ struct SdlHost::State {
                 n = platform_take_dirty(dirty, 64);
                 for (size_t i = 0; i < n; i++) {
                     SDL_Rect r;
-                    if (direct ? shown_direct(surface, screen, dirty[i], &r)
-                               : copy(surface, screen, dirty[i].left, dirty[i].top, dirty[i].right, dirty[i].bottom, &r))
+                    if (direct
+                            ? shown_direct(surface, screen, dirty[i], &r)
+                            : copy(surface, screen, dirty[i].left, dirty[i].top, dirty[i].right, dirty[i].bottom, &r))
                         update.push_back(r);
                 }
             } while (n == 64);
         }
-        if (lock)
-            SDL_UnlockSurface(surface);
+        if (lock) SDL_UnlockSurface(surface);
         if (need_full) {
             need_full = false;
             measure_refresh();
@@ -393,8 +375,7 @@ struct SdlHost::State {
     void show_pointer()
     {
         int x, y;
-        if (platform_take_pointer_warp(&x, &y))
-            SDL_WarpMouseInWindow(window, place.output_x(x), place.output_y(y));
+        if (platform_take_pointer_warp(&x, &y)) SDL_WarpMouseInWindow(window, place.output_x(x), place.output_y(y));
         PlatformCursor c = platform_cursor();
         if (!cursor_known || c.visible != cursor_visible) {
             SDL_ShowCursor(c.visible ? SDL_ENABLE : SDL_DISABLE);
@@ -403,10 +384,8 @@ struct SdlHost::State {
         if (c.visible && (!cursor_known || c.shape != cursor_shape)) {
             SDL_SystemCursor id = system_cursor_for(c.shape);
             SDL_Cursor*& cursor = cursors[int(id)];
-            if (!cursor)
-                cursor = SDL_CreateSystemCursor(id);
-            if (cursor)
-                SDL_SetCursor(cursor);
+            if (!cursor) cursor = SDL_CreateSystemCursor(id);
+            if (cursor) SDL_SetCursor(cursor);
             cursor_shape = c.shape;
         }
         cursor_known = true;
@@ -467,13 +446,10 @@ struct SdlHost::State {
                 return false;
             }
             std::string text = utf8_to_windows1252(e.text.text);
-            for (char ch : text)
-                platform_char(BYTE(ch));
+            for (char ch : text) platform_char(BYTE(ch));
             return !text.empty();
         }
-        case SDL_MOUSEMOTION:
-            pointer_to(e.motion.windowID, e.motion.x, e.motion.y);
-            return true;
+        case SDL_MOUSEMOTION: pointer_to(e.motion.windowID, e.motion.x, e.motion.y); return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             PlatformButton b;
@@ -499,8 +475,7 @@ struct SdlHost::State {
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 grab.check_now();
                 // From one of our windows to another is no deactivation.
-                if (!covers.empty() && SDL_GetKeyboardFocus())
-                    return false;
+                if (!covers.empty() && SDL_GetKeyboardFocus()) return false;
                 platform_app_activate(false);
                 return true;
             case SDL_WINDOWEVENT_HIDDEN:
@@ -516,12 +491,10 @@ struct SdlHost::State {
             return true;
 #ifdef MOLVANE_HAVE_X11_PRESENT
         case SDL_SYSWMEVENT:
-            if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11)
-                x11.take_event(e.syswm.msg->msg.x11.event);
+            if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11) x11.take_event(e.syswm.msg->msg.x11.event);
             return false;
 #endif
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -553,8 +526,7 @@ struct SdlHost::State {
 #ifdef MOLVANE_HAVE_X11_PRESENT
         // SDL's look at X11 reads the connection several times over: it is
         // left out when one read shows that nothing but completions came.
-        if (on_x11())
-            look = read_x11() || now - last_sdl_pump >= kSdlPumpEveryMs;
+        if (on_x11()) look = read_x11() || now - last_sdl_pump >= kSdlPumpEveryMs;
 #endif
         if (look) {
             SDL_PumpEvents();
@@ -562,8 +534,7 @@ struct SdlHost::State {
         }
         bool fed = false;
         SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-            fed |= handle(e);
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) fed |= handle(e);
         grab.hold();
         return fed;
     }
@@ -573,8 +544,7 @@ struct SdlHost::State {
     // kept above the others, undecorated, where there is one.
     SDL_Window* open_full_screen(int display)
     {
-        if (screens.active())
-            return screens.open_full_screen(display, setup.title);
+        if (screens.active()) return screens.open_full_screen(display, setup.title);
         SDL_Rect b;
         if (SDL_GetDisplayBounds(display, &b) != 0)
             b = {int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
@@ -592,8 +562,7 @@ struct SdlHost::State {
 
     void open_window()
     {
-        if (window)
-            return;
+        if (window) return;
         if (setup.fullscreen) {
             // The black ones first, so that the screen's own window opens
             // last, on top, and takes the focus.
@@ -601,8 +570,7 @@ struct SdlHost::State {
                 for (int d = 0; d < SDL_GetNumVideoDisplays(); d++)
                     if (d != setup.display) {
                         SDL_Window* cover = open_full_screen(d);
-                        if (!cover)
-                            cannot_open();
+                        if (!cover) cannot_open();
                         covers.push_back(cover);
                         paint_cover(cover);
                     }
@@ -613,8 +581,7 @@ struct SdlHost::State {
             window = screens.active() ? screens.open_window(setup.display, w, h, setup.title)
                                       : SDL_CreateWindow(setup.title, at, at, w, h, SDL_WINDOW_SHOWN);
         }
-        if (!window)
-            cannot_open();
+        if (!window) cannot_open();
         need_full = true;
         SDL_AddEventWatch(&State::on_event, this);
 #ifdef MOLVANE_HAVE_X11_PRESENT
@@ -626,8 +593,7 @@ struct SdlHost::State {
             x11_display = nullptr;  // SDL's window surface, as on any other display
 #endif
         if (setup.grab_input) {
-            for (SDL_Window* cover : covers)
-                grab.keep_above(cover);
+            for (SDL_Window* cover : covers) grab.keep_above(cover);
             grab.request(window);
         }
     }
@@ -635,16 +601,14 @@ struct SdlHost::State {
     // A signal ends the program at its next look at the queue.
     static bool end_on_signal()
     {
-        if (!end_signal_caught())
-            return false;
+        if (!end_signal_caught()) return false;
         platform_end_program();
         return true;
     }
 
     void wait(uint64_t deadline, bool forever)
     {
-        if (end_on_signal())
-            return;
+        if (end_on_signal()) return;
         open_window();
         sync_output();
         grab.hold();
@@ -658,8 +622,7 @@ struct SdlHost::State {
             }
         }
 #ifdef MOLVANE_HAVE_X11_PRESENT
-        if (on_x11())
-            return wait_x11(deadline, forever);
+        if (on_x11()) return wait_x11(deadline, forever);
 #endif
         limit_wait_for_present(&deadline, &forever);
         for (;;) {
@@ -669,20 +632,17 @@ struct SdlHost::State {
                 got = SDL_WaitEvent(&e);
             } else {
                 uint64_t now = SDL_GetTicks64();
-                if (now >= deadline)
-                    return;
+                if (now >= deadline) return;
                 got = SDL_WaitEventTimeout(&e, int(std::min<uint64_t>(deadline - now, INT_MAX)));
             }
             if (!got) {
                 last_poll = SDL_GetTicks64();  // the wait looked at the queue
-                return;  // the deadline, or SDL cannot wait: the platform asks again
+                return;                        // the deadline, or SDL cannot wait: the platform asks again
             }
             bool fed = handle(e);
             fed |= drain();
-            if (fed || end_on_signal())
-                return;
-            if (need_full)
-                present();  // exposed while idle: show it again before sleeping on
+            if (fed || end_on_signal()) return;
+            if (need_full) present();  // exposed while idle: show it again before sleeping on
         }
     }
 
@@ -693,11 +653,9 @@ struct SdlHost::State {
     {
         const uint64_t now = SDL_GetTicks64();
         uint64_t timeout = forever ? UINT64_MAX : deadline > now ? deadline - now : 0;
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-            timeout = 0;  // pushed by SDL itself, or left from a look
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) timeout = 0;  // pushed by SDL itself, or left from a look
         const bool watched = x11.rest(now, timeout);
-        if (end_on_signal())
-            return;
+        if (end_on_signal()) return;
         if (x11.read_due(SDL_GetTicks64(), last_poll, watched) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             drain();
         else
@@ -712,13 +670,10 @@ struct SdlHost::State {
         uint64_t now = SDL_GetTicks64();
         uint64_t poll_every = kPollEveryMs;
 #ifdef MOLVANE_HAVE_X11_PRESENT
-        if (on_x11())
-            poll_every = X11Presenter::kReadLatencyMs;
+        if (on_x11()) poll_every = X11Presenter::kReadLatencyMs;
 #endif
-        if (now - last_poll >= poll_every)
-            drain();
-        if (now - last_present >= kPresentAtLeastEveryMs)
-            sync_output();
+        if (now - last_poll >= poll_every) drain();
+        if (now - last_present >= kPresentAtLeastEveryMs) sync_output();
     }
 };
 
@@ -730,16 +685,13 @@ SdlHost::~SdlHost()
 #ifdef MOLVANE_HAVE_X11_PRESENT
     s_->x11.detach();
 #endif
-    for (auto& [id, cursor] : s_->cursors)
-        SDL_FreeCursor(cursor);
+    for (auto& [id, cursor] : s_->cursors) SDL_FreeCursor(cursor);
     if (s_->window) {
         SDL_DelEventWatch(&State::on_event, s_);
         SDL_DestroyWindow(s_->window);
     }
-    for (SDL_Window* cover : s_->covers)
-        SDL_DestroyWindow(cover);
-    if (s_->video)
-        SDL_Quit();
+    for (SDL_Window* cover : s_->covers) SDL_DestroyWindow(cover);
+    if (s_->video) SDL_Quit();
     delete s_;
 }
 
@@ -753,10 +705,8 @@ bool SdlHost::open_display(std::string* error)
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         std::string drivers;
-        if (wayland && *wayland)
-            drivers = "wayland";
-        if (x11 && *x11)
-            drivers += drivers.empty() ? "x11" : ",x11";
+        if (wayland && *wayland) drivers = "wayland";
+        if (x11 && *x11) drivers += drivers.empty() ? "x11" : ",x11";
         if (drivers.empty()) {
             *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
             return false;
@@ -786,8 +736,7 @@ bool SdlHost::open_display(std::string* error)
 
 int SdlHost::display_count() const
 {
-    if (s_->screens.active())
-        return s_->screens.count();
+    if (s_->screens.active()) return s_->screens.count();
     return s_->video ? std::max(SDL_GetNumVideoDisplays(), 0) : 0;
 }
 
@@ -798,8 +747,7 @@ bool SdlHost::display_bounds(int index, int* x, int* y, int* width, int* height)
         return s_->screens.size(index, width, height);
     }
     SDL_Rect b;
-    if (!s_->video || SDL_GetDisplayBounds(index, &b) != 0 || b.w <= 0 || b.h <= 0)
-        return false;
+    if (!s_->video || SDL_GetDisplayBounds(index, &b) != 0 || b.w <= 0 || b.h <= 0) return false;
     *x = b.x;
     *y = b.y;
     *width = b.w;
@@ -810,25 +758,19 @@ bool SdlHost::display_bounds(int index, int* x, int* y, int* width, int* height)
 int SdlHost::default_display() const
 {
     // Of several screens, the one DISPLAY names, as for any X program.
-    if (s_->screens.active())
-        return s_->screens.default_screen();
+    if (s_->screens.active()) return s_->screens.default_screen();
     int px = 0, py = 0;
-    if (!s_->video)
-        return 0;
+    if (!s_->video) return 0;
     SDL_GetGlobalMouseState(&px, &py);
     const SDL_Point p{px, py};
     for (int d = 0; d < SDL_GetNumVideoDisplays(); d++) {
         SDL_Rect b;
-        if (SDL_GetDisplayBounds(d, &b) == 0 && SDL_PointInRect(&p, &b))
-            return d;
+        if (SDL_GetDisplayBounds(d, &b) == 0 && SDL_PointInRect(&p, &b)) return d;
     }
     return 0;
 }
 
-void SdlHost::set_window(const SdlHostSetup& setup)
-{
-    s_->setup = setup;
-}
+void SdlHost::set_window(const SdlHostSetup& setup) { s_->setup = setup; }
 
 PlatformHostCallbacks SdlHost::callbacks()
 {

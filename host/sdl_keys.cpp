@@ -13,8 +13,8 @@ WORD sdl_key_to_vk(int32_t key, bool num_lock, bool* makes_character)
         // SDL names keypad keys the same with or without Num Lock.
         static const WORD digits[] = {VK_NUMPAD1, VK_NUMPAD2, VK_NUMPAD3, VK_NUMPAD4, VK_NUMPAD5,
                                       VK_NUMPAD6, VK_NUMPAD7, VK_NUMPAD8, VK_NUMPAD9, VK_NUMPAD0};
-        static const WORD moves[] = {VK_END, VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR,
-                                     VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR, VK_INSERT};
+        static const WORD moves[] = {VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,  VK_CLEAR,
+                                     VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR, VK_INSERT};
         *makes_character = num_lock;
         return (num_lock ? digits : moves)[key - SDLK_KP_1];
     }
@@ -26,8 +26,7 @@ WORD sdl_key_to_vk(int32_t key, bool num_lock, bool* makes_character)
         *makes_character = true;
         return WORD('0' + (key - SDLK_0));
     }
-    if (key >= SDLK_F1 && key <= SDLK_F12)
-        return WORD(VK_F1 + (key - SDLK_F1));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return WORD(VK_F1 + (key - SDLK_F1));
     switch (key) {
     case SDLK_SPACE: *makes_character = true; return VK_SPACE;
     case SDLK_SEMICOLON: *makes_character = true; return VK_OEM_1;
@@ -80,11 +79,10 @@ struct Cp1252High {
     unsigned char byte;
 };
 constexpr Cp1252High kCp1252High[] = {
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
+    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87},
+    {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91},
+    {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98},
+    {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
 };
 
 }  // namespace
@@ -122,8 +120,7 @@ std::string utf8_to_windows1252(const char* utf8)
             c = (c << 6) | (*p & 0x3F);
             p++;
         }
-        if (!ok)
-            continue;
+        if (!ok) continue;
         if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) {
             out += char(c);
             continue;

@@ -30,11 +30,9 @@ void on_signal(int)
 
 bool end_signals_install()
 {
-    if (pipe_fds[0] >= 0)
-        return true;
+    if (pipe_fds[0] >= 0) return true;
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     pipe_fds[0] = fds[0];
     pipe_fds[1] = fds[1];
     struct sigaction sa = {};
@@ -45,20 +43,12 @@ bool end_signals_install()
         // A hangup or an interrupt that whoever started us chose to ignore
         // (nohup, a background job) stays ignored.
         struct sigaction old = {};
-        if (sig != SIGTERM && sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;
-        if (sigaction(sig, &sa, nullptr) != 0)
-            return false;
+        if (sig != SIGTERM && sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        if (sigaction(sig, &sa, nullptr) != 0) return false;
     }
     return true;
 }
 
-bool end_signal_caught()
-{
-    return caught != 0;
-}
+bool end_signal_caught() { return caught != 0; }
 
-int end_signal_fd()
-{
-    return pipe_fds[0];
-}
+int end_signal_fd() { return pipe_fds[0]; }

@@ -41,8 +41,7 @@ struct X11EmbedHost::State {
     static int on_error(Display*, XErrorEvent* e)
     {
         State* s = current;
-        if (!s)
-            return 0;
+        if (!s) return 0;
         if (e->error_code == BadWindow || e->error_code == BadDrawable) {
             s->gone = true;  // our only drawable is the window: it went
         } else if (!s->other_error_said) {
@@ -55,8 +54,7 @@ struct X11EmbedHost::State {
 
     void present()
     {
-        if (!gone)
-            presenter.present(monotonic_ms());
+        if (!gone) presenter.present(monotonic_ms());
     }
 
     // ---- events ----
@@ -70,8 +68,7 @@ struct X11EmbedHost::State {
         for (int n = XEventsQueued(dpy, QueuedAfterReading); n > 0; n = XEventsQueued(dpy, QueuedAlready)) {
             XEvent e;
             XNextEvent(dpy, &e);
-            if (presenter.take_event(e))
-                continue;
+            if (presenter.take_event(e)) continue;
             switch (e.type) {
             case ConfigureNotify:
                 if (e.xconfigure.window == win &&
@@ -87,20 +84,17 @@ struct X11EmbedHost::State {
                 }
                 break;
             case Expose:
-                if (e.xexpose.window == win)
-                    presenter.show_all();
+                if (e.xexpose.window == win) presenter.show_all();
                 break;
             default: break;
             }
         }
-        if (gone)
-            end_run();
+        if (gone) end_run();
     }
 
     bool ended()
     {
-        if (end_signal_caught())
-            end_run();
+        if (end_signal_caught()) end_run();
         return end_signal_caught() || gone || resized;
     }
 
@@ -108,13 +102,10 @@ struct X11EmbedHost::State {
     // drew is shown now and then.
     void pump()
     {
-        if (ended())
-            return;
+        if (ended()) return;
         const uint64_t now = monotonic_ms();
-        if (now - last_events >= X11Presenter::kReadLatencyMs)
-            events();
-        if (now - presenter.last_present() >= kPresentAtLeastEveryMs)
-            present();
+        if (now - last_events >= X11Presenter::kReadLatencyMs) events();
+        if (now - presenter.last_present() >= kPresentAtLeastEveryMs) present();
     }
 
     // The program has drawn all it has to: that goes out (when a frame is
@@ -122,13 +113,11 @@ struct X11EmbedHost::State {
     // back to keep the rate, or an event.
     void wait(uint64_t deadline, bool forever)
     {
-        if (ended())
-            return;
+        if (ended()) return;
         present();
         const uint64_t now = monotonic_ms();
         const bool watched = presenter.rest(now, forever ? UINT64_MAX : deadline > now ? deadline - now : 0);
-        if (!ended() && presenter.read_due(monotonic_ms(), last_events, watched))
-            events();
+        if (!ended() && presenter.read_due(monotonic_ms(), last_events, watched)) events();
     }
 };
 
@@ -142,8 +131,7 @@ X11EmbedHost::~X11EmbedHost()
         s_->presenter.detach();  // lets go of the image while the connection is open
         XCloseDisplay(s_->dpy);
     }
-    if (State::current == s_.get())
-        State::current = nullptr;
+    if (State::current == s_.get()) State::current = nullptr;
 }
 
 bool X11EmbedHost::open(Target target, uint32_t window, std::string* error)
@@ -165,8 +153,7 @@ bool X11EmbedHost::open(Target target, uint32_t window, std::string* error)
         *error = std::string("no window ") + id + " on this display";
         return false;
     }
-    if (!s.presenter.attach(s.dpy, s.win, error))
-        return false;
+    if (!s.presenter.attach(s.dpy, s.win, error)) return false;
     s.presenter.set_frame_ms(kFrameMs);
     XSelectInput(s.dpy, s.win, StructureNotifyMask | ExposureMask);
     return true;

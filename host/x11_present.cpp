@@ -30,8 +30,7 @@ constexpr size_t kBoxAlign = 64;
 // One colour channel of 0x00RRGGBB into the bits of a visual's mask.
 uint32_t to_mask(uint32_t c8, unsigned long mask)
 {
-    if (!mask)
-        return 0;
+    if (!mask) return 0;
     const int shift = __builtin_ctzl(mask);
     const int bits = __builtin_popcountl(mask);
     const uint32_t c = bits >= 8 ? c8 << (bits - 8) : c8 >> (8 - bits);
@@ -99,10 +98,8 @@ struct X11Presenter::State {
     // ---- the image ----
     void free_image()
     {
-        if (!image)
-            return;
-        if (pending)
-            XSync(dpy, False);  // the server is done reading
+        if (!image) return;
+        if (pending) XSync(dpy, False);  // the server is done reading
         image->data = nullptr;
         if (shared) {
             XShmDetach(dpy, &shm);
@@ -124,8 +121,7 @@ struct X11Presenter::State {
     bool make_shared_image(int w, int h)
     {
         XImage* img = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(w), unsigned(h));
-        if (!img)
-            return false;
+        if (!img) return false;
         const size_t bytes = size_t(img->bytes_per_line) * size_t(h);
         shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (shm.shmid < 0) {
@@ -149,8 +145,7 @@ struct X11Presenter::State {
         // Gone from the system as soon as both sides let go, even after a crash.
         shmctl(shm.shmid, IPC_RMID, nullptr);
         if (!attached) {
-            if (shm.shmaddr != reinterpret_cast<char*>(-1))
-                shmdt(shm.shmaddr);
+            if (shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm.shmaddr);
             XDestroyImage(img);
             shm = {};
             return false;
@@ -165,8 +160,7 @@ struct X11Presenter::State {
     bool make_plain_image(int w, int h)
     {
         XImage* img = XCreateImage(dpy, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(w), unsigned(h), 32, 0);
-        if (!img)
-            return false;
+        if (!img) return false;
         const size_t bytes = size_t(img->bytes_per_line) * size_t(h);
         memory = static_cast<char*>(std::calloc(bytes, 1));
         if (!memory) {
@@ -225,8 +219,7 @@ struct X11Presenter::State {
         if (direct) {
             uint32_t* to = reinterpret_cast<uint32_t*>(dst) + ox;
             if (k == 1) {
-                for (int y = 0; y < h; y++, src += screen.pitch, to += b.pitch / 4)
-                    std::memcpy(to, src, size_t(w) * 4);
+                for (int y = 0; y < h; y++, src += screen.pitch, to += b.pitch / 4) std::memcpy(to, src, size_t(w) * 4);
             } else {
                 scale_pixels(src, screen.pitch, w, h, k, to, b.pitch / 4);
             }
@@ -237,8 +230,7 @@ struct X11Presenter::State {
             for (int x = 0; x < w; x++) {
                 const unsigned long v = image_pixel(src[x]);
                 for (int dy = 0; dy < k; dy++)
-                    for (int dx = 0; dx < k; dx++)
-                        XPutPixel(image, ox + x * k + dx, oy + y * k + dy, v);
+                    for (int dx = 0; dx < k; dx++) XPutPixel(image, ox + x * k + dx, oy + y * k + dy, v);
             }
     }
 
@@ -255,13 +247,11 @@ struct X11Presenter::State {
             r.top = std::max(r.top, view.top);
             r.right = std::min(r.right, view.right);
             r.bottom = std::min(r.bottom, view.bottom);
-            if (r.left >= r.right || r.top >= r.bottom)
-                continue;
+            if (r.left >= r.right || r.top >= r.bottom) continue;
             Box b{place.x + r.left * k, place.y + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k, at, 0};
             b.pitch = pitch_for(b.w);
             const size_t bytes = size_t(b.pitch) * size_t(b.h);
-            if (bytes > capacity - at)
-                return false;
+            if (bytes > capacity - at) return false;
             at = (at + bytes + kBoxAlign - 1) / kBoxAlign * kBoxAlign;
             at = std::min(at, capacity);
             copy(screen, r, b);
@@ -275,22 +265,18 @@ struct X11Presenter::State {
         boxes.assign(1, Box{0, 0, width, height, 0, full_pitch});
         std::memset(memory, 0, size_t(full_pitch) * size_t(height));  // the black margins
         const RECT view = shown(screen);
-        if (view.left < view.right && view.top < view.bottom)
-            copy(screen, view, boxes[0]);
+        if (view.left < view.right && view.top < view.bottom) copy(screen, view, boxes[0]);
     }
 
     void present(uint64_t now)
     {
-        if (!has_work())
-            return;
+        if (!has_work()) return;
         if (pending) {
-            if (now - pending_since < kCompletionGiveUpMs)
-                return;
+            if (now - pending_since < kCompletionGiveUpMs) return;
             XSync(dpy, False);
             pending = false;
         }
-        if (!frame_due(now))
-            return;
+        if (!frame_due(now)) return;
         const PlatformScreen screen = platform_screen();
         rects.clear();
         RECT taken[64];
@@ -299,13 +285,11 @@ struct X11Presenter::State {
             n = platform_take_dirty(taken, 64);
             rects.insert(rects.end(), taken, taken + n);
         } while (n == 64);
-        if (need_full || !pack(screen))
-            pack_full(screen);
+        if (need_full || !pack(screen)) pack_full(screen);
         need_full = false;
         presented = true;
         last_present = now;
-        if (boxes.empty())
-            return;
+        if (boxes.empty()) return;
         for (size_t i = 0; i < boxes.size(); i++) {
             const Box& b = boxes[i];
             aim(b);
@@ -336,8 +320,7 @@ struct X11Presenter::State {
     // while there is nothing to show or the server still reads the last.
     uint64_t ms_until_frame(uint64_t now) const
     {
-        if (!has_work() || pending)
-            return UINT64_MAX;
+        if (!has_work() || pending) return UINT64_MAX;
         return frame_due(now) ? 0 : last_present + frame_ms - now;
     }
 };
@@ -348,11 +331,9 @@ X11Presenter::~X11Presenter() { detach(); }
 
 void X11Presenter::detach()
 {
-    if (!s_->dpy)
-        return;
+    if (!s_->dpy) return;
     s_->free_image();
-    if (s_->gc)
-        XFreeGC(s_->dpy, s_->gc);
+    if (s_->gc) XFreeGC(s_->dpy, s_->gc);
     s_ = std::make_unique<State>();
 }
 
@@ -386,17 +367,14 @@ bool X11Presenter::attached() const { return s_->dpy != nullptr; }
 bool X11Presenter::resize(int width, int height)
 {
     State& s = *s_;
-    if (!s.dpy)
-        return false;
+    if (!s.dpy) return false;
     width = std::clamp(width, 1, 16384);
     height = std::clamp(height, 1, 16384);
-    if (s.image && width == s.width && height == s.height)
-        return true;
+    if (s.image && width == s.width && height == s.height) return true;
     s.free_image();
     if (s.completion >= 0 && !s.make_shared_image(width, height))
         s.completion = -1;  // and stays off: the display cannot share memory with us
-    if (!s.image && !s.make_plain_image(width, height))
-        return false;
+    if (!s.image && !s.make_plain_image(width, height)) return false;
     s.direct = s.image->bits_per_pixel == 32 && s.visual->red_mask == 0xFF0000 && s.visual->green_mask == 0xFF00 &&
                s.visual->blue_mask == 0xFF && s.image->byte_order == (little_endian() ? LSBFirst : MSBFirst);
     s.full_pitch = s.image->bytes_per_line;
@@ -411,8 +389,7 @@ int X11Presenter::height() const { return s_->height; }
 
 void X11Presenter::set_placement(const ScreenPlacement& place)
 {
-    if (place.scale != s_->place.scale || place.x != s_->place.x || place.y != s_->place.y)
-        s_->need_full = true;
+    if (place.scale != s_->place.scale || place.x != s_->place.x || place.y != s_->place.y) s_->need_full = true;
     s_->place = place;
 }
 
@@ -427,10 +404,8 @@ void X11Presenter::present(uint64_t now) { s_->present(now); }
 bool X11Presenter::take_event(const XEvent& e)
 {
     State& s = *s_;
-    if (s.completion < 0 || e.type != s.completion)
-        return false;
-    if (reinterpret_cast<const XShmCompletionEvent&>(e).drawable != s.win)
-        return false;
+    if (s.completion < 0 || e.type != s.completion) return false;
+    if (reinterpret_cast<const XShmCompletionEvent&>(e).drawable != s.win) return false;
     s.pending = false;
     return true;
 }
@@ -441,21 +416,16 @@ bool X11Presenter::rest(uint64_t now, uint64_t timeout)
 {
     State& s = *s_;
     const uint64_t until = s.ms_until_frame(now);
-    if (until != UINT64_MAX && (timeout == UINT64_MAX || timeout > until + s.frame_ms))
-        timeout = until;
+    if (until != UINT64_MAX && (timeout == UINT64_MAX || timeout > until + s.frame_ms)) timeout = until;
     const bool watch = timeout > kReadLatencyMs;
     // A flush also reads the connection: it is left out when nothing was
     // asked since the last.
-    if (NextRequest(s.dpy) != s.flushed_at)
-        s.flush();
-    if (timeout == 0 || XEventsQueued(s.dpy, QueuedAlready) > 0)
-        return watch;
+    if (NextRequest(s.dpy) != s.flushed_at) s.flush();
+    if (timeout == 0 || XEventsQueued(s.dpy, QueuedAlready) > 0) return watch;
     pollfd p[2];
     nfds_t n = 0;
-    if (end_signal_fd() >= 0)
-        p[n++] = {end_signal_fd(), POLLIN, 0};
-    if (watch || n == 0)
-        p[n++] = {ConnectionNumber(s.dpy), POLLIN, 0};
+    if (end_signal_fd() >= 0) p[n++] = {end_signal_fd(), POLLIN, 0};
+    if (watch || n == 0) p[n++] = {ConnectionNumber(s.dpy), POLLIN, 0};
     poll(p, n, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)));
     return watch;
 }

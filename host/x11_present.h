@@ -79,4 +79,3 @@ private:
     struct State;
     std::unique_ptr<State> s_;
 };
-

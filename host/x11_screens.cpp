@@ -10,18 +10,15 @@
 
 X11Screens::~X11Screens()
 {
-    if (display_)
-        XCloseDisplay(display_);
+    if (display_) XCloseDisplay(display_);
 }
 
 bool X11Screens::open()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || SDL_strcmp(driver, "x11") != 0)
-        return false;
+    if (!driver || SDL_strcmp(driver, "x11") != 0) return false;
     Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
+    if (!d) return false;
     if (ScreenCount(d) < 2) {
         XCloseDisplay(d);
         return false;
@@ -30,20 +27,13 @@ bool X11Screens::open()
     return true;
 }
 
-int X11Screens::count() const
-{
-    return display_ ? ScreenCount(display_) : 0;
-}
+int X11Screens::count() const { return display_ ? ScreenCount(display_) : 0; }
 
-int X11Screens::default_screen() const
-{
-    return display_ ? DefaultScreen(display_) : 0;
-}
+int X11Screens::default_screen() const { return display_ ? DefaultScreen(display_) : 0; }
 
 bool X11Screens::size(int screen, int* width, int* height) const
 {
-    if (!display_ || screen < 0 || screen >= ScreenCount(display_))
-        return false;
+    if (!display_ || screen < 0 || screen >= ScreenCount(display_)) return false;
     *width = DisplayWidth(display_, screen);
     *height = DisplayHeight(display_, screen);
     return true;
@@ -63,8 +53,7 @@ SDL_Window* X11Screens::open_window(int screen, int width, int height, const cha
 SDL_Window* X11Screens::make(int screen, int width, int height, bool full_screen, const char* title)
 {
     int sw = 0, sh = 0;
-    if (!size(screen, &sw, &sh) || width <= 0 || height <= 0)
-        return nullptr;
+    if (!size(screen, &sw, &sh) || width <= 0 || height <= 0) return nullptr;
     Display* d = display_;
     XSetWindowAttributes a{};
     a.background_pixel = BlackPixel(d, screen);
@@ -82,8 +71,7 @@ SDL_Window* X11Screens::make(int screen, int width, int height, bool full_screen
                         reinterpret_cast<unsigned char*>(state), 2);
         long motif[5] = {2, 0, 0, 0, 0};  // the decorations field alone, and none of them
         Atom motif_atom = XInternAtom(d, "_MOTIF_WM_HINTS", False);
-        XChangeProperty(d, w, motif_atom, motif_atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
-                        5);
+        XChangeProperty(d, w, motif_atom, motif_atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
     } else {
         // Placed in the middle of its screen, at the size it asks for.
         XSizeHints hints{};
@@ -124,8 +112,7 @@ bool X11Screens::native(SDL_Window* window, Display** display, Window* x_window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     *display = info.info.x11.display;
     *x_window = info.info.x11.window;
     return true;
@@ -135,11 +122,9 @@ bool X11Screens::keep_black(SDL_Window* window)
 {
     Display* d = nullptr;
     Window w = 0;
-    if (!native(window, &d, &w))
-        return false;
+    if (!native(window, &d, &w)) return false;
     XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w, &a))
-        return false;
+    if (!XGetWindowAttributes(d, w, &a)) return false;
     XSetWindowBackground(d, w, BlackPixelOfScreen(a.screen));
     XClearWindow(d, w);
     XFlush(d);

@@ -39,14 +39,9 @@ inline Object* lookup(HANDLE h, Kind kind);
 inline Object* lookup_any(HANDLE h);
 void free_handle(HANDLE h);
 
-template <class T>
-T* get(HANDLE h)
-{
-    return static_cast<T*>(lookup(h, T::kKind));
-}
+template <class T> T* get(HANDLE h) { return static_cast<T*>(lookup(h, T::kKind)); }
 
-template <class T>
-T* make(HANDLE* out)
+template <class T> T* make(HANDLE* out)
 {
     auto obj = std::make_unique<T>();
     obj->kind = T::kKind;
@@ -95,7 +90,7 @@ struct Window : Object {
     HINSTANCE instance = 0;
     std::string text;
     std::vector<BYTE> extra;
-    Region update;  // client coordinates
+    Region update;          // client coordinates
     bool erase = false;     // WM_ERASEBKGND due at the next BeginPaint
     bool nc_dirty = false;  // frame to be drawn at the next BeginPaint
     bool destroying = false;

@@ -24,15 +24,15 @@ void platform_remove_pen_module();
 // Makes the next count calls of an operation fail as the platform reports
 // failure (count -1: every call; 0: none again).
 enum class PlatformFault {
-    MakeProcInstance,  // NULL
-    SetTimer,          // 0
-    LoadBitmap,        // 0
-    RegisterClass,     // 0
-    CreateWindow,      // 0, before any message
+    MakeProcInstance,       // NULL
+    SetTimer,               // 0
+    LoadBitmap,             // 0
+    RegisterClass,          // 0
+    CreateWindow,           // 0, before any message
     RegisterWindowMessage,  // 0
-    GetDC,             // 0
-    SelectObject,      // 0
-    DialogBox,         // -1, before any window is made
-    WinHelp,           // FALSE
+    GetDC,                  // 0
+    SelectObject,           // 0
+    DialogBox,              // -1, before any window is made
+    WinHelp,                // FALSE
 };
 void platform_fail(PlatformFault fault, int count);

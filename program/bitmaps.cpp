@@ -7,27 +7,28 @@ namespace {
 
 // The standard 16-colour palette, red, green, blue.
 constexpr uint8_t palette[16][3] = {
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
 
 constexpr int nibble(char c) { return c >= 'A' ? c - 'A' + 10 : c - '0'; }
 
-template <size_t N>
-constexpr void put32(std::array<uint8_t, N>& out, size_t at, uint32_t v) {
+template <size_t N> constexpr void put32(std::array<uint8_t, N>& out, size_t at, uint32_t v)
+{
     for (int i = 0; i < 4; i++) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-template <size_t N>
-constexpr void put16(std::array<uint8_t, N>& out, size_t at, uint16_t v) {
+template <size_t N> constexpr void put16(std::array<uint8_t, N>& out, size_t at, uint16_t v)
+{
     out[at] = static_cast<uint8_t>(v);
     out[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
 // Header and palette of a 4-bit DIB; returns the offset of the pixel rows.
 template <size_t N>
-constexpr size_t header(std::array<uint8_t, N>& out, int32_t width, int32_t height, uint32_t image_size) {
+constexpr size_t header(std::array<uint8_t, N>& out, int32_t width, int32_t height, uint32_t image_size)
+{
     put32(out, 0, 40);
     put32(out, 4, static_cast<uint32_t>(width));
     put32(out, 8, static_cast<uint32_t>(height));
@@ -52,7 +53,8 @@ constexpr const char* ball[11] = {
     "4E4E4E4E444", "0EEEEEE444C", "0E444E44E40", "00E4E444400", "000C4440000",
 };
 
-constexpr std::array<uint8_t, 192> make_ball() {
+constexpr std::array<uint8_t, 192> make_ball()
+{
     std::array<uint8_t, 192> out{};
     const size_t bits = header(out, 11, 11, 88);
     for (int row = 0; row < 11; row++) {
@@ -72,41 +74,21 @@ constexpr std::array<uint8_t, 192> make_ball() {
 // The icon: three blue discs and a trail of red dots on a dark cyan field.
 // '.' is transparent (the top two rows and stretches of the left edge).
 constexpr const char* icon[32] = {
-    "................................",
-    "................................",
-    ".....666666666666666666666666666",
-    "....6666666666666666666666666666",
-    "...666666666666666666CCCCC666666",
-    "..666666666666666666CCCCCCC66666",
-    ".666666666666666666CCEECCC446666",
-    "6666666666666666666CCEECCCC46666",
-    "6666669666666666666CCCCCCCC46666",
-    "6666666666669666666CCCCCCCC46666",
-    "6666666666666666666CCCCCCC446666",
-    "66666666666666666666C4CCC4466666",
-    ".6666666666666696666644444666666",
-    "..66666CCCCC66666666666666666666",
-    ".66666CCCCCCC6666966666666669666",
-    "66666CCEECCC44666666666666666666",
-    "66666CCEECCCC4666666666666666666",
-    "66666CCCCCCCC4666696666666666666",
-    "66666CCCCCCCC4666666666666966666",
-    "66666CCCCCCC44666666666666666666",
-    ".66666C4CCC446666966666666666666",
-    "...66664444466666666CCCCC6666666",
-    ".....66666666669666CCCCCCC666666",
-    ".....6666666666666CCEECCC4466666",
-    "....66696666666666CCEECCCC466666",
-    "..6666666666669666CCCCCCCC466666",
-    "666666666666666666CCCCCCCC466666",
-    "666666666696666666CCCCCCC4466666",
-    "6666666666666666666C4CCC44666666",
-    ".6666666666666666666444446666666",
-    "...66666666666666666666666666666",
-    ".....666666666666666666666666666",
+    "................................", "................................", ".....666666666666666666666666666",
+    "....6666666666666666666666666666", "...666666666666666666CCCCC666666", "..666666666666666666CCCCCCC66666",
+    ".666666666666666666CCEECCC446666", "6666666666666666666CCEECCCC46666", "6666669666666666666CCCCCCCC46666",
+    "6666666666669666666CCCCCCCC46666", "6666666666666666666CCCCCCC446666", "66666666666666666666C4CCC4466666",
+    ".6666666666666696666644444666666", "..66666CCCCC66666666666666666666", ".66666CCCCCCC6666966666666669666",
+    "66666CCEECCC44666666666666666666", "66666CCEECCCC4666666666666666666", "66666CCCCCCCC4666696666666666666",
+    "66666CCCCCCCC4666666666666966666", "66666CCCCCCC44666666666666666666", ".66666C4CCC446666966666666666666",
+    "...66664444466666666CCCCC6666666", ".....66666666669666CCCCCCC666666", ".....6666666666666CCEECCC4466666",
+    "....66696666666666CCEECCCC466666", "..6666666666669666CCCCCCCC466666", "666666666666666666CCCCCCCC466666",
+    "666666666696666666CCCCCCC4466666", "6666666666666666666C4CCC44666666", ".6666666666666666666444446666666",
+    "...66666666666666666666666666666", ".....666666666666666666666666666",
 };
 
-constexpr std::array<uint8_t, 744> make_icon() {
+constexpr std::array<uint8_t, 744> make_icon()
+{
     std::array<uint8_t, 744> out{};
     // An icon's header counts the colour rows and the mask rows together.
     const size_t bits = header(out, 32, 64, 512 + 128);

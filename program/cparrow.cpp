@@ -20,11 +20,13 @@ namespace {
 
 char szArrowClass[] = "cpArrow";
 
-void SendArrowCode(HWND hArrow, WORD wCode) {
+void SendArrowCode(HWND hArrow, WORD wCode)
+{
     SendMessage(hParent, WM_VSCROLL, wCode, MAKELONG(GetWindowWord(hArrow, GWW_ID), hArrow));
 }
 
-void PaintArrowControl(HWND hArrow) {
+void PaintArrowControl(HWND hArrow)
+{
     PAINTSTRUCT ps;
     RECT rc;
     HBRUSH hbr, hbrOld;
@@ -63,7 +65,8 @@ void PaintArrowControl(HWND hArrow) {
     EndPaint(hArrow, &ps);
 }
 
-void ArrowButtonDown(HWND hArrow, UINT msg, WPARAM wParam) {
+void ArrowButtonDown(HWND hArrow, UINT msg, WPARAM wParam)
+{
     int16_t nHalf;
     int16_t nMid;
 
@@ -94,7 +97,8 @@ void ArrowButtonDown(HWND hArrow, UINT msg, WPARAM wParam) {
     if (lpArrowProc) SetTimer(hArrow, GetWindowWord(hArrow, GWW_ID), 200, (TIMERPROC)lpArrowProc);
 }
 
-void ArrowMouseMove(HWND hArrow) {
+void ArrowMouseMove(HWND hArrow)
+{
     int16_t nCurrent;
     int16_t nNow;
 
@@ -122,7 +126,8 @@ void ArrowMouseMove(HWND hArrow) {
     }
 }
 
-void ArrowButtonUp(HWND hArrow, UINT msg) {
+void ArrowButtonUp(HWND hArrow, UINT msg)
+{
     if (msg != (UINT)(bRight + 1)) return;
 
     bRight = 0;
@@ -138,7 +143,8 @@ void ArrowButtonUp(HWND hArrow, UINT msg) {
     }
 }
 
-void ArrowDoubleClick(HWND hArrow, WORD wFirst) {
+void ArrowDoubleClick(HWND hArrow, WORD wFirst)
+{
     int16_t nHalf = UpOrDown();
 
     // As for a press, the dividing row is neither arrow.
@@ -149,7 +155,8 @@ void ArrowDoubleClick(HWND hArrow, WORD wFirst) {
 
 }  // namespace
 
-ATOM RegisterArrowClass(HINSTANCE hInstance) {
+ATOM RegisterArrowClass(HINSTANCE hInstance)
+{
     WNDCLASS wc;
 
     wc.style = CS_VREDRAW | CS_HREDRAW;
@@ -165,38 +172,28 @@ ATOM RegisterArrowClass(HINSTANCE hInstance) {
     return RegisterClass(&wc);
 }
 
-LRESULT CALLBACK ArrowControlProc(HWND hArrow, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ArrowControlProc(HWND hArrow, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
-    case WM_PAINT:
-        PaintArrowControl(hArrow);
-        return 0;
+    case WM_PAINT: PaintArrowControl(hArrow); return 0;
 
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-        ArrowButtonDown(hArrow, msg, wParam);
-        return 0;
+    case WM_RBUTTONDOWN: ArrowButtonDown(hArrow, msg, wParam); return 0;
 
-    case WM_MOUSEMOVE:
-        ArrowMouseMove(hArrow);
-        return 0;
+    case WM_MOUSEMOVE: ArrowMouseMove(hArrow); return 0;
 
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-        ArrowButtonUp(hArrow, msg);
-        return 0;
+    case WM_RBUTTONUP: ArrowButtonUp(hArrow, msg); return 0;
 
-    case WM_LBUTTONDBLCLK:
-        ArrowDoubleClick(hArrow, SB_TOP);
-        return 0;
+    case WM_LBUTTONDBLCLK: ArrowDoubleClick(hArrow, SB_TOP); return 0;
 
-    case WM_RBUTTONDBLCLK:
-        ArrowDoubleClick(hArrow, SB_THUMBPOSITION);
-        return 0;
+    case WM_RBUTTONDBLCLK: ArrowDoubleClick(hArrow, SB_THUMBPOSITION); return 0;
     }
     return DefWindowProc(hArrow, msg, wParam, lParam);
 }
 
-void CALLBACK ArrowTimerProc(HWND hArrow, UINT msg, UINT idTimer, DWORD dwTime) {
+void CALLBACK ArrowTimerProc(HWND hArrow, UINT msg, UINT idTimer, DWORD dwTime)
+{
     int16_t nHalf = UpOrDown();
     (void)msg;
     (void)dwTime;
@@ -206,7 +203,8 @@ void CALLBACK ArrowTimerProc(HWND hArrow, UINT msg, UINT idTimer, DWORD dwTime) 
     if (lpArrowProc) SetTimer(hArrow, idTimer, 50, (TIMERPROC)lpArrowProc);
 }
 
-int16_t UpOrDown(void) {
+int16_t UpOrDown(void)
+{
     DWORD dwPos = GetMessagePos();
     POINT pt;
 
@@ -217,7 +215,8 @@ int16_t UpOrDown(void) {
     return -1;
 }
 
-void InvertArrow(HWND hArrow, int16_t nHalf) {
+void InvertArrow(HWND hArrow, int16_t nHalf)
+{
     RECT rc;
     POINT ptTopLeft, ptBottomRight;
 
@@ -238,7 +237,8 @@ void InvertArrow(HWND hArrow, int16_t nHalf) {
     ValidateRect(hArrow, &rc);
 }
 
-int16_t OddArrowWindow(HWND hArrow) {
+int16_t OddArrowWindow(HWND hArrow)
+{
     RECT rc;
     POINT ptTopLeft, ptBottomRight;
     HWND hOwner;
@@ -259,7 +259,8 @@ int16_t OddArrowWindow(HWND hArrow) {
     return 0;
 }
 
-int16_t ArrowVScrollProc(WORD wScroll, int16_t nCurrent, ArrowStepTable FAR* lpTable) {
+int16_t ArrowVScrollProc(WORD wScroll, int16_t nCurrent, ArrowStepTable FAR* lpTable)
+{
     int16_t nNew;
 
     switch (wScroll) {

@@ -18,20 +18,23 @@ RECT rcWnd;
 RECT rcFill;
 char szDIBName[8] = "BALLDIB";
 
-void gasgraph_drawready() {
+void gasgraph_drawready()
+{
     hDC = GetDC(myhWnd);
     hMemDC = CreateCompatibleDC(hDC);
     hbmOld = (HBITMAP)SelectObject(hMemDC, hbmImage);
 }
 
-void gasgraph_drawfinish() {
+void gasgraph_drawfinish()
+{
     // The ball bitmap stays selected: deleting the memory context leaves it
     // alive for the next bracket.
     DeleteDC(hMemDC);
     ReleaseDC(myhWnd, hDC);
 }
 
-void gasgraph_initialize(HWND hWnd, WORD wNrBalls, WORD wBallSpeed) {
+void gasgraph_initialize(HWND hWnd, WORD wNrBalls, WORD wBallSpeed)
+{
     myhWnd = hWnd;
     hbmImage = LoadBitmap(hMainInstance, szDIBName);
     GetObject(hbmImage, 14, &bm);
@@ -40,25 +43,29 @@ void gasgraph_initialize(HWND hWnd, WORD wNrBalls, WORD wBallSpeed) {
     gasgraph_drawfinish();
 }
 
-void gasgraph_iterate(HWND hWnd) {
+void gasgraph_iterate(HWND hWnd)
+{
     myhWnd = hWnd;
     gasgraph_drawready();
     gas_iterer();
     gasgraph_drawfinish();
 }
 
-void gasgraph_finish() {
+void gasgraph_finish()
+{
     gas_afslut();
     if (hbmImage) DeleteObject(hbmImage);
 }
 
-void gasgraph_getscrdim(int16_t* maxx, int16_t* maxy) {
+void gasgraph_getscrdim(int16_t* maxx, int16_t* maxy)
+{
     GetClientRect(myhWnd, &rcWnd);
     *maxx = rcWnd.right - rcWnd.left;
     *maxy = rcWnd.bottom - rcWnd.top;
 }
 
-void gasgraph_sletcirkel(int16_t x, int16_t y) {
+void gasgraph_sletcirkel(int16_t x, int16_t y)
+{
     rcFill.left = x;
     rcFill.top = y;
     rcFill.right = x + bm.bmWidth;
@@ -66,7 +73,8 @@ void gasgraph_sletcirkel(int16_t x, int16_t y) {
     FillRect(hDC, &rcFill, (HBRUSH)GetStockObject(BLACK_BRUSH));
 }
 
-void gasgraph_cirkel(int16_t x, int16_t y) {
+void gasgraph_cirkel(int16_t x, int16_t y)
+{
     if (!hbmOld) return;
     BitBlt(hDC, x, y, bm.bmWidth, bm.bmHeight, hMemDC, 0, 0, SRCCOPY);
 }

@@ -34,7 +34,8 @@ WORD wTimer;
 
 // ---- Settings -------------------------------------------------------------------
 
-void GetIniEntries(void) {
+void GetIniEntries(void)
+{
     LoadString(hMainInstance, idsIsPassword, szIsPassword, sizeof szIsPassword);
     LoadString(hMainInstance, idsIniFile, szIniFile, sizeof szIniFile);
     LoadString(hMainInstance, idsScreenSaver, szScreenSaver, sizeof szScreenSaver);
@@ -46,7 +47,8 @@ void GetIniEntries(void) {
     LoadString(hMainInstance, idsNoHelpMemory, szNoHelpMemory, sizeof szNoHelpMemory);
 }
 
-void GetIniSettings(void) {
+void GetIniSettings(void)
+{
     wTimerInteval = GetPrivateProfileInt(szAppName, szTimerIntevalName, 10, szIniFile);
     wNrBalls = GetPrivateProfileInt(szAppName, szNrBallsName, 50, szIniFile);
     wBallSpeed = GetPrivateProfileInt(szAppName, szBallSpeedName, 201, szIniFile);
@@ -56,14 +58,16 @@ void GetIniSettings(void) {
 
 // A failed write is not success: the result goes back to the dialog, which
 // stays open and says why.
-BOOL WriteProfileInt(LPCSTR szSection, LPCSTR szKey, int16_t i) {
+BOOL WriteProfileInt(LPCSTR szSection, LPCSTR szKey, int16_t i)
+{
     char achBuf[40];
 
     wsprintf(achBuf, "%u", (WORD)i);
     return WritePrivateProfileString(szSection, szKey, achBuf, szIniFile);
 }
 
-void ShowWriteFailure(HWND hDlg, LPCSTR lpszWhat, LPCSTR lpszCaption) {
+void ShowWriteFailure(HWND hDlg, LPCSTR lpszWhat, LPCSTR lpszCaption)
+{
     char achText[1024];
 
     wsprintf(achText, "%s\n\n%s", lpszWhat, ProfileWriteFailure());
@@ -72,7 +76,8 @@ void ShowWriteFailure(HWND hDlg, LPCSTR lpszWhat, LPCSTR lpszCaption) {
 
 // ---- The saver window ---------------------------------------------------------------
 
-LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     RECT rc;
 
     switch (msg) {
@@ -83,9 +88,7 @@ LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
         wTimer = SetTimer(hWnd, ID_TIMER, wTimerInteval, NULL);
         break;
 
-    case WM_TIMER:
-        gasgraph_iterate(hWnd);
-        break;
+    case WM_TIMER: gasgraph_iterate(hWnd); break;
 
     case WM_DESTROY:
         gasgraph_finish();
@@ -111,7 +114,8 @@ HWND hSetPassword;
 // protection, written last, is never switched on unless everything before it
 // was stored. Nor is it while a new password could not be stored: the saver
 // would then ask for an old password, or for none.
-BOOL SaveSettings(HWND hDlg) {
+BOOL SaveSettings(HWND hDlg)
+{
     if (bPassword && bPasswordUnsaved) {
         std::fprintf(stderr, "molvane: settings not saved: the new password could not be stored\n");
         MessageBox(hDlg,
@@ -130,7 +134,8 @@ BOOL SaveSettings(HWND hDlg) {
 }
 }  // namespace
 
-BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     FARPROC lpfn;
     (void)lParam;
 
@@ -160,9 +165,7 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             EndDialog(hDlg, TRUE);
             return TRUE;
 
-        case IDCANCEL:
-            EndDialog(hDlg, FALSE);
-            return TRUE;
+        case IDCANCEL: EndDialog(hDlg, FALSE); return TRUE;
 
         case ID_NRBALLS:
             if (GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE) > 100) SetDlgItemInt(hDlg, ID_NRBALLS, 100, FALSE);
@@ -196,7 +199,8 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
     return FALSE;
 }
 
-BOOL RegisterDialogClasses(HINSTANCE hInst) {
+BOOL RegisterDialogClasses(HINSTANCE hInst)
+{
     (void)hInst;
     return TRUE;
 }

@@ -26,10 +26,10 @@ const ModuleExport exports[] = {
 
 // The icon group: one directory entry naming icon image 1.
 constexpr std::array<BYTE, 20> icon_group = {
-    0, 0, 1, 0, 1, 0,                 // reserved, type icon, one image
-    32, 32, 16, 0, 1, 0, 4, 0,        // 32 x 32, 16 colours, 1 plane, 4 bits
-    0xE8, 0x02, 0, 0,                 // 744 bytes
-    1, 0,                             // image number 1
+    0,    0,    1,  0, 1, 0,        // reserved, type icon, one image
+    32,   32,   16, 0, 1, 0, 4, 0,  // 32 x 32, 16 colours, 1 plane, 4 bits
+    0xE8, 0x02, 0,  0,              // 744 bytes
+    1,    0,                        // image number 1
 };
 
 const ModuleResource resources[] = {
@@ -41,10 +41,5 @@ const ModuleResource resources[] = {
 }  // namespace
 
 const ModuleDefinition molvane_module = {
-    "Molvane",
-    "SCRNSAVE :Molvane",
-    exports,
-    molvane_strings,
-    resources,
-    molvane_dialogs,
+    "Molvane", "SCRNSAVE :Molvane", exports, molvane_strings, resources, molvane_dialogs,
 };

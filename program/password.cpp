@@ -21,7 +21,8 @@ namespace {
 
 // The bytes a step may produce: printable, no blank, nothing that structures
 // a profile file.
-bool Acceptable(BYTE x) {
+bool Acceptable(BYTE x)
+{
     if (x <= 0x20) return false;
     if (x <= 0x7E) return x != '=' && x != '[' && x != ']';
     if (x <= 0x90) return false;
@@ -31,14 +32,16 @@ bool Acceptable(BYTE x) {
 
 }  // namespace
 
-BOOL TwiddleBits(BYTE* pc, int16_t m) {
+BOOL TwiddleBits(BYTE* pc, int16_t m)
+{
     const BYTE x = (BYTE)(*pc ^ (m & 0xFF));
     if (!Acceptable(x)) return FALSE;
     *pc = x;
     return TRUE;
 }
 
-void Encrypt(LPSTR lpszText) {
+void Encrypt(LPSTR lpszText)
+{
     BYTE* s = (BYTE*)lpszText;
     const int16_t n = (int16_t)lstrlen(lpszText);
 
@@ -69,14 +72,16 @@ void Encrypt(LPSTR lpszText) {
     }
 }
 
-void ConvertString(LPSTR lpszText) {
+void ConvertString(LPSTR lpszText)
+{
     AnsiUpper(lpszText);
     Encrypt(lpszText);
 }
 
 // A typed password lives only in the fields and in buffers like these, which
 // are wiped as soon as they have served.
-static void ClearText(char* lpsz, size_t cb) {
+static void ClearText(char* lpsz, size_t cb)
+{
     volatile char* p = lpsz;
     while (cb--) *p++ = 0;
 }
@@ -87,7 +92,8 @@ static int16_t nInvalidBox;
 static FARPROC lpfnInvalidPassword;
 static int16_t nAnswered;
 
-static BOOL CheckPassword(HWND hDlg) {
+static BOOL CheckPassword(HWND hDlg)
+{
     char szTyped[21];
     char szStored[21];
     BOOL fRight;
@@ -118,7 +124,8 @@ static BOOL CheckPassword(HWND hDlg) {
     return FALSE;
 }
 
-BOOL CALLBACK DlgGetPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL CALLBACK DlgGetPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     RECT rc;
     (void)lParam;
 
@@ -158,12 +165,12 @@ BOOL CALLBACK DlgGetPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
     return FALSE;
 }
 
-BOOL CALLBACK DlgInvalidPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL CALLBACK DlgInvalidPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     (void)lParam;
 
     switch (msg) {
-    case WM_NCACTIVATE:
-        return wParam == 0 && nAnswered == 0;
+    case WM_NCACTIVATE: return wParam == 0 && nAnswered == 0;
 
     case WM_INITDIALOG:
         nAnswered = 0;
@@ -193,12 +200,14 @@ static HWND hOldPW, hNewPW, hRetypePW, hOK, hOldLabel, hNewLabel, hRetypeLabel;
 static char szStoredPW[21];
 static int16_t nHelp;
 
-static void Help(HWND hDlg) {
+static void Help(HWND hDlg)
+{
     nHelp = (int16_t)WinHelp(hDlg, szHelpFile, HELP_CONTEXT, 9000L);
     if (!nHelp) MessageBox(hDlg, szNoHelpMemory, szName, MB_OK);
 }
 
-static BOOL ChangePassword(HWND hDlg) {
+static BOOL ChangePassword(HWND hDlg)
+{
     char szOld[21];
     char szNew[21];
     char szRetyped[21];
@@ -244,7 +253,8 @@ static BOOL ChangePassword(HWND hDlg) {
     return fStored;
 }
 
-BOOL CALLBACK DlgChangePassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL CALLBACK DlgChangePassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     char szText[21];
     BOOL fText;
     (void)lParam;
@@ -279,8 +289,7 @@ BOOL CALLBACK DlgChangePassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
 
     if (msg == WM_COMMAND) {
         switch (wParam) {
-        case IDOK:
-            return ChangePassword(hDlg);
+        case IDOK: return ChangePassword(hDlg);
 
         case IDCANCEL:
             EndDialog(hDlg, FALSE);
@@ -310,9 +319,7 @@ BOOL CALLBACK DlgChangePassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
             }
             return FALSE;
 
-        case ID_PWHELP:
-            Help(hDlg);
-            return FALSE;
+        case ID_PWHELP: Help(hDlg); return FALSE;
         }
         return FALSE;
     }

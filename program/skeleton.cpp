@@ -31,7 +31,8 @@ typedef void(FAR PASCAL* REGISTERPENAPP)(WORD wFlags, BOOL fRegister);
 
 // ---- Entry point and modes ---------------------------------------------------
 
-int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow) {
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow)
+{
     REGISTERPENAPP lpfnRegisterPenApp;
     int16_t nResult = 0;
 
@@ -72,7 +73,8 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLi
     return nResult;
 }
 
-BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrev, int16_t sw, LPSTR szCmdLine) {
+BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrev, int16_t sw, LPSTR szCmdLine)
+{
     WNDCLASS cls;
     (void)sw;
     (void)szCmdLine;
@@ -97,7 +99,8 @@ BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrev, int16_t sw, LPSTR szCmdLine) {
     return hMainWindow != 0;
 }
 
-int16_t DoConfigureDialog(HINSTANCE hInst, BOOL fOwner) {
+int16_t DoConfigureDialog(HINSTANCE hInst, BOOL fOwner)
+{
     FARPROC lpfn = MakeProcInstance((FARPROC)ScreenSaverConfigureDialog, hInst);
     if (!lpfn) return FALSE;
 
@@ -116,7 +119,8 @@ namespace {
 
 int16_t abs16(int16_t v) { return (int16_t)(v < 0 ? -v : v); }
 
-LRESULT ClosingPath(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ClosingPath(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (bClosing) return 0;
     bClosing = TRUE;
     if (fnGetPassword(hMainWindow)) {
@@ -133,7 +137,8 @@ LRESULT ClosingPath(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
-LRESULT MouseMoveTest(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT MouseMoveTest(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     POINT pt;
 
     if (!bMouseBaseline) {
@@ -149,20 +154,17 @@ LRESULT MouseMoveTest(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        break;
+    case WM_DESTROY: PostQuitMessage(0); break;
 
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
         if (wParam == 0) return MouseMoveTest(hWnd, msg, wParam, lParam);
         break;
 
-    case WM_SETCURSOR:
-        SetCursor(0);
-        break;
+    case WM_SETCURSOR: SetCursor(0); break;
 
     case WM_NCACTIVATE:
         // Stay active while watching, so that the saver keeps the input.
@@ -170,8 +172,7 @@ LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
 
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        return ClosingPath(hWnd, msg, wParam, lParam);
+    case WM_SYSKEYDOWN: return ClosingPath(hWnd, msg, wParam, lParam);
 
     case WM_CLOSE:
         // Mended: only the close that the closing path posts ends the saver.
@@ -185,8 +186,7 @@ LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;
         break;
 
-    case WM_MOUSEMOVE:
-        return MouseMoveTest(hWnd, msg, wParam, lParam);
+    case WM_MOUSEMOVE: return MouseMoveTest(hWnd, msg, wParam, lParam);
 
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -208,7 +208,8 @@ LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
-BOOL fnGetPassword(HWND hWnd) {
+BOOL fnGetPassword(HWND hWnd)
+{
     HINSTANCE hInst = (HINSTANCE)GetWindowWord(hWnd, GWW_HINSTANCE);
 
     if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile)) return TRUE;
@@ -222,7 +223,8 @@ BOOL fnGetPassword(HWND hWnd) {
 
 // ---- F1 in dialogs ---------------------------------------------------------------
 
-LRESULT CALLBACK HelpMessageFilterHookFunction(int nCode, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK HelpMessageFilterHookFunction(int nCode, WPARAM wParam, LPARAM lParam)
+{
     LPMSG lpMsg = (LPMSG)lParam;
 
     if (nCode < 0) return DefHookProc(nCode, wParam, lParam, &_fnNextMsgFilterHookFunc);

@@ -11,7 +11,7 @@ packages="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
   xvfb xauth xdotool x11-apps x11-utils openbox wmctrl xscreensaver
   libpng-dev desktop-file-utils libxml2-utils groff-base dpkg-dev lintian
-  clang libclang-rt-14-dev"
+  clang clang-format libclang-rt-14-dev"
 
 missing=""
 for p in $packages; do

@@ -14,8 +14,7 @@ public:
     explicit TempDir(const std::string& tag)
     {
         std::string pattern = "/tmp/molvane-" + tag + "-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            path = pattern;
+        if (mkdtemp(pattern.data())) path = pattern;
     }
     ~TempDir() { remove(); }
     TempDir(const TempDir&) = delete;
@@ -25,8 +24,7 @@ public:
     bool remove()
     {
         std::error_code error;
-        if (!path.empty())
-            std::filesystem::remove_all(path, error);
+        if (!path.empty()) std::filesystem::remove_all(path, error);
         return !error;
     }
 

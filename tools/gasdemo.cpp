@@ -12,14 +12,16 @@ namespace {
 int16_t screen_w = 640, screen_h = 480;
 }
 
-void gasgraph_getscrdim(int16_t* w, int16_t* h) {
+void gasgraph_getscrdim(int16_t* w, int16_t* h)
+{
     *w = screen_w;
     *h = screen_h;
 }
 void gasgraph_cirkel(int16_t, int16_t) {}
 void gasgraph_sletcirkel(int16_t, int16_t) {}
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int balls = argc > 1 ? std::atoi(argv[1]) : 50;
     const int speed = argc > 2 ? std::atoi(argv[2]) : 201;
     const int seconds = argc > 3 ? std::atoi(argv[3]) : 10;

@@ -41,7 +41,8 @@ bool write_png(const char* path, const std::vector<png_byte>& rgba)
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = info != nullptr;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    if (ok && setjmp(png_jmpbuf(png)))
+        ok = false;
     else if (ok) {
         png_init_io(png, f);
         png_set_IHDR(png, info, kSize, kSize, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -73,8 +74,10 @@ int main(int argc, char** argv)
     std::vector<png_byte> rgba;
     for (size_t i = 0; i < black.size(); ++i) {
         COLORREF c = black[i];
-        if (c != white[i]) rgba.insert(rgba.end(), {0, 0, 0, 0});
-        else rgba.insert(rgba.end(), {GetRValue(c), GetGValue(c), GetBValue(c), 255});
+        if (c != white[i])
+            rgba.insert(rgba.end(), {0, 0, 0, 0});
+        else
+            rgba.insert(rgba.end(), {GetRValue(c), GetGValue(c), GetBValue(c), 255});
     }
     if (!write_png(argv[1], rgba)) {
         std::fprintf(stderr, "icon_png: cannot write %s\n", argv[1]);

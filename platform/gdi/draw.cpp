@@ -22,8 +22,7 @@ bool uses_source(BYTE code) { return ((code >> 2) ^ code) & 0x33; }
 
 uint32_t to_mono(uint32_t px) { return (((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) >= 384 ? 0xFFFFFF : 0; }
 
-template <class F>
-void each_piece(DC& dc, const Surface& s, const Rect& r, F&& f)
+template <class F> void each_piece(DC& dc, const Surface& s, const Rect& r, F&& f)
 {
     Rect bounds{0, 0, s.width, s.height};
     for (const Rect& c : dc.clip.rects()) {

@@ -76,8 +76,10 @@ Face& the_face()
     if (!choice.file.empty()) paths.push_back(choice.file);
     paths.emplace_back("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     for (const std::string& p : paths)
-        if (!FT_New_Face(f.lib, p.c_str(), 0, &f.face)) break;
-        else f.face = nullptr;
+        if (!FT_New_Face(f.lib, p.c_str(), 0, &f.face))
+            break;
+        else
+            f.face = nullptr;
     return f;
 }
 
@@ -175,8 +177,10 @@ FontChoice find_font_file(const char* family, const std::vector<std::string>& kn
             if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
                 FcChar8* file = nullptr;
                 if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-                    if (has_family(match, family)) out.file = reinterpret_cast<const char*>(file);
-                    else substitute = reinterpret_cast<const char*>(file);
+                    if (has_family(match, family))
+                        out.file = reinterpret_cast<const char*>(file);
+                    else
+                        substitute = reinterpret_cast<const char*>(file);
                 }
                 FcPatternDestroy(match);
             }
@@ -238,7 +242,8 @@ void draw_text_run(DC& dc, int x, int y, const char* s, int n, uint32_t colour, 
     ensure_clip(dc);
     Surface surf = surface_of(dc);
     if (!surf.px || n <= 0) return;
-    if (is_mono_dc(dc)) colour = (((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF)) >= 384 ? 0xFFFFFF : 0;
+    if (is_mono_dc(dc))
+        colour = (((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF)) >= 384 ? 0xFFFFFF : 0;
     Sized& z = sized(pixels);
     int px = std::clamp(pixels, 4, 200);
     int baseline = y + z.metrics.ascent;
@@ -418,8 +423,10 @@ int DrawText(HDC hdc, LPCSTR s, int n, LPRECT rc, UINT fmt)
     }
     int top = rc->top;
     if (fmt & DT_SINGLELINE) {
-        if (fmt & DT_VCENTER) top = rc->top + (rc->bottom - rc->top - m.height) / 2;
-        else if (fmt & DT_BOTTOM) top = rc->bottom - m.height;
+        if (fmt & DT_VCENTER)
+            top = rc->top + (rc->bottom - rc->top - m.height) / 2;
+        else if (fmt & DT_BOTTOM)
+            top = rc->bottom - m.height;
     }
     Rect clip = to_device(*dc, rc->left, rc->top, rc->right, rc->bottom);
     const Rect* cl = (fmt & DT_NOCLIP) ? nullptr : &clip;
@@ -428,8 +435,10 @@ int DrawText(HDC hdc, LPCSTR s, int n, LPRECT rc, UINT fmt)
         const Line& l = lines[i];
         int w = text_width(px, &shown.chars[l.start], l.len);
         int x = rc->left;
-        if (fmt & DT_CENTER) x = rc->left + (width - w) / 2;
-        else if (fmt & DT_RIGHT) x = rc->right - w;
+        if (fmt & DT_CENTER)
+            x = rc->left + (width - w) / 2;
+        else if (fmt & DT_RIGHT)
+            x = rc->right - w;
         int y = top + (int)i * m.height;
         to_device(*dc, x, y);
         if (dc->bk_mode == OPAQUE) {

@@ -12,8 +12,7 @@ namespace {
 constexpr int kWindowDCs = 5;
 constexpr int kMaxBitmapSide = 8192;
 
-template <class T>
-T* new_stock(HGDIOBJ* out)
+template <class T> T* new_stock(HGDIOBJ* out)
 {
     T* o = make<T>(out);
     o->stock = true;
@@ -165,7 +164,6 @@ COLORREF brush_color(HBRUSH hbr, bool* ok)
     return b->color;
 }
 
-
 }  // namespace plat
 
 using namespace plat;
@@ -264,8 +262,7 @@ BOOL DeleteObject(HGDIOBJ h)
     default: return FALSE;
     }
     if (static_cast<GdiObject*>(o)->stock) return TRUE;
-    const bool selected =
-        o->kind == Kind::Bitmap ? static_cast<Bitmap*>(o)->selected_in != 0 : selected_anywhere(h);
+    const bool selected = o->kind == Kind::Bitmap ? static_cast<Bitmap*>(o)->selected_in != 0 : selected_anywhere(h);
     if (selected) return FALSE;
     free_handle(h);
     --g->live_gdi;

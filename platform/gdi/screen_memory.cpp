@@ -39,7 +39,8 @@ void ScreenMemory::assign(size_t pixels)
     if (p == MAP_FAILED) throw std::bad_alloc();
     char* start = static_cast<char*>(p);
     if (huge) {
-        char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
+        char* aligned =
+            reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
         if (aligned > start) munmap(start, size_t(aligned - start));
         const size_t tail = size_t(start + want - (aligned + span));
         if (tail) munmap(aligned + span, tail);

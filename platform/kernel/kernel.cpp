@@ -15,10 +15,7 @@ bool fault(PlatformFault f)
     return true;
 }
 
-uint64_t now_ms()
-{
-    return g->host.now_ms ? g->host.now_ms(g->host.ctx) : 0;
-}
+uint64_t now_ms() { return g->host.now_ms ? g->host.now_ms(g->host.ctx) : 0; }
 
 const ModuleResource* find_resource(HINSTANCE hinst, WORD type, LPCSTR name)
 {

@@ -83,10 +83,7 @@ void Classify(Line& line, std::string_view text)
 // A UTF-8 byte order mark, as some editors put at the start of a text: it is
 // not part of the first line (or it would hide the first section's name), and
 // it stays where it is when the file is rewritten.
-size_t BomLength(const std::string& data)
-{
-    return data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-}
+size_t BomLength(const std::string& data) { return data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
 
 std::vector<Line> SplitLines(const std::string& data)
 {
@@ -390,8 +387,7 @@ BOOL ReplaceFile(const std::string& path, const std::string& dir, const std::str
     int err = 0;
     if (old) {
         // Best effort only: when root rewrites a user's file it should stay the user's.
-        if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) < 0) {
-        }
+        if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) < 0) {}
         if (fchmod(fd, old->st_mode & 07777) < 0) err = errno;
     }
     if (!err) err = WriteAll(fd, text);

@@ -144,10 +144,14 @@ int wvsprintf(LPSTR out_buf, LPCSTR fmt, va_list ap)
         const char* start = f++;
         bool left = false, zero = false, alt = false;
         for (;; ++f) {
-            if (*f == '-') left = true;
-            else if (*f == '0') zero = true;
-            else if (*f == '#') alt = true;
-            else break;
+            if (*f == '-')
+                left = true;
+            else if (*f == '0')
+                zero = true;
+            else if (*f == '#')
+                alt = true;
+            else
+                break;
         }
         int width = 0;
         while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
@@ -168,9 +172,7 @@ int wvsprintf(LPSTR out_buf, LPCSTR fmt, va_list ap)
         const char* text = body;
         bool negative = false;
         switch (*f) {
-        case '%':
-            out.put('%');
-            continue;
+        case '%': out.put('%'); continue;
         case 'c':
             body[0] = (char)va_arg(ap, int);
             len = 1;

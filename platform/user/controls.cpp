@@ -478,7 +478,8 @@ LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             // Only the icon's own square: the template may have made the
             // control larger than what it shows, over its neighbours.
             if (Icon* ic = get<Icon>(c->icon)) {
-                fill(hdc, 0, 0, std::min<int>(ic->width, rc.right), std::min<int>(ic->height, rc.bottom), COLOR_BTNFACE);
+                fill(hdc, 0, 0, std::min<int>(ic->width, rc.right), std::min<int>(ic->height, rc.bottom),
+                     COLOR_BTNFACE);
                 DrawIcon(hdc, 0, 0, c->icon);
             }
         } else {
@@ -743,12 +744,16 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_KEYDOWN:
         switch (wp) {
         case VK_LEFT:
-            if (!shift && sel_lo(*c) != sel_hi(*c)) move_caret(h, *c, sel_lo(*c), false);
-            else move_caret(h, *c, c->caret - 1, shift);
+            if (!shift && sel_lo(*c) != sel_hi(*c))
+                move_caret(h, *c, sel_lo(*c), false);
+            else
+                move_caret(h, *c, c->caret - 1, shift);
             return 0;
         case VK_RIGHT:
-            if (!shift && sel_lo(*c) != sel_hi(*c)) move_caret(h, *c, sel_hi(*c), false);
-            else move_caret(h, *c, c->caret + 1, shift);
+            if (!shift && sel_lo(*c) != sel_hi(*c))
+                move_caret(h, *c, sel_hi(*c), false);
+            else
+                move_caret(h, *c, c->caret + 1, shift);
             return 0;
         case VK_HOME: move_caret(h, *c, 0, shift); return 0;
         case VK_END: move_caret(h, *c, c->text.size(), shift); return 0;
@@ -763,8 +768,10 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             }
             return 0;
         case VK_INSERT:
-            if (ctrl) SendMessage(h, WM_COPY, 0, 0);
-            else if (shift) SendMessage(h, WM_PASTE, 0, 0);
+            if (ctrl)
+                SendMessage(h, WM_COPY, 0, 0);
+            else if (shift)
+                SendMessage(h, WM_PASTE, 0, 0);
             return 0;
         }
         break;

@@ -72,10 +72,7 @@ void restore_focus(HWND dlg)
     if (HWND first = GetNextDlgTabItem(dlg, 0, FALSE)) focus_control(first);
 }
 
-void command(HWND dlg, WORD id, HWND ctl)
-{
-    SendMessage(dlg, WM_COMMAND, id, MAKELONG(ctl, BN_CLICKED));
-}
+void command(HWND dlg, WORD id, HWND ctl) { SendMessage(dlg, WM_COMMAND, id, MAKELONG(ctl, BN_CLICKED)); }
 
 void press_default(HWND dlg)
 {
@@ -268,7 +265,10 @@ void dialog_focus_changed(HWND dlg)
     }
 }
 
-void register_dialog_class() { register_system_class(kDialogClass, dialog_proc, (HBRUSH)(COLOR_BTNFACE + 1), CS_SAVEBITS); }
+void register_dialog_class()
+{
+    register_system_class(kDialogClass, dialog_proc, (HBRUSH)(COLOR_BTNFACE + 1), CS_SAVEBITS);
+}
 
 int run_dialog(HINSTANCE hinst, const BuiltDialog& b, HWND owner, DLGPROC proc, LPARAM init)
 {
@@ -279,8 +279,8 @@ int run_dialog(HINSTANCE hinst, const BuiltDialog& b, HWND owner, DLGPROC proc, 
     Rect wr{b.client.l - f.left, b.client.t - f.top, b.client.r + f.right, b.client.b + f.bottom};
     keep_on_screen(wr);
     if (owner && !win(owner)) owner = 0;
-    HWND h = CreateWindowEx(exstyle, kDialogClass, b.caption.c_str(), style, wr.l, wr.t, wr.width(), wr.height(),
-                            owner, 0, hinst, nullptr);
+    HWND h = CreateWindowEx(exstyle, kDialogClass, b.caption.c_str(), style, wr.l, wr.t, wr.width(), wr.height(), owner,
+                            0, hinst, nullptr);
     if (!h) return -1;
     DialogData* d = dialog_of(h);
     if (!d) {
@@ -404,7 +404,8 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case DM_SETDEFID:
         d->defid = wp;
         d->has_defid = true;
-        if (g->focus && direct_child(h, g->focus)) dialog_focus_changed(h);
+        if (g->focus && direct_child(h, g->focus))
+            dialog_focus_changed(h);
         else if (HWND c = GetDlgItem(h, wp); c && is_push_button(dlg_code(c))) {
             for (HWND k : children(h)) {
                 UINT code = dlg_code(k);

@@ -21,8 +21,7 @@ void tell_app(bool active)
 bool can_take_activation(HWND h, HWND leaving)
 {
     Window* w = win(h);
-    return w && h != leaving && !w->destroying && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
-           !is_child(*w);
+    return w && h != leaving && !w->destroying && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !is_child(*w);
 }
 
 }  // namespace

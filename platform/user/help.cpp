@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kHelpClass[] = "HelpViewer";
 constexpr int kTitleId = 1, kBodyId = 2;
-constexpr int kColumns = 64;                  // width of the window in average characters
+constexpr int kColumns = 64;                   // width of the window in average characters
 constexpr std::streamsize kMaxFile = 1 << 20;  // a help file is a few pages
 
 HWND help_window = 0;
@@ -165,8 +165,9 @@ BOOL WinHelp(HWND, LPCSTR file, UINT cmd, DWORD data)
     help_window = CreateWindowEx(0, kHelpClass, "Help", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
                                  std::max(0, g->width - w - 8), 8, w, h, 0, 0, 0, nullptr);
     if (!help_window) return FALSE;
-    HWND title = CreateWindowEx(0, "STATIC", topic.title.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                                margin, m.height / 2, cw - 2 * margin, tm.height, help_window, (HMENU)kTitleId, 0, nullptr);
+    HWND title =
+        CreateWindowEx(0, "STATIC", topic.title.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                       margin, m.height / 2, cw - 2 * margin, tm.height, help_window, (HMENU)kTitleId, 0, nullptr);
     SendMessage(title, WM_SETFONT, (WPARAM)title_font, 0);
     CreateWindowEx(0, "STATIC", topic.body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, margin,
                    m.height / 2 + title_h, cw - 2 * margin, body.bottom, help_window, (HMENU)kBodyId, 0, nullptr);

@@ -92,11 +92,11 @@ int char_of(WORD vk, const std::array<BYTE, 256>& keys)
         WORD vk;
         char plain, shifted;
     } keys_table[] = {
-        {VK_SPACE, ' ', ' '},      {VK_RETURN, '\r', '\r'},   {VK_BACK, '\b', '\b'},    {VK_TAB, '\t', '\t'},
-        {VK_ESCAPE, 0x1B, 0x1B},   {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},  {VK_OEM_COMMA, ',', '<'},
-        {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},
-        {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},     {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
-        {VK_MULTIPLY, '*', '*'},   {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'},  {VK_DECIMAL, '.', '.'},
+        {VK_SPACE, ' ', ' '},     {VK_RETURN, '\r', '\r'},   {VK_BACK, '\b', '\b'},   {VK_TAB, '\t', '\t'},
+        {VK_ESCAPE, 0x1B, 0x1B},  {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'},
+        {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},    {VK_OEM_3, '`', '~'},
+        {VK_OEM_4, '[', '{'},     {VK_OEM_5, '\\', '|'},     {VK_OEM_6, ']', '}'},    {VK_OEM_7, '\'', '"'},
+        {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},
         {VK_DIVIDE, '/', '/'},
     };
     for (const auto& k : keys_table)
@@ -229,8 +229,8 @@ bool take_input(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
                 m.wParam = e.ch;
                 m.lParam = 1;
             } else {
-                m.message = e.type == InputEvent::KeyDown ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                                          : (sys ? WM_SYSKEYUP : WM_KEYUP);
+                m.message =
+                    e.type == InputEvent::KeyDown ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
                 m.wParam = e.vk;
                 m.lParam = (LPARAM)e.key_lparam;
             }
@@ -266,8 +266,8 @@ bool take_input(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
             continue;
         }
         if (remove && button_down(msg) && (w->cls->wc.style & CS_DBLCLKS) && hit == HTCLIENT) {
-            if (g->last_click_msg == msg && g->last_click_hwnd == target && e.time - g->last_click_time < kDoubleClickMs &&
-                std::abs(e.x - g->last_click_x) <= kDoubleClickSlop &&
+            if (g->last_click_msg == msg && g->last_click_hwnd == target &&
+                e.time - g->last_click_time < kDoubleClickMs && std::abs(e.x - g->last_click_x) <= kDoubleClickSlop &&
                 std::abs(e.y - g->last_click_y) <= kDoubleClickSlop) {
                 msg += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
                 g->last_click_msg = 0;

@@ -64,8 +64,9 @@ using namespace plat;
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT style)
 {
-    static const int sets[6][3] = {{IDOK, 0, 0},          {IDOK, IDCANCEL, 0}, {IDABORT, IDRETRY, IDIGNORE},
-                                   {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, 0},    {IDRETRY, IDCANCEL, 0}};
+    static const int sets[6][3] = {
+        {IDOK, 0, 0},     {IDOK, IDCANCEL, 0},   {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0}};
     const int kind = std::min<int>(style & 0x0F, 5);
     BoxInfo info;
     std::vector<int> ids;
@@ -111,9 +112,13 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT style)
     const int ch = margin + body + margin + bh + margin;
     int x = (g->width - cw) / 2, y = (g->height - ch) / 2;
     b.client = {x, y, x + cw, y + ch};
-    if (icon) b.items.push_back({"STATIC", "", kIconId, WS_CHILD | WS_VISIBLE | SS_ICON, {margin, margin, margin, margin}});
+    if (icon)
+        b.items.push_back({"STATIC", "", kIconId, WS_CHILD | WS_VISIBLE | SS_ICON, {margin, margin, margin, margin}});
     int text_top = margin + (body - th) / 2;
-    b.items.push_back({"STATIC", text ? text : "", kTextId, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | WS_GROUP,
+    b.items.push_back({"STATIC",
+                       text ? text : "",
+                       kTextId,
+                       WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | WS_GROUP,
                        {text_left, text_top, text_left + tw, text_top + th}});
     int bxl = (cw - buttons_w) / 2, byt = margin + body + margin;
     for (size_t i = 0; i < ids.size(); ++i) {

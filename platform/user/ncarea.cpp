@@ -113,8 +113,7 @@ int nc_hittest(HWND h, int x, int y)
     if (f.caption && y >= w->rect.t + f.top - f.caption && y < w->client.t && x >= w->client.l && x < w->client.r)
         return (w->style & WS_SYSMENU) && x < w->client.l + f.caption ? HTSYSMENU : HTCAPTION;
     if (w->style & WS_THICKFRAME) {
-        bool left = x < w->client.l, right = x >= w->client.r, top = y < w->rect.t + f.left,
-             bottom = y >= w->client.b;
+        bool left = x < w->client.l, right = x >= w->client.r, top = y < w->rect.t + f.left, bottom = y >= w->client.b;
         if (top && left) return HTTOPLEFT;
         if (top && right) return HTTOPRIGHT;
         if (bottom && left) return HTBOTTOMLEFT;

@@ -188,10 +188,7 @@ DWORD GetMessagePos(void) { return g->last_msg_pos; }
 LONG GetMessageTime(void) { return g->last_msg_time; }
 BOOL InSendMessage(void) { return FALSE; }
 
-LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
-    return proc ? proc(h, msg, wp, lp) : 0;
-}
+LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) { return proc ? proc(h, msg, wp, lp) : 0; }
 
 UINT SetTimer(HWND h, UINT id, UINT ms, TIMERPROC proc)
 {
@@ -218,8 +215,8 @@ UINT SetTimer(HWND h, UINT id, UINT ms, TIMERPROC proc)
 
 BOOL KillTimer(HWND h, UINT id)
 {
-    auto it = std::find_if(g->timers.begin(), g->timers.end(),
-                           [&](const Timer& t) { return t.hwnd == h && t.id == id; });
+    auto it =
+        std::find_if(g->timers.begin(), g->timers.end(), [&](const Timer& t) { return t.hwnd == h && t.id == id; });
     if (it == g->timers.end()) return FALSE;
     g->timers.erase(it);
     return TRUE;

@@ -91,7 +91,10 @@ void step(int dir)
     }
 }
 
-bool is_mouse(UINT m) { return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK); }
+bool is_mouse(UINT m)
+{
+    return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
 
 bool is_button_down(UINT m)
 {
@@ -101,10 +104,7 @@ bool is_button_down(UINT m)
 
 }  // namespace
 
-void register_menu_classes()
-{
-    register_system_class(kMenuClass, menu_proc, (HBRUSH)(COLOR_MENU + 1), CS_SAVEBITS);
-}
+void register_menu_classes() { register_system_class(kMenuClass, menu_proc, (HBRUSH)(COLOR_MENU + 1), CS_SAVEBITS); }
 
 void dialogs_start()
 {
@@ -130,8 +130,10 @@ void track_system_menu(HWND h, bool by_mouse)
     for (const MenuItem& it : t.items) {
         std::string s;
         for (const char* p = it.text; *p; ++p)
-            if (*p == '\t') s += "    ";
-            else if (*p != '&') s += *p;
+            if (*p == '\t')
+                s += "    ";
+            else if (*p != '&')
+                s += *p;
         width = std::max(width, text_width(m.height, s.c_str(), (int)s.size()));
     }
     width += 12 + 8 + 2 * m.ave_width;
@@ -174,7 +176,8 @@ void track_system_menu(HWND h, bool by_mouse)
         case WM_CHAR:
         case WM_SYSCHAR:
             for (const MenuItem& it : t.items)
-                if (mnemonic_of(it.text) && mnemonic_of(it.text) == mnemonic_of(std::string{'&', (char)msg.wParam}.c_str())) {
+                if (mnemonic_of(it.text) &&
+                    mnemonic_of(it.text) == mnemonic_of(std::string{'&', (char)msg.wParam}.c_str())) {
                     if (usable(it)) {
                         chosen = it.id;
                         done = true;

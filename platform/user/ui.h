@@ -24,7 +24,7 @@ struct FontMetrics {
 
 constexpr int kStandardPixels = 11;  // 8 points at 96 dots to the inch
 
-int font_pixels(HGDIOBJ font);  // the size of a font handle (stock fonts: the standard size)
+int font_pixels(HGDIOBJ font);      // the size of a font handle (stock fonts: the standard size)
 HFONT font_for_points(int points);  // a font of the platform's own, never freed
 FontMetrics font_metrics(int pixels);
 int char_advance(int pixels, BYTE ch);
@@ -117,8 +117,8 @@ struct WinExt {
     bool frame_active = false;      // as WM_NCACTIVATE last left the caption
 };
 
-WinExt* ext_of(HWND h);        // nullptr for none
-WinExt& ensure_ext(HWND h);    // h must be a window
+WinExt* ext_of(HWND h);      // nullptr for none
+WinExt& ensure_ext(HWND h);  // h must be a window
 ControlData* control_of(HWND h);
 DialogData* dialog_of(HWND h);
 

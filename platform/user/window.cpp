@@ -379,8 +379,8 @@ HWND CreateWindowEx(DWORD exstyle, LPCSTR class_name, LPCSTR title, DWORD style,
     return IsWindow(h) ? h : 0;
 }
 
-HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND parent,
-                  HMENU menu, HINSTANCE hinst, void FAR* params)
+HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND parent, HMENU menu,
+                  HINSTANCE hinst, void FAR* params)
 {
     return CreateWindowEx(0, class_name, title, style, x, y, cx, cy, parent, menu, hinst, params);
 }
@@ -572,9 +572,7 @@ LONG SetWindowLong(HWND h, int off, LONG val)
         w->style = (DWORD)val;
         ++g->layout_gen;
         return old;
-    case GWL_EXSTYLE:
-        w->exstyle = (DWORD)val;
-        return old;
+    case GWL_EXSTYLE: w->exstyle = (DWORD)val; return old;
     case GWL_WNDPROC: return 0;
     }
     if (off < 0 || (size_t)off + 4 > w->extra.size()) return 0;

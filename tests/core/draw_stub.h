@@ -17,7 +17,8 @@ struct FakeScreen {
     static int16_t width, height;
     static bool recording;
     static std::vector<DrawCall> calls;
-    static void reset(int16_t w, int16_t h) {
+    static void reset(int16_t w, int16_t h)
+    {
         width = w;
         height = h;
         recording = true;

@@ -5,7 +5,8 @@
 namespace {
 
 // Column (or row) in which a ball drawn at `g` on a span ending at `max` is filed.
-int column_of(int16_t g, int16_t max) {
+int column_of(int16_t g, int16_t max)
+{
     reset_core();
     maxx = max;
     maxy = 475;
@@ -20,23 +21,24 @@ int column_of(int16_t g, int16_t max) {
 
 }  // namespace
 
-TEST(Grid, ColumnOfADrawnCentre) {
+TEST(Grid, ColumnOfADrawnCentre)
+{
     struct Case {
         int16_t g, maxx;
         int column;
     } cases[] = {
-        {5, 635, 0},      {635, 635, 24},   // the two bounds of a 640-pixel area
-        {25, 635, 0},     {26, 635, 1},     // cells are 25.6 pixels wide
-        {119, 119, 23},   {114, 114, 23},   // the right bound reaches column 24 only from maxx 120 on
-        {120, 120, 24},   {-1, 635, 0},     // small negative centres truncate toward zero
-        {-500, 635, 0},   {640, 635, 24},   // anywhere outside: the nearest border cell
-        {32767, 635, 24}, {-32768, 635, 0},
-        {3, -5, 0},       {0, -5, 0},       // a span of no pixels: everything in cell 0
+        {5, 635, 0},      {635, 635, 24},  // the two bounds of a 640-pixel area
+        {25, 635, 0},     {26, 635, 1},    // cells are 25.6 pixels wide
+        {119, 119, 23},   {114, 114, 23},  // the right bound reaches column 24 only from maxx 120 on
+        {120, 120, 24},   {-1, 635, 0},    // small negative centres truncate toward zero
+        {-500, 635, 0},   {640, 635, 24},  // anywhere outside: the nearest border cell
+        {32767, 635, 24}, {-32768, 635, 0}, {3, -5, 0}, {0, -5, 0},  // a span of no pixels: everything in cell 0
     };
     for (const Case& c : cases) EXPECT_EQ(column_of(c.g, c.maxx), c.column) << c.g << " on maxx " << c.maxx;
 }
 
-TEST(Grid, RowUsesTheHeight) {
+TEST(Grid, RowUsesTheHeight)
+{
     reset_core();
     maxx = 635;
     maxy = 475;
@@ -46,7 +48,8 @@ TEST(Grid, RowUsesTheHeight) {
     EXPECT_EQ(grid[0][24], &a[0]);
 }
 
-TEST(Grid, ListsHoldTheLastFiledFirst) {
+TEST(Grid, ListsHoldTheLastFiledFirst)
+{
     reset_core();
     maxx = 635;
     maxy = 475;

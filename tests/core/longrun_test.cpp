@@ -10,7 +10,8 @@ namespace {
 // Checks that no coordinate is NaN and that every centre lies on the screen
 // (0 to the client size; on an axis without room for a ball, the span between
 // the two bounds that the balls are kept in), give or take `slack` pixels.
-::testing::AssertionResult all_on_screen(long double slack) {
+::testing::AssertionResult all_on_screen(long double slack)
+{
     const long double R = cirkelradius;
     const long double lox = std::min<long double>(0, maxx), hix = std::max<long double>(maxx + R, R);
     const long double loy = std::min<long double>(0, maxy), hiy = std::max<long double>(maxy + R, R);
@@ -21,15 +22,16 @@ namespace {
             return ::testing::AssertionFailure() << "ball " << i << " is NaN at t=" << t;
         if (x < lox - slack || x > hix + slack || y < loy - slack || y > hiy + slack)
             return ::testing::AssertionFailure()
-                   << "ball " << i << " at (" << x << ", " << y << ") at t=" << t << ", region [" << lox << ", "
-                   << hix << "] x [" << loy << ", " << hiy << "], slack " << slack;
+                   << "ball " << i << " at (" << x << ", " << y << ") at t=" << t << ", region [" << lox << ", " << hix
+                   << "] x [" << loy << ", " << hiy << "], slack " << slack;
     }
     return ::testing::AssertionSuccess();
 }
 
 }  // namespace
 
-TEST(LongRun, EnergyIsKeptOverAMillionTicks) {
+TEST(LongRun, EnergyIsKeptOverAMillionTicks)
+{
     reset_core();
     FakeScreen::recording = false;
     pin_time_of_day(700000000, 500);
@@ -47,8 +49,9 @@ TEST(LongRun, EnergyIsKeptOverAMillionTicks) {
     EXPECT_LT(worst, 1e-15L);
 }
 
-TEST(LongRun, EveryBallStaysOnTheScreenForEverySizeAndSpeed) {
-    const int16_t sizes[][2] = {{0, 0},   {1, 1},   {5, 7},     {10, 10},    {11, 11},  {12, 300},
+TEST(LongRun, EveryBallStaysOnTheScreenForEverySizeAndSpeed)
+{
+    const int16_t sizes[][2] = {{0, 0},   {1, 1},   {5, 7},     {10, 10},   {11, 11},     {12, 300},
                                 {300, 9}, {20, 20}, {100, 100}, {640, 480}, {1920, 1080}, {4000, 3000}};
     const uint16_t speeds[] = {0, 1, 201, 5000, 65535};
     for (const auto& size : sizes)

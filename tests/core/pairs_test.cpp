@@ -2,7 +2,8 @@
 
 #include "tests/core/draw_stub.h"
 
-TEST(Pairs, CollisionTimeTable) {
+TEST(Pairs, CollisionTimeTable)
+{
     struct Case {
         const char* what;
         long double clock;
@@ -29,7 +30,8 @@ TEST(Pairs, CollisionTimeTable) {
     }
 }
 
-TEST(Pairs, CoefficientsOfTheFirstCase) {
+TEST(Pairs, CoefficientsOfTheFirstCase)
+{
     // c1 = 100, c2 = -600, c3 = 800: the roots 2 and 4 come out exactly.
     reset_core();
     place(0, 100, 100, 0, 0);
@@ -39,7 +41,8 @@ TEST(Pairs, CoefficientsOfTheFirstCase) {
     EXPECT_EQ(brag(&a[0], &a[1]), 999999);  // overlapping now, c2 < 0
 }
 
-TEST(Pairs, HeadOnExchangesVelocities) {
+TEST(Pairs, HeadOnExchangesVelocities)
+{
     reset_core();
     place(0, 100, 100, 10, 0, 1);
     place(1, 110, 100, -10, 0, 1);
@@ -50,7 +53,8 @@ TEST(Pairs, HeadOnExchangesVelocities) {
     EXPECT_EQ(a[1].vy, 0);
 }
 
-TEST(Pairs, GlancingKeepsTheTangentialPart) {
+TEST(Pairs, GlancingKeepsTheTangentialPart)
+{
     reset_core();
     place(0, 0, 0, 10, 0, 2);
     place(1, 6, 8, 0, 0, 2);
@@ -63,7 +67,8 @@ TEST(Pairs, GlancingKeepsTheTangentialPart) {
     EXPECT_NEAR(e, 100, 1e-14);
 }
 
-TEST(Pairs, CollisionMovesBothToTheContactAndReanchors) {
+TEST(Pairs, CollisionMovesBothToTheContactAndReanchors)
+{
     reset_core();
     place(0, 100, 100, 0, 0);
     place(1, 130, 100, -10, 0);

@@ -6,7 +6,8 @@ namespace {
 const int32_t MASK = 123459876;
 }  // namespace
 
-TEST(Ran0, PublishedFirstValues) {
+TEST(Ran0, PublishedFirstValues)
+{
     int32_t s = 123459877;  // unmasks to 1
     EXPECT_EQ(ran0(&s), static_cast<float>(16807.0 / 2147483647.0));
     EXPECT_FLOAT_EQ(static_cast<float>(16807.0 / 2147483647.0), 7.826369e-06f);
@@ -18,13 +19,15 @@ TEST(Ran0, PublishedFirstValues) {
     EXPECT_EQ(s, 395174869);
 }
 
-TEST(Ran0, TenThousandthInnerStateIsTheMinimalStandardCheckValue) {
+TEST(Ran0, TenThousandthInnerStateIsTheMinimalStandardCheckValue)
+{
     int32_t s = 123459877;
     for (int i = 0; i < 10000; i++) ran0(&s);
     EXPECT_EQ(s ^ MASK, 1043618065);
 }
 
-TEST(Ran0, StateEqualToTheMaskIsAFixedPointAtZero) {
+TEST(Ran0, StateEqualToTheMaskIsAFixedPointAtZero)
+{
     reset_core();
     idum = MASK;
     for (int i = 0; i < 5; i++) {
@@ -35,7 +38,8 @@ TEST(Ran0, StateEqualToTheMaskIsAFixedPointAtZero) {
     EXPECT_EQ(ran0(&s), 0.0f);
 }
 
-TEST(Ran0, HighestInnerStatesGiveExactlyOneAndRandomItsBound) {
+TEST(Ran0, HighestInnerStatesGiveExactlyOneAndRandomItsBound)
+{
     for (int32_t inner : {2147483584, 2147483646}) {
         int32_t s = stored_state_before(inner);
         EXPECT_EQ(ran0(&s), 1.0f) << inner;
@@ -47,7 +51,8 @@ TEST(Ran0, HighestInnerStatesGiveExactlyOneAndRandomItsBound) {
     EXPECT_LT(ran0(&s), 1.0f);
 }
 
-TEST(Ran0, MyrandomizeSeedsFromTheTimeOfDay) {
+TEST(Ran0, MyrandomizeSeedsFromTheTimeOfDay)
+{
     reset_core();
     pin_time_of_day(700000000, 500);
     myrandomize();
@@ -61,7 +66,8 @@ TEST(Ran0, MyrandomizeSeedsFromTheTimeOfDay) {
     EXPECT_EQ(idum, 998);
 }
 
-TEST(Ran0, RandomScalesAndTruncates) {
+TEST(Ran0, RandomScalesAndTruncates)
+{
     reset_core();
     idum = 123443331;  // next value 0.13153779...
     EXPECT_EQ(random(100), 13);

@@ -8,7 +8,8 @@
 namespace {
 
 // The balls that received a kick, with the velocity they got.
-std::set<int> kicked() {
+std::set<int> kicked()
+{
     std::set<int> k;
     for (int i = 0; i < maxmol; i++)
         if (a[i].vx != 0 || a[i].vy != 0) k.insert(i);
@@ -17,7 +18,8 @@ std::set<int> kicked() {
 
 }  // namespace
 
-TEST(Startup, FiftyBallsOnTheStandardScreen) {
+TEST(Startup, FiftyBallsOnTheStandardScreen)
+{
     reset_core();
     gas_initialiser(50, 201);
     EXPECT_EQ(maxmol, 50);
@@ -50,24 +52,25 @@ TEST(Startup, FiftyBallsOnTheStandardScreen) {
     }
 }
 
-TEST(Startup, KicksFollowTheSeed) {
+TEST(Startup, KicksFollowTheSeed)
+{
     // Seed 700000500: the four draws of random(50) from the published sequence.
     reset_core();
     pin_time_of_day(700000000, 500);
     int32_t s = 700000500;
     std::set<int> expected;
-    for (int i = 0; i < 4; i++)
-        expected.insert(static_cast<int>(static_cast<long double>(ran0(&s)) * 50));
+    for (int i = 0; i < 4; i++) expected.insert(static_cast<int>(static_cast<long double>(ran0(&s)) * 50));
     gas_initialiser(50, 201);
     EXPECT_EQ(kicked(), expected);
     EXPECT_EQ(idum, s);
 }
 
-TEST(Startup, BallCounts) {
+TEST(Startup, BallCounts)
+{
     struct Case {
         uint16_t mol;
         int maxmol, m, rows;
-    } cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {3, 3, 1, 3}, {7, 7, 2, 4}, {99, 99, 9, 11},
+    } cases[] = {{0, 0, 0, 0},       {1, 1, 1, 1},       {3, 3, 1, 3},       {7, 7, 2, 4},        {99, 99, 9, 11},
                  {100, 100, 10, 10}, {101, 100, 10, 10}, {250, 100, 10, 10}, {65535, 100, 10, 10}};
     for (const Case& c : cases) {
         reset_core();
@@ -86,7 +89,8 @@ TEST(Startup, BallCounts) {
     }
 }
 
-TEST(Startup, OneBallTakesEveryKick) {
+TEST(Startup, OneBallTakesEveryKick)
+{
     reset_core();
     gas_initialiser(1, 201);
     EXPECT_EQ(a[0].x0, 635 / 2);
@@ -95,7 +99,8 @@ TEST(Startup, OneBallTakesEveryKick) {
     EXPECT_EQ(a[0].vy, std::sqrt(201.0));
 }
 
-TEST(Startup, NoBallsKickBallZeroOnlyAndTicksOnlyAdvanceTheClock) {
+TEST(Startup, NoBallsKickBallZeroOnlyAndTicksOnlyAdvanceTheClock)
+{
     reset_core();
     gas_initialiser(0, 201);
     EXPECT_EQ(a[0].vx, 0);  // sqrt(0 * 201)
@@ -107,7 +112,8 @@ TEST(Startup, NoBallsKickBallZeroOnlyAndTicksOnlyAdvanceTheClock) {
     EXPECT_EQ(t, clock);
 }
 
-TEST(Startup, AKickEqualToTheBallCountIsTheLastBall) {
+TEST(Startup, AKickEqualToTheBallCountIsTheLastBall)
+{
     // Seed the generator so that the first draw yields exactly 1.0.
     reset_core();
     pin_time_of_day(static_cast<uint32_t>(stored_state_before(2147483646)), 0);
@@ -116,7 +122,8 @@ TEST(Startup, AKickEqualToTheBallCountIsTheLastBall) {
     for (int i = 50; i < 100; i++) EXPECT_EQ(a[i].vx, 0) << i;
 }
 
-TEST(Startup, ARestartBeginsTheClockAgain) {
+TEST(Startup, ARestartBeginsTheClockAgain)
+{
     reset_core();
     gas_initialiser(10, 201);
     for (int i = 0; i < 25; i++) gas_iterer();
@@ -126,7 +133,8 @@ TEST(Startup, ARestartBeginsTheClockAgain) {
     for (int i = 0; i < 10; i++) EXPECT_EQ(a[i].t0, 0);
 }
 
-TEST(Startup, FirstTickMovesOnlyTheKickedBalls) {
+TEST(Startup, FirstTickMovesOnlyTheKickedBalls)
+{
     reset_core();
     gas_initialiser(50, 201);
     FakeScreen::calls.clear();

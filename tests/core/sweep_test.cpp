@@ -5,7 +5,8 @@
 namespace {
 
 // A 640 by 480 area, clock at `clock`, no balls filed.
-void empty_area(long double clock = 0) {
+void empty_area(long double clock = 0)
+{
     reset_core();
     maxx = 635;
     maxy = 475;
@@ -13,7 +14,8 @@ void empty_area(long double clock = 0) {
 }
 
 // Places ball i and files it in the cell of its position.
-void file_at(int i, long double x, long double y, long double vx, long double vy) {
+void file_at(int i, long double x, long double y, long double vx, long double vy)
+{
     place(i, x, y, vx, vy, t);
     a[i].gammelx = static_cast<int16_t>(x);
     a[i].gammely = static_cast<int16_t>(y);
@@ -21,7 +23,8 @@ void file_at(int i, long double x, long double y, long double vx, long double vy
     if (i >= maxmol) maxmol = i + 1;
 }
 
-molekyle* cell_of(int i) {
+molekyle* cell_of(int i)
+{
     for (auto& column : grid)
         for (molekyle* head : column)
             for (molekyle* m = head; m; m = m->next)
@@ -33,13 +36,15 @@ bool collided(int i, long double since) { return a[i].t0 != since; }
 
 }  // namespace
 
-TEST(Sweep, NothingFiledNothingHappens) {
+TEST(Sweep, NothingFiledNothingHappens)
+{
     empty_area();
     slag();
     SUCCEED();
 }
 
-TEST(Sweep, PairInOneCellCollidesWithinTheTick) {
+TEST(Sweep, PairInOneCellCollidesWithinTheTick)
+{
     empty_area(3);
     file_at(1, 60, 65, 0, 0);
     file_at(4, 70.5, 65, -10, 0);  // contact at t + 0.05
@@ -51,7 +56,8 @@ TEST(Sweep, PairInOneCellCollidesWithinTheTick) {
     EXPECT_NEAR(a[4].vx, 0, 1e-9);
 }
 
-TEST(Sweep, TieGoesToTheCandidateScannedFirst) {
+TEST(Sweep, TieGoesToTheCandidateScannedFirst)
+{
     // Ball 9 moving right meets ball 5 (its own cell) and ball 7 (the cell to
     // its right) at exactly the same time, 1/16: its own cell comes first.
     empty_area();
@@ -68,7 +74,8 @@ TEST(Sweep, TieGoesToTheCandidateScannedFirst) {
     EXPECT_EQ(a[7].vx, 0);
 }
 
-TEST(Sweep, ContactAtTheWindowsEndIsNeverCarriedOut) {
+TEST(Sweep, ContactAtTheWindowsEndIsNeverCarriedOut)
+{
     empty_area();
     file_at(1, 100, 100, 0, 0);
     file_at(2, 111, 100, -10, 0);
@@ -81,7 +88,8 @@ TEST(Sweep, ContactAtTheWindowsEndIsNeverCarriedOut) {
     EXPECT_EQ(a[2].vx, -10);
 }
 
-TEST(Sweep, WhichNeighbourCellsAreTested) {
+TEST(Sweep, WhichNeighbourCellsAreTested)
+{
     struct Case {
         const char* what;
         long double ax, ay, bx, by, bvx, bvy;
@@ -101,7 +109,8 @@ TEST(Sweep, WhichNeighbourCellsAreTested) {
     }
 }
 
-TEST(Sweep, NoCollisionIsNeverCarriedOutHoweverLateTheClock) {
+TEST(Sweep, NoCollisionIsNeverCarriedOutHoweverLateTheClock)
+{
     // With the clock past 999998.9 the "no collision" time 999999 lies
     // inside the window.
     empty_area(999998.95L);

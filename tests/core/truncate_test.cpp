@@ -12,7 +12,8 @@ namespace {
 // The compiler's own conversion is the reference: the fast one must agree
 // with it everywhere, most of all just beside the integers, where the step
 // through double rounds onto the integer.
-TEST(TruncateTest, AgreesWithTheCompilersConversionBesideEveryIntegerAndInAnyRoundingMode) {
+TEST(TruncateTest, AgreesWithTheCompilersConversionBesideEveryIntegerAndInAnyRoundingMode)
+{
     const long double bases[] = {0.0L, 1.0L, 2.0L, 5.0L, 24.0L, 639.0L, 1919.0L, 32766.0L, 32767.0L, 1048575.0L};
     const int modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
     for (int mode : modes) {

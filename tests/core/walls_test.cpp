@@ -10,7 +10,8 @@ struct Ball {
     long double t0, x0, y0, vx, vy;
 };
 
-void standard_screen_at(long double clock) {
+void standard_screen_at(long double clock)
+{
     reset_core();
     maxx = 635;
     maxy = 475;
@@ -23,7 +24,8 @@ long double y_at(const molekyle& m, long double tau) { return m.y0 + m.vy * (tau
 
 }  // namespace
 
-TEST(Walls, Reflections) {
+TEST(Walls, Reflections)
+{
     const long double tick = 0.1;
     struct Case {
         const char* what;
@@ -53,7 +55,8 @@ TEST(Walls, Reflections) {
     }
 }
 
-TEST(Walls, AFastBallIsFoldedBackUntilItIsHome) {
+TEST(Walls, AFastBallIsFoldedBackUntilItIsHome)
+{
     // 100 by 100 pixels and a ball that covers 2000 pixels in one tick: one
     // reflection per axis would leave it far outside.
     reset_core();
@@ -77,7 +80,8 @@ TEST(Walls, AFastBallIsFoldedBackUntilItIsHome) {
     EXPECT_EQ(std::fabs(a[0].vy), 13000);
 }
 
-TEST(Walls, AxisWithoutRoomStopsTheBalls) {
+TEST(Walls, AxisWithoutRoomStopsTheBalls)
+{
     // 10 pixels high: maxy = 5 = radius. 30 pixels wide: room across.
     reset_core();
     maxx = 25;
@@ -91,7 +95,8 @@ TEST(Walls, AxisWithoutRoomStopsTheBalls) {
     EXPECT_EQ(a[0].vx, 50);
 }
 
-TEST(Walls, BorderPassVisitsEachBorderCellOnce) {
+TEST(Walls, BorderPassVisitsEachBorderCellOnce)
+{
     reset_core();
     maxx = 635;
     maxy = 475;
@@ -118,7 +123,8 @@ TEST(Walls, BorderPassVisitsEachBorderCellOnce) {
     EXPECT_EQ(a[96].vy, 10);
 }
 
-TEST(Walls, BorderCellWithSeveralBallsTestsEach) {
+TEST(Walls, BorderCellWithSeveralBallsTestsEach)
+{
     reset_core();
     maxx = 635;
     maxy = 475;

@@ -25,16 +25,14 @@ protected:
     void SetUp() override
     {
         SaverOnX::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         x = XOpenDisplay(display.c_str());
         ASSERT_NE(x, nullptr);
     }
     void TearDown() override
     {
         stop(second, SIGKILL);
-        if (x)
-            XCloseDisplay(x);
+        if (x) XCloseDisplay(x);
         SaverOnX::TearDown();
     }
 
@@ -66,8 +64,7 @@ protected:
     {
         size_t n = 0;
         for (int py = a.y; py < a.y + a.h; py++)
-            for (int px = a.x; px < a.x + a.w; px++)
-                n += ball_colour(pic.rgb[size_t(py) * pic.width + px]);
+            for (int px = a.x; px < a.x + a.w; px++) n += ball_colour(pic.rgb[size_t(py) * pic.width + px]);
         return n;
     }
 
@@ -78,10 +75,8 @@ protected:
         for (;;) {
             ASSERT_TRUE(screenshot(pic));
             bool all = true;
-            for (const Area& a : areas)
-                all = all && balls_in(*pic, a) > 0;
-            if (all)
-                return;
+            for (const Area& a : areas) all = all && balls_in(*pic, a) > 0;
+            if (all) return;
             ASSERT_EQ(wait_for(molvane, 0ms), -1) << "molvane ended:\n" << errors();
             ASSERT_LT(Clock::now(), until) << "no balls appeared:\n" << errors();
             std::this_thread::sleep_for(100ms);
@@ -174,11 +169,13 @@ TEST_F(Embedded, TwoRunSideBySideEachInItsWindowWithItsOwnSettings)
     const Area left{20, 100, 400, 300}, right{520, 100, 400, 300};
     Window a = make_window(left), b = make_window(right);
     molvane = start({"--window-id", id(a), "--balls", "1"});
-    second = start({"-root"}, {"XSCREENSAVER_WINDOW=0x" + [&] {
-                                   char hex[16];
-                                   std::snprintf(hex, sizeof hex, "%lx", b);
-                                   return std::string(hex);
-                               }()},
+    second = start({"-root"},
+                   {"XSCREENSAVER_WINDOW=0x" +
+                    [&] {
+                        char hex[16];
+                        std::snprintf(hex, sizeof hex, "%lx", b);
+                        return std::string(hex);
+                    }()},
                    "second.err");
     Picture pic;
     wait_for_balls({left, right}, &pic);
@@ -215,8 +212,7 @@ TEST_F(Embedded, AResizedWindowRestartsTheGasAtItsSize)
     wait_for_balls({beyond}, &pic);
     size_t black = 0;
     for (int py = 0; py < large.h; py++)
-        for (int px = 0; px < large.w; px++)
-            black += pic.rgb[size_t(py) * pic.width + px] == 0;
+        for (int px = 0; px < large.w; px++) black += pic.rgb[size_t(py) * pic.width + px] == 0;
     EXPECT_GT(black * 2, size_t(large.w * large.h)) << "the new part was not drawn";
     kill(molvane, SIGTERM);
     ends_with_zero(molvane, kPromptly, "after the resize");
@@ -236,8 +232,7 @@ TEST_F(Embedded, RootDrawsOverTheWholeScreen)
 // told to blank, and its SIGTERM ends Molvane when told to stop.
 TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root, to run xscreensaver as another user";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run xscreensaver as another user";
     std::string home;
     ASSERT_NO_FATAL_FAILURE(make_nobody_home(&home));
     std::ofstream(home + "/.xscreensaver") << "timeout: 0:30:00\nlock: False\nfade: False\nunfade: False\n"
@@ -246,8 +241,7 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
     ASSERT_EQ(chown((home + "/.xscreensaver").c_str(), kNobody, kNobody), 0);
     std::vector<std::string> user_env = {"DISPLAY=" + display, "HOME=" + home, "PATH=/usr/bin:/bin"};
     for (const std::string& e : env)
-        if (e.rfind("ASAN_", 0) == 0 || e.rfind("LSAN_", 0) == 0 || e.rfind("UBSAN_", 0) == 0)
-            user_env.push_back(e);
+        if (e.rfind("ASAN_", 0) == 0 || e.rfind("LSAN_", 0) == 0 || e.rfind("UBSAN_", 0) == 0) user_env.push_back(e);
     second = spawn(as_nobody({XSCREENSAVER_EXE, "-no-splash"}), user_env, -1, dir + "/xscreensaver.log");
     auto until = Clock::now() + 20s;
     while (output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-activate"}), user_env).find("blanking") ==
@@ -261,8 +255,7 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
         std::vector<pid_t> out;
         for (const auto& e : std::filesystem::directory_iterator("/proc")) {
             const std::string name = e.path().filename();
-            if (name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
             std::ifstream cmd(e.path() / "cmdline"), environ_of(e.path() / "environ");
             std::string argv0, all;
             std::getline(cmd, argv0, '\0');
@@ -270,8 +263,7 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
             // xscreensaver names the screen too: ":N.0".
             const size_t at = all.find("DISPLAY=" + display);
             const char next = at == std::string::npos ? 'x' : all[at + 8 + display.size()];
-            if (argv0 == MOLVANE_EXE && (next == '\0' || next == '.'))
-                out.push_back(pid_t(std::stol(name)));
+            if (argv0 == MOLVANE_EXE && (next == '\0' || next == '.')) out.push_back(pid_t(std::stol(name)));
         }
         return out;
     };
@@ -280,8 +272,7 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
     until = Clock::now() + 20s;
     for (;;) {
         ASSERT_TRUE(screenshot(&pic));
-        if (balls_in(pic, full(0)) > 0 && balls_in(pic, full(1)) > 0)
-            break;
+        if (balls_in(pic, full(0)) > 0 && balls_in(pic, full(1)) > 0) break;
         ASSERT_LT(Clock::now(), until) << "no balls while xscreensaver blanks";
         std::this_thread::sleep_for(200ms);
     }
@@ -289,8 +280,7 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
 
     output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-deactivate"}), user_env);
     until = Clock::now() + kPromptly + 2s;  // xscreensaver's own way to the signal
-    while (!hacks().empty() && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
+    while (!hacks().empty() && Clock::now() < until) std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(hacks().empty()) << "molvane still runs after xscreensaver ended it";
     output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-exit"}), user_env);
     stop(second, SIGTERM);
@@ -317,8 +307,7 @@ TEST_F(Embedded, UsageErrorsAndMissingDisplaysOrWindowsExitWithTwo)
     for (const Case& c : cases) {
         std::vector<std::string> e;
         for (const std::string& v : env)
-            if (c.display || v.rfind("DISPLAY=", 0) != 0)
-                e.push_back(v);
+            if (c.display || v.rfind("DISPLAY=", 0) != 0) e.push_back(v);
         std::vector<std::string> argv = {MOLVANE_EXE, "--windir", dir + "/win"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         pid_t pid = spawn(argv, e, -1, dir + "/molvane.err");

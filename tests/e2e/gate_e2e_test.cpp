@@ -18,13 +18,11 @@ struct Wm {
 void PrintTo(const Wm& wm, std::ostream* os) { *os << (wm.openbox ? "openbox" : "no window manager"); }
 
 // Waits a while for what should happen soon; whether it did.
-template <class F>
-bool eventually(F happened)
+template <class F> bool eventually(F happened)
 {
     auto until = Clock::now() + 5s;
     while (!happened()) {
-        if (Clock::now() >= until)
-            return false;
+        if (Clock::now() >= until) return false;
         std::this_thread::sleep_for(50ms);
     }
     return true;
@@ -35,8 +33,7 @@ protected:
     void SetUp() override
     {
         SaverOnX::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         if (GetParam().openbox) {
 #ifdef OPENBOX_EXE
             start_openbox();
@@ -52,8 +49,7 @@ protected:
 
     void TearDown() override
     {
-        if (x)
-            XCloseDisplay(x);
+        if (x) XCloseDisplay(x);
         SaverOnX::TearDown();
     }
 
@@ -64,8 +60,7 @@ protected:
         std::ofstream(dir + "/win/control.ini") << "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=10\n";
         molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, dir + "/molvane.err");
         wait_shown();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         saver = window_named("^Molvane$");
         ASSERT_NE(saver, 0u);
     }
@@ -119,8 +114,7 @@ protected:
             return false;
         for (int py = std::max(top, 0); py < std::min(top + a.height, pic.height); py++)
             for (int px = std::max(left, 0); px < std::min(left + a.width, pic.width); px++)
-                if (pic.rgb[size_t(py) * pic.width + px] == 0xFFFFFF)
-                    return false;
+                if (pic.rgb[size_t(py) * pic.width + px] == 0xFFFFFF) return false;
         return true;
     }
 
@@ -128,8 +122,7 @@ protected:
     bool prompt_up()
     {
         Picture pic;
-        if (!screenshot(&pic))
-            return false;
+        if (!screenshot(&pic)) return false;
         size_t grey = 0;
         for (int py = pic.height / 2 - 60; py < pic.height / 2 + 60; py++)
             for (int px = pic.width / 2 - 100; px < pic.width / 2 + 100; px++)
@@ -142,8 +135,7 @@ protected:
     {
         const std::string text = errors();
         size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            n++;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
         return n;
     }
 
@@ -151,8 +143,7 @@ protected:
     // saver with exit status 0.
     void end_with_password()
     {
-        if (!prompt_up())
-            keys({"a"});
+        if (!prompt_up()) keys({"a"});
         ASSERT_TRUE(eventually([&] { return prompt_up(); })) << "no prompt";
         keys({"Return"});
         int status = wait_for(molvane, 10000ms);
@@ -169,8 +160,7 @@ protected:
 TEST_P(GateOnX, CloseRequestsAskForThePassword)
 {
     start_protected();
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     // The first asks for the password; while the prompt is up, the others
     // do nothing.
     close_request();
@@ -205,8 +195,7 @@ TEST_P(GateOnX, CloseRequestsAskForThePassword)
 TEST_P(GateOnX, AnotherClientsWindowGetsNeitherTheScreenNorTheKeys)
 {
     start_protected();
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     const std::string typed = dir + "/xev.out";
     int out = open(typed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(out, 0);
@@ -214,8 +203,7 @@ TEST_P(GateOnX, AnotherClientsWindowGetsNeitherTheScreenNorTheKeys)
     pid_t other = spawn({XEV_EXE, "-name", "other", "-geometry", "200x200+40+40"}, env, out);
     close(out);
     auto until = Clock::now() + 10s;
-    while (!window_named("^other$") && Clock::now() < until)
-        std::this_thread::sleep_for(100ms);
+    while (!window_named("^other$") && Clock::now() < until) std::this_thread::sleep_for(100ms);
     const Window other_window = window_named("^other$");
     ASSERT_NE(other_window, 0u) << "the other client's window did not appear";
     std::this_thread::sleep_for(700ms);
@@ -246,14 +234,12 @@ TEST_P(GateOnX, AnotherClientsWindowGetsNeitherTheScreenNorTheKeys)
 TEST_P(GateOnX, AnUnmappedSaverIsMappedAgainAtOnce)
 {
     start_protected();
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     for (int round = 0; round < 2; round++) {
         output_of({XDOTOOL_EXE, "windowunmap", std::to_string(saver)}, env);
         // At once: within a tick, given the time a window manager takes.
         auto until = Clock::now() + 2s;
-        while (!saver_mapped() && Clock::now() < until)
-            std::this_thread::sleep_for(20ms);
+        while (!saver_mapped() && Clock::now() < until) std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(saver_mapped()) << "still unmapped after two seconds";
         std::this_thread::sleep_for(500ms);
         EXPECT_TRUE(eventually([&] { return focus() == saver; })) << "round " << round;
@@ -268,8 +254,7 @@ TEST_P(GateOnX, AGrabHeldElsewhereIsReportedOnceAndTakenWhenFree)
     ASSERT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
     XSync(x, False);
     start_protected();
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually([&] { return said("could not grab") > 0; })) << "nothing said";
     // Said once, not on every look.
     std::this_thread::sleep_for(1s);
@@ -279,8 +264,7 @@ TEST_P(GateOnX, AGrabHeldElsewhereIsReportedOnceAndTakenWhenFree)
     XUngrabKeyboard(x, CurrentTime);
     XSync(x, False);
     auto until = Clock::now() + 5s;
-    while (said("held again") == 0 && Clock::now() < until)
-        std::this_thread::sleep_for(100ms);
+    while (said("held again") == 0 && Clock::now() < until) std::this_thread::sleep_for(100ms);
     EXPECT_EQ(said("held again"), 1u) << errors();
     EXPECT_EQ(said("grab"), 1u) << errors();
     end_with_password();
@@ -289,8 +273,7 @@ TEST_P(GateOnX, AGrabHeldElsewhereIsReportedOnceAndTakenWhenFree)
 TEST_P(GateOnX, AGrabLostToAnotherClientIsReportedOnceAndTakenBack)
 {
     start_protected();
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually([&] { return !prompt_up(); }));
     // In one go, before the saver can answer: its window unmapped, which ends
     // its grabs, and the keyboard taken.
@@ -309,23 +292,20 @@ TEST_P(GateOnX, AGrabLostToAnotherClientIsReportedOnceAndTakenBack)
     end_with_password();
 }
 
-INSTANTIATE_TEST_SUITE_P(, GateOnX, testing::Values(Wm{false}, Wm{true}),
-                         [](const testing::TestParamInfo<Wm>& p) {
-                             return p.param.openbox ? "Openbox" : "NoWindowManager";
-                         });
+INSTANTIATE_TEST_SUITE_P(, GateOnX, testing::Values(Wm{false}, Wm{true}), [](const testing::TestParamInfo<Wm>& p) {
+    return p.param.openbox ? "Openbox" : "NoWindowManager";
+});
 
 // Whoever could read the process's memory could read a typed password: a
 // process that is not dumpable belongs to root in /proc, whoever runs it.
 TEST_F(SaverOnX, NoProcessThatMayHoldAPasswordIsDumpable)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root, to run molvane as another user";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run molvane as another user";
     std::string home;
     ASSERT_NO_FATAL_FAILURE(make_nobody_home(&home));
     std::vector<std::string> user_env = env;
     for (std::string& e : user_env)
-        if (e.rfind("HOME=", 0) == 0 || e.rfind("XDG_RUNTIME_DIR=", 0) == 0)
-            e = e.substr(0, e.find('=') + 1) + home;
+        if (e.rfind("HOME=", 0) == 0 || e.rfind("XDG_RUNTIME_DIR=", 0) == 0) e = e.substr(0, e.find('=') + 1) + home;
     struct Case {
         const char* argument;
         const char* settings;
@@ -335,8 +315,7 @@ TEST_F(SaverOnX, NoProcessThatMayHoldAPasswordIsDumpable)
         ASSERT_EQ(chown((home + "/control.ini").c_str(), kNobody, kNobody), 0);
         molvane = spawn(as_nobody({MOLVANE_EXE, "--windir", home, c.argument}), user_env, -1, dir + "/molvane.err");
         wait_shown();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         struct stat st;
         ASSERT_EQ(stat(("/proc/" + std::to_string(molvane) + "/status").c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, 0u) << c.argument << " " << c.settings << ": the process is dumpable";

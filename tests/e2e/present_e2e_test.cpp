@@ -34,8 +34,7 @@ protected:
     void TearDown() override
     {
         presenter.detach();
-        if (dpy)
-            XCloseDisplay(dpy);
+        if (dpy) XCloseDisplay(dpy);
         platform_stop();
         SaverOnX::TearDown();
     }
@@ -50,8 +49,7 @@ protected:
         XMapWindow(dpy, win);
         for (XEvent e;;) {
             XNextEvent(dpy, &e);
-            if (e.type == MapNotify)
-                break;
+            if (e.type == MapNotify) break;
         }
         PlatformHostCallbacks cb;
         cb.now_ms = [](void*) -> uint64_t { return 0; };
@@ -88,8 +86,7 @@ protected:
             while (XPending(dpy)) {
                 XEvent e;
                 XNextEvent(dpy, &e);
-                if (presenter.take_event(e))
-                    return;
+                if (presenter.take_event(e)) return;
             }
             pollfd p{ConnectionNumber(dpy), POLLIN, 0};
             ASSERT_GT(poll(&p, 1, 5000), 0) << "no completion";
@@ -101,13 +98,10 @@ protected:
     std::string compare()
     {
         XImage* img = XGetImage(dpy, win, 0, 0, kWindowW, kWindowH, AllPlanes, ZPixmap);
-        if (!img)
-            return "no image";
+        if (!img) return "no image";
         const PlatformScreen screen = platform_screen();
         const ScreenPlacement place = place_screen(kWindowW, kWindowH, kScreenW, kScreenH, GetParam().scale);
-        auto channel = [](unsigned long p, unsigned long mask) {
-            return unsigned((p & mask) >> __builtin_ctzl(mask));
-        };
+        auto channel = [](unsigned long p, unsigned long mask) { return unsigned((p & mask) >> __builtin_ctzl(mask)); };
         auto bits = [](unsigned long mask) { return __builtin_popcountl(mask); };
         std::string diff;
         for (int y = 0; y < kWindowH && diff.empty(); y++)
@@ -137,24 +131,20 @@ protected:
 TEST_P(PresenterOnX, TheWindowShowsTheScreenAfterTheWholeFrameAndAfterThePackedOnes)
 {
     open();
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     draw(0);
     present(1);
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     EXPECT_EQ(compare(), "") << "after the first frame";
     for (int round = 1; round <= 3; round++) {
         draw(round);
         present(1 + round);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         EXPECT_EQ(compare(), "") << "after frame " << round + 1;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnX,
-                         testing::Values(Case{24, 1}, Case{24, 2}, Case{16, 1}, Case{16, 2}),
+INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnX, testing::Values(Case{24, 1}, Case{24, 2}, Case{16, 1}, Case{16, 2}),
                          [](const testing::TestParamInfo<Case>& i) {
                              return "Depth" + std::to_string(i.param.depth) + "Scale" + std::to_string(i.param.scale);
                          });

@@ -29,8 +29,7 @@ TEST_F(SaverOnX, ShowsBallsOnBlackAndEndsWhenTheMouseMoves)
             cyan += p == 0x00FFFF;
             dark_blue += p == 0x000080;
         }
-        if ((cyan && dark_blue && black * 2 > pic.rgb.size()) || Clock::now() >= until)
-            break;
+        if ((cyan && dark_blue && black * 2 > pic.rgb.size()) || Clock::now() >= until) break;
         std::this_thread::sleep_for(200ms);
     }
     EXPECT_EQ(pic.width, 1024);
@@ -53,7 +52,6 @@ TEST_F(SaverOnX, ShowsBallsOnBlackAndEndsWhenTheMouseMoves)
     ASSERT_TRUE(WIFEXITED(status)) << "molvane died by signal " << WTERMSIG(status) << ":\n" << errors();
     EXPECT_EQ(WEXITSTATUS(status), 0) << errors();
 }
-
 
 // A password set through the configure dialog guards the saver: a wrong one
 // brings the invalid-password box, the right one ends the saver. The dialogs

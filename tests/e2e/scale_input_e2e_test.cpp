@@ -38,11 +38,10 @@ TEST_F(ScaledInputOnX, AClickOnTheBlockOfAButtonPressesIt)
 {
     int bx = 0, by = 0;
     ASSERT_TRUE(cancel_button(dir + "/win", &bx, &by));
-    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "--window", "--scale", "2", "/c"}, env, -1,
-                    dir + "/molvane.err");
+    molvane =
+        spawn({MOLVANE_EXE, "--windir", dir + "/win", "--window", "--scale", "2", "/c"}, env, -1, dir + "/molvane.err");
     wait_shown();
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     std::string id = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, env);
     id = id.substr(0, id.find('\n'));
     // Twice the button's place, from the window's corner: on its block.

@@ -42,8 +42,7 @@ protected:
         std::string info = output_of(which, env);
         std::smatch m;
         auto number = [&](const char* label, int* out) {
-            if (!std::regex_search(info, m, std::regex(std::string(label) + R"(:\s+(-?\d+))")))
-                return false;
+            if (!std::regex_search(info, m, std::regex(std::string(label) + R"(:\s+(-?\d+))"))) return false;
             *out = std::stoi(m[1]);
             return true;
         };
@@ -59,11 +58,9 @@ protected:
         auto until = Clock::now() + 20s;
         for (;;) {
             std::vector<std::string> args = {XWD_EXE, "-root", "-silent"};
-            if (!screen.empty())
-                args.insert(args.end(), {"-display", display + "." + screen});
+            if (!screen.empty()) args.insert(args.end(), {"-display", display + "." + screen});
             EXPECT_TRUE(parse_xwd(output_of(args, env), &pic)) << "cannot read the screen";
-            if ((balls(pic) && ok(pic)) || Clock::now() >= until)
-                return pic;
+            if ((balls(pic) && ok(pic)) || Clock::now() >= until) return pic;
             std::this_thread::sleep_for(200ms);
         }
     }
@@ -72,16 +69,14 @@ protected:
     static bool no_white(const Picture& pic)
     {
         for (uint32_t p : pic.rgb)
-            if (p == 0xFFFFFF)
-                return false;
+            if (p == 0xFFFFFF) return false;
         return true;
     }
 
     static bool all_black(const Picture& pic)
     {
         for (uint32_t p : pic.rgb)
-            if (p != 0)
-                return false;
+            if (p != 0) return false;
         return !pic.rgb.empty();
     }
 
@@ -132,11 +127,9 @@ TEST_F(ScreensOnX, WindowOpensAtTheScreensSizeTimesTheScale)
     };
     for (const Case& c : cases) {
         std::string line;
-        for (const std::string& a : c.args)
-            line += a + " ";
+        for (const std::string& a : c.args) line += a + " ";
         start(c.args);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         int w = 0, h = 0, x = 0, y = 0;
         ASSERT_TRUE(geometry(&w, &h, &x, &y)) << line;
         EXPECT_EQ(w, c.w) << line;
@@ -150,15 +143,13 @@ TEST_F(ScreensOnX, WindowOpensAtTheScreensSizeTimesTheScale)
 TEST_F(ScreensOnX, SmallerScreenSitsInTheMiddleOnBlack)
 {
     start({"--screen", "640x480", "/s"});
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     const int left = (1024 - 640) / 2, top = (768 - 480) / 2;
     auto outside = [&](int x, int y) { return x < left || x >= left + 640 || y < top || y >= top + 480; };
     auto black_around = [&](const Picture& pic) {
         for (int y = 0; y < pic.height; y++)
             for (int x = 0; x < pic.width; x++)
-                if (outside(x, y) && pic.rgb[size_t(y) * pic.width + x] != 0)
-                    return false;
+                if (outside(x, y) && pic.rgb[size_t(y) * pic.width + x] != 0) return false;
         return true;
     };
     Picture pic = picture_once(black_around);
@@ -181,8 +172,7 @@ TEST_F(ScreensOnX, ScaleShowsBlocksFullScreenAndEmbedded)
             for (int x = 0; x < pic.width; x++) {
                 uint32_t p = pic.rgb[size_t(y) * pic.width + x];
                 uint32_t corner = x < 1023 ? pic.rgb[size_t(y / 3 * 3) * pic.width + x / 3 * 3] : 0;
-                if (p != corner)
-                    return false;
+                if (p != corner) return false;
             }
         return true;
     };
@@ -209,7 +199,7 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
     struct Case {
         std::string display_screen;  // DISPLAY=:N.this
         std::vector<std::string> args;
-        int gas;  // the screen with the balls
+        int gas;                // the screen with the balls
         const char* says = "";  // on standard error
         bool by_key = false;    // ended by a key typed over the black screen, not by movement
     };
@@ -223,19 +213,17 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
     };
     for (const Case& c : cases) {
         std::string line = "DISPLAY=" + display + "." + c.display_screen;
-        for (const std::string& a : c.args)
-            line += " " + a;
+        for (const std::string& a : c.args) line += " " + a;
         const std::string gas = std::to_string(c.gas), other = std::to_string(1 - c.gas);
-        if (c.by_key)
-            output_of({XDOTOOL_EXE, "mousemove", "--screen", other, "400", "300"}, env);
+        if (c.by_key) output_of({XDOTOOL_EXE, "mousemove", "--screen", other, "400", "300"}, env);
         start(c.args, {"DISPLAY=" + display + "." + c.display_screen});
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         Picture with_balls = picture_once([](const Picture&) { return true; }, gas);
         EXPECT_EQ(with_balls.width, c.gas == 0 ? 1024 : 800) << line;
         EXPECT_TRUE(balls(with_balls)) << line << ": no balls on screen " << gas;
         Picture black;
-        ASSERT_TRUE(parse_xwd(output_of({XWD_EXE, "-root", "-silent", "-display", display + "." + other}, env), &black));
+        ASSERT_TRUE(
+            parse_xwd(output_of({XWD_EXE, "-root", "-silent", "-display", display + "." + other}, env), &black));
         EXPECT_TRUE(all_black(black)) << line << ": screen " << other << " is not black";
         EXPECT_NE(errors().find(c.says), std::string::npos) << line << ": " << errors();
         if (c.by_key) {
@@ -247,13 +235,11 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
             move_pointer_on(other);
         }
         ends_with(0);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
     // The settings too open on the screen DISPLAY names, in its middle.
     start({"/c"}, {"DISPLAY=" + display + ".1"});
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     int w = 0, h = 0, x = 0, y = 0;
     ASSERT_TRUE(geometry_of({"-display", display + ".1", "-name", "Molvane"}, &w, &h, &x, &y));
     EXPECT_EQ(std::vector<int>({w, h, x, y}), std::vector<int>({640, 480, 80, 60}));
@@ -269,8 +255,7 @@ protected:
 TEST_F(XineramaOnX, TheWholeDesktopIsCovered)
 {
     start({"/s"});
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     Picture pic = picture_once(no_white);
     EXPECT_EQ(pic.width, 1024);
     EXPECT_TRUE(balls(pic));
@@ -285,8 +270,7 @@ TEST_F(XineramaOnX, TheWholeDesktopIsCovered)
 TEST_F(ScreensOnX, AboveEveryWindowAndUndecoratedUnderOpenbox)
 {
     start_openbox();
-    if (HasFatalFailure())
-        return;
+    if (HasFatalFailure()) return;
     pid_t before = spawn({XLOGO_EXE, "-geometry", "300x300+10+10"}, env);
     std::this_thread::sleep_for(1s);
     start({"/s"});

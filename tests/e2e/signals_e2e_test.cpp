@@ -51,8 +51,7 @@ TEST_F(Signals, SigtermEndsTheSettingsWithTheChangePasswordDialogOpen)
     // The second dialog stands over the first.
     ASSERT_TRUE(screenshot(&both));
     size_t changed = 0;
-    for (size_t i = 0; i < both.rgb.size() && i < settings.rgb.size(); i++)
-        changed += both.rgb[i] != settings.rgb[i];
+    for (size_t i = 0; i < both.rgb.size() && i < settings.rgb.size(); i++) changed += both.rgb[i] != settings.rgb[i];
     ASSERT_GT(changed, 5000u) << "the change-password dialog did not open";
     ends_on(SIGTERM, "the change-password dialog");
     std::ifstream ini(dir + "/win/control.ini");
@@ -64,22 +63,20 @@ TEST_F(Signals, SigtermEndsTheSettingsWithTheChangePasswordDialogOpen)
 TEST_F(Signals, AnInterruptedRecordingLeavesNoFile)
 {
     mkdir((dir + "/rec").c_str(), 0700);
-    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "--record", dir + "/rec/saver.gif", "--seconds", "3000",
-                     "/s"},
-                    env, -1, dir + "/molvane.err");
+    molvane =
+        spawn({MOLVANE_EXE, "--windir", dir + "/win", "--record", dir + "/rec/saver.gif", "--seconds", "3000", "/s"},
+              env, -1, dir + "/molvane.err");
     auto names = [&] {
         std::vector<std::string> out;
         if (DIR* d = opendir((dir + "/rec").c_str())) {
             while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.')
-                    out.push_back(e->d_name);
+                if (e->d_name[0] != '.') out.push_back(e->d_name);
             closedir(d);
         }
         return out;
     };
     auto until = Clock::now() + 10s;
-    while (names().empty() && Clock::now() < until)
-        std::this_thread::sleep_for(20ms);
+    while (names().empty() && Clock::now() < until) std::this_thread::sleep_for(20ms);
     ASSERT_FALSE(names().empty()) << "the recording did not start:\n" << errors();
     std::this_thread::sleep_for(200ms);
     ASSERT_EQ(wait_for(molvane, 0ms), -1) << "the recording ended by itself";

@@ -45,14 +45,12 @@ constexpr auto kPromptly = 1000ms;
 // Starts argv with the environment env; stdout to out_fd (or /dev/null),
 // stderr to the file err_path (or /dev/null).
 inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int out_fd = -1,
-            const std::string& err_path = "", int keep_fd = -1)
+                   const std::string& err_path = "", int keep_fd = -1)
 {
     std::vector<char*> args, envp;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -62,8 +60,7 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::
         int err = err_path.empty() ? null : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(err >= 0 ? err : null, 2);
         for (int fd = 3; fd < 256; fd++)
-            if (fd != keep_fd)
-                close(fd);
+            if (fd != keep_fd) close(fd);
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
@@ -76,10 +73,8 @@ inline int wait_for(pid_t pid, std::chrono::milliseconds timeout)
     auto until = Clock::now() + timeout;
     for (;;) {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        if (Clock::now() >= until)
-            return -1;
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        if (Clock::now() >= until) return -1;
         std::this_thread::sleep_for(20ms);
     }
 }
@@ -96,8 +91,7 @@ inline void stop(pid_t pid, int sig)
 inline std::string output_of(const std::vector<std::string>& argv, const std::vector<std::string>& env)
 {
     int fds[2];
-    if (pipe(fds) != 0)
-        return {};
+    if (pipe(fds) != 0) return {};
     pid_t pid = spawn(argv, env, fds[1]);
     close(fds[1]);
     std::string out;
@@ -107,8 +101,7 @@ inline std::string output_of(const std::vector<std::string>& argv, const std::ve
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) > 0) {
             ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             out.append(buf, size_t(n));
         } else if (Clock::now() >= until) {
             break;
@@ -135,8 +128,7 @@ inline uint32_t be32(const std::string& d, size_t at)
 // The value of pixel under mask, scaled to 8 bits.
 inline uint32_t channel(uint32_t pixel, uint32_t mask)
 {
-    if (!mask)
-        return 0;
+    if (!mask) return 0;
     int shift = __builtin_ctz(mask);
     uint32_t max = mask >> shift;
     return ((pixel & mask) >> shift) * 255 / max;
@@ -144,19 +136,16 @@ inline uint32_t channel(uint32_t pixel, uint32_t mask)
 
 inline bool parse_xwd(const std::string& d, Picture* pic)
 {
-    if (d.size() < 100)
-        return false;
+    if (d.size() < 100) return false;
     uint32_t header_size = be32(d, 0), version = be32(d, 4), format = be32(d, 8);
     uint32_t width = be32(d, 16), height = be32(d, 20), byte_order = be32(d, 28);
     uint32_t bpp = be32(d, 44), bytes_per_line = be32(d, 48);
     uint32_t red = be32(d, 56), green = be32(d, 60), blue = be32(d, 64), ncolors = be32(d, 76);
     // ZPixmap with 32-bit pixels: what a 24-bit Xvfb gives, though xwd names
     // them 24-bit ones at times (with four bytes each all the same).
-    if (version != 7 || format != 2 || (bpp != 32 && !(bpp == 24 && bytes_per_line >= width * 4)))
-        return false;
+    if (version != 7 || format != 2 || (bpp != 32 && !(bpp == 24 && bytes_per_line >= width * 4))) return false;
     size_t data = size_t(header_size) + size_t(ncolors) * 12;
-    if (d.size() < data + size_t(bytes_per_line) * height)
-        return false;
+    if (d.size() < data + size_t(bytes_per_line) * height) return false;
     pic->width = int(width);
     pic->height = int(height);
     pic->rgb.resize(size_t(width) * height);
@@ -193,8 +182,7 @@ protected:
         std::string number;
         char c;
         pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start; see " << dir << "/xvfb.log";
         display = ":" + number;
@@ -229,8 +217,7 @@ protected:
         auto until = Clock::now() + 15s;
         // Its client list comes last in its start-up: a window mapped before
         // may be left unmanaged, and SDL then waits for ever for it to map.
-        while (output_of({XPROP_EXE, "-root", "_NET_CLIENT_LIST"}, env).find("window id") ==
-               std::string::npos) {
+        while (output_of({XPROP_EXE, "-root", "_NET_CLIENT_LIST"}, env).find("window id") == std::string::npos) {
             ASSERT_LT(Clock::now(), until) << "openbox did not start; see " << dir << "/openbox.log";
             std::this_thread::sleep_for(100ms);
         }

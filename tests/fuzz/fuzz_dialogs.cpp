@@ -20,25 +20,28 @@
 
 namespace {
 
-const WORD kKeys[] = {VK_TAB,    VK_RETURN, VK_ESCAPE, VK_SPACE, VK_BACK, VK_DELETE, VK_LEFT, VK_RIGHT,
-                      VK_UP,     VK_DOWN,   VK_HOME,   VK_END,   VK_F1,   VK_F4,     VK_INSERT, VK_PRIOR,
-                      'A',       'B',       'C',       'N',      'O',     'P',       'R',     'S',
-                      'X',       'V',       '0',       '1',      '5',     '9',       VK_OEM_MINUS, VK_OEM_4};
+const WORD kKeys[] = {VK_TAB, VK_RETURN, VK_ESCAPE, VK_SPACE, VK_BACK, VK_DELETE, VK_LEFT,      VK_RIGHT,
+                      VK_UP,  VK_DOWN,   VK_HOME,   VK_END,   VK_F1,   VK_F4,     VK_INSERT,    VK_PRIOR,
+                      'A',    'B',       'C',       'N',      'O',     'P',       'R',          'S',
+                      'X',    'V',       '0',       '1',      '5',     '9',       VK_OEM_MINUS, VK_OEM_4};
 const WORD kModifiers[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
 
-bool printable_1252(unsigned char c) {
+bool printable_1252(unsigned char c)
+{
     if (c < 0x20 || c == 0x7F) return false;
     return c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D;
 }
 
-std::string class_of(HWND h) {
+std::string class_of(HWND h)
+{
     char name[32] = "";
     GetClassName(h, name, sizeof name);
     return name;
 }
 
 // The width the field gives its text, as its own font draws it.
-int text_width(HWND field, const std::string& text) {
+int text_width(HWND field, const std::string& text)
+{
     HDC dc = GetDC(field);
     HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessage(field, WM_GETFONT, 0, 0));
     const int w = LOWORD(GetTextExtent(dc, text.c_str(), (int)text.size()));
@@ -47,7 +50,8 @@ int text_width(HWND field, const std::string& text) {
     return w;
 }
 
-void check_fields(HWND dlg) {
+void check_fields(HWND dlg)
+{
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (lstrcmpi(class_of(c).c_str(), "Edit") != 0) continue;
         char buf[512];
@@ -66,13 +70,15 @@ void check_fields(HWND dlg) {
 }
 
 // Every dialog the program has open: the active one and the ones it owns.
-void check_open_dialogs() {
+void check_open_dialogs()
+{
     for (HWND w = GetActiveWindow(); w; w = GetWindow(w, GW_OWNER)) check_fields(w);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     FuzzedDataProvider in(data, size);
     FuzzProgram& p = FuzzProgram::get("dialogs");
     HeadlessHost& host = *p.host;
@@ -102,8 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0: host.key_at(t, kKeys[op & 31]); break;
         case 1: {
             const WORD vk = kModifiers[(op & 3) % 3];
-            if (op & 4) host.key_down_at(t, vk);
-            else host.key_up_at(t, vk);
+            if (op & 4)
+                host.key_down_at(t, vk);
+            else
+                host.key_up_at(t, vk);
             break;
         }
         case 2: {

@@ -18,7 +18,8 @@
 
 namespace {
 
-bool acceptable(unsigned char x) {
+bool acceptable(unsigned char x)
+{
     if (x <= 0x20) return false;
     if (x <= 0x7E) return x != '=' && x != '[' && x != ']';
     if (x <= 0x90) return false;
@@ -26,12 +27,14 @@ bool acceptable(unsigned char x) {
     return x >= 0xA0;
 }
 
-std::string converted(std::string s) {
+std::string converted(std::string s)
+{
     ConvertString(s.data());
     return s;
 }
 
-void check_scrambler(const std::string& text) {
+void check_scrambler(const std::string& text)
+{
     std::string upper = text;
     AnsiUpperBuff(upper.data(), (UINT)upper.size());
     std::string lower = text;
@@ -45,7 +48,8 @@ void check_scrambler(const std::string& text) {
 
 // Runs the prompt with `typed` in its field and OK pressed; true when it let
 // the user through.
-bool prompt_accepts(FuzzProgram& p, const std::string& typed) {
+bool prompt_accepts(FuzzProgram& p, const std::string& typed)
+{
     HeadlessHost& host = *p.host;
     HWND prompt = 0;
     const uint64_t t = host.now();
@@ -71,7 +75,8 @@ bool prompt_accepts(FuzzProgram& p, const std::string& typed) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     FuzzedDataProvider in(data, size);
     const uint8_t flags = in.ConsumeIntegral<uint8_t>();
     std::string password = in.ConsumeRandomLengthString(40);

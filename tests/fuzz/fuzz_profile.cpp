@@ -26,7 +26,8 @@ namespace {
 
 std::string g_windir, g_path;
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
@@ -34,7 +35,8 @@ std::string slurp(const std::string& path) {
 }
 
 // Lines with their own line ends; a lone CR is part of its line's text.
-std::vector<std::string> lines_of(const std::string& s) {
+std::vector<std::string> lines_of(const std::string& s)
+{
     std::vector<std::string> out;
     size_t pos = 0;
     while (pos < s.size()) {
@@ -46,14 +48,16 @@ std::vector<std::string> lines_of(const std::string& s) {
     return out;
 }
 
-std::string trim(std::string s) {
+std::string trim(std::string s)
+{
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.erase(0, 1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
     return s;
 }
 
 // Only an LF, or the CR LF pair, ends a line.
-std::string without_eol(std::string s) {
+std::string without_eol(std::string s)
+{
     if (!s.empty() && s.back() == '\n') {
         s.pop_back();
         if (!s.empty() && s.back() == '\r') s.pop_back();
@@ -61,7 +65,8 @@ std::string without_eol(std::string s) {
     return s;
 }
 
-bool same_name(std::string a, std::string b) {
+bool same_name(std::string a, std::string b)
+{
     a = trim(a);
     b = trim(b);
     AnsiUpperBuff(a.data(), (UINT)a.size());
@@ -72,14 +77,16 @@ bool same_name(std::string a, std::string b) {
 // The text of a line as the reader sees it: without its line end, trimmed.
 std::string text_of(const std::string& line) { return trim(without_eol(line)); }
 
-bool is_entry_for(const std::string& line, const std::string& key) {
+bool is_entry_for(const std::string& line, const std::string& key)
+{
     std::string s = text_of(line);
     if (s.empty() || s[0] == ';' || s[0] == '[') return false;
     size_t eq = s.find('=');
     return eq != std::string::npos && same_name(s.substr(0, eq), key);
 }
 
-bool is_section(const std::string& line, const std::string* name = nullptr) {
+bool is_section(const std::string& line, const std::string* name = nullptr)
+{
     std::string s = text_of(line);
     if (s.empty() || s[0] != '[') return false;
     size_t close = s.find(']');
@@ -87,7 +94,8 @@ bool is_section(const std::string& line, const std::string* name = nullptr) {
 }
 
 // A line that was the file's last and gained a line end, nothing else.
-bool gained_eol(const std::string& before, const std::string& after) {
+bool gained_eol(const std::string& before, const std::string& after)
+{
     if (after.compare(0, before.size(), before) != 0) return false;
     for (size_t i = before.size(); i < after.size(); ++i)
         if (after[i] != '\r' && after[i] != '\n') return false;
@@ -97,7 +105,8 @@ bool gained_eol(const std::string& before, const std::string& after) {
 // The block of lines [k, k + d) of `lines` is what the write may take away
 // or add; repeated lines can leave more than one place where it fits.
 template <class Owned>
-bool block_fits(const std::vector<std::string>& longer, const std::vector<std::string>& shorter, Owned owned) {
+bool block_fits(const std::vector<std::string>& longer, const std::vector<std::string>& shorter, Owned owned)
+{
     const size_t d = longer.size() - shorter.size();
     for (size_t k = 0; k <= shorter.size(); ++k) {
         if (!std::equal(shorter.begin(), shorter.begin() + k, longer.begin())) break;
@@ -110,7 +119,8 @@ bool block_fits(const std::vector<std::string>& longer, const std::vector<std::s
 std::string without_bom(const std::string& s) { return s.compare(0, 3, "\xEF\xBB\xBF") == 0 ? s.substr(3) : s; }
 
 void check_write(const std::string& before, const std::string& after, const char* section, const char* key,
-                 const char* value) {
+                 const char* value)
+{
     if (before == after) return;
     FUZZ_CHECK((without_bom(before) != before) == (without_bom(after) != after));
     const std::vector<std::string> b = lines_of(without_bom(before)), a = lines_of(without_bom(after));
@@ -164,12 +174,14 @@ void check_write(const std::string& before, const std::string& after, const char
 // lines a second here, and none of them news.
 struct Quiet {
     int saved = dup(2);
-    Quiet() {
+    Quiet()
+    {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
         close(null);
     }
-    ~Quiet() {
+    ~Quiet()
+    {
         dup2(saved, 2);
         close(saved);
     }
@@ -177,14 +189,16 @@ struct Quiet {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     g_windir = fuzz_scratch_folder("profile");
     platform_set_windows_directory(g_windir.c_str());
     g_path = g_windir + "/control.ini";
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     FuzzedDataProvider in(data, size);
     const uint8_t flags = in.ConsumeIntegral<uint8_t>();
     const std::string section = in.ConsumeRandomLengthString(64);

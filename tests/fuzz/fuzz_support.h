@@ -9,18 +9,19 @@
 #include <filesystem>
 #include <string>
 
-#define FUZZ_CHECK(cond)                                                                         \
-    do {                                                                                         \
-        if (!(cond)) {                                                                           \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);        \
-            std::abort();                                                                        \
-        }                                                                                        \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                              \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 // In memory where the machine has it: every write syncs file and folder.
-inline std::string fuzz_scratch_folder(const char* name) {
+inline std::string fuzz_scratch_folder(const char* name)
+{
     std::filesystem::path base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                      : std::filesystem::temp_directory_path();
+                                                                     : std::filesystem::temp_directory_path();
     std::filesystem::path dir = base / ("molvane-fuzz-" + std::string(name) + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -44,7 +45,8 @@ struct FuzzProgram {
     HINSTANCE instance;
     std::string windir;
 
-    static FuzzProgram& get(const char* name) {
+    static FuzzProgram& get(const char* name)
+    {
         static FuzzProgram p = [name] {
             FuzzProgram f;
             f.windir = fuzz_scratch_folder(name);
@@ -57,7 +59,8 @@ struct FuzzProgram {
         return p;
     }
 
-    void put_ini(const std::string& text) const {
+    void put_ini(const std::string& text) const
+    {
         std::ofstream(windir + "/control.ini", std::ios::binary | std::ios::trunc) << text;
     }
 };

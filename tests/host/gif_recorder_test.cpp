@@ -27,8 +27,7 @@ protected:
         std::vector<std::string> names;
         if (DIR* d = opendir(dir.c_str())) {
             while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                    names.push_back(e->d_name);
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
             closedir(d);
         }
         return names;
@@ -49,7 +48,7 @@ TEST_F(GifRecorderTest, FramesHoldWhatChangedAtTheTimersPace)
     rec.frame(screen.data(), W, 1020);
     rec.frame(screen.data(), W, 1040);  // no change: the previous frame lasts longer
     screen[2 * W + 3] = 0;
-    screen[0] = 0x010203;               // off the palette: shown as the nearest colour, black
+    screen[0] = 0x010203;  // off the palette: shown as the nearest colour, black
     rec.frame(screen.data(), W, 1060);
     ASSERT_TRUE(rec.finish(1100, &error)) << error;
     EXPECT_EQ(rec.frames_written(), 3);
@@ -100,7 +99,6 @@ TEST_F(GifRecorderTest, FailureLeavesNoFileAndKeepsTheOldOne)
     EXPECT_EQ(st.st_size, 3);
 }
 
-
 // The path may name a link, which is followed: the file it names is replaced
 // and the link stays. Whatever else is there and is not a regular file is
 // refused before anything is recorded, and stays as it was.
@@ -124,7 +122,8 @@ TEST_F(GifRecorderTest, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
         {"a folder", [&] { mkdir(path.c_str(), 0700); }, "it is not a regular file"},
         {"a link to a device", [&] { EXPECT_EQ(symlink("/dev/full", path.c_str()), 0); }, "it is not a regular file"},
         {"a dangling link", [&] { EXPECT_EQ(symlink("other/gone.gif", path.c_str()), 0); }, "which does not exist"},
-        {"a loop of links", [&] { EXPECT_EQ(symlink("out.gif", path.c_str()), 0); }, "Too many levels of symbolic links"},
+        {"a loop of links", [&] { EXPECT_EQ(symlink("out.gif", path.c_str()), 0); },
+         "Too many levels of symbolic links"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -159,8 +158,10 @@ TEST_F(GifRecorderTest, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
         while (dirent* e = readdir(d)) left += e->d_name[0] != '.';
         closedir(d);
         EXPECT_EQ(left, 0);  // no temporary file beside the target
-        if (S_ISDIR(after.st_mode)) rmdir(path.c_str());
-        else unlink(path.c_str());
+        if (S_ISDIR(after.st_mode))
+            rmdir(path.c_str());
+        else
+            unlink(path.c_str());
     }
     rmdir(other.c_str());
 }

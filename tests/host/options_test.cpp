@@ -12,8 +12,8 @@ namespace {
 struct Case {
     std::vector<const char*> args;  // after the program's name
     bool ok;
-    std::string text;       // what WinMain gets
-    std::string expect;     // the options that differ from the defaults, or a word of the error
+    std::string text;    // what WinMain gets
+    std::string expect;  // the options that differ from the defaults, or a word of the error
 };
 
 // The options that differ from the defaults, in a fixed order.
@@ -75,7 +75,10 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{"--windir=/x", "/c"}, true, "/c", "windir=/x"},
         {{"--screen=800x600", "--seconds=1.5"}, true, "", "screen=800x600 ms=1500"},
         {{"--balls=1", "--speed=0", "--interval=10"}, true, "", "balls=1 speed=0 interval=10"},
-        {{"--balls", "100", "--speed", "65535", "--interval", "65535"}, true, "", "balls=100 speed=65535 interval=65535"},
+        {{"--balls", "100", "--speed", "65535", "--interval", "65535"},
+         true,
+         "",
+         "balls=100 speed=65535 interval=65535"},
         // Single-dash words other than xscreensaver's two are the program's,
         // and so is everything after a lone "--".
         {{"-window", "-windir", "-s=1"}, true, "-window -windir -s=1", ""},
@@ -151,7 +154,7 @@ TEST(HostOptions, EmbeddingFollowsXscreensaversConventions)
 {
     struct Embed {
         std::vector<const char*> args;
-        const char* env;   // $XSCREENSAVER_WINDOW
+        const char* env;     // $XSCREENSAVER_WINDOW
         const char* expect;  // "none", "root" or the window, then the text; or a word of the error
     };
     const Embed cases[] = {
@@ -208,8 +211,7 @@ TEST(HostOptions, HelpNamesEveryOptionAndVersionIsTheBuilds)
 
 TEST(HostOptions, SaverArgumentIsTheWholeTextWithoutRegardToCase)
 {
-    for (const char* text : {"/s", "/S", "-s", "-S", "s", "S"})
-        EXPECT_TRUE(is_saver_argument(text)) << text;
+    for (const char* text : {"/s", "/S", "-s", "-S", "s", "S"}) EXPECT_TRUE(is_saver_argument(text)) << text;
     for (const char* text : {"", "/s ", " /s", "/c", "c", "--s", "/s/s", "/ss"})
         EXPECT_FALSE(is_saver_argument(text)) << "[" << text << "]";
 }
@@ -238,8 +240,7 @@ TEST(HostOptions, WindowsDirectoryFallsBackThroughTheEnvironment)
     };
     const char* names[] = {"MOLVANE_WINDIR", "XDG_CONFIG_HOME", "HOME"};
     std::vector<std::pair<std::string, bool>> saved;
-    for (const char* n : names)
-        saved.emplace_back(std::getenv(n) ? std::getenv(n) : "", std::getenv(n) != nullptr);
+    for (const char* n : names) saved.emplace_back(std::getenv(n) ? std::getenv(n) : "", std::getenv(n) != nullptr);
     for (const Env& e : cases) {
         set("MOLVANE_WINDIR", e.molvane_windir);
         set("XDG_CONFIG_HOME", e.xdg_config_home);
@@ -248,8 +249,7 @@ TEST(HostOptions, WindowsDirectoryFallsBackThroughTheEnvironment)
         if (e.windir_option) o.windir = e.windir_option;
         EXPECT_EQ(resolve_windows_directory(o), e.expect);
     }
-    for (size_t i = 0; i < saved.size(); i++)
-        set(names[i], saved[i].second ? saved[i].first.c_str() : nullptr);
+    for (size_t i = 0; i < saved.size(); i++) set(names[i], saved[i].second ? saved[i].first.c_str() : nullptr);
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ TEST_F(Recording, ScaleShowsEveryPixelAsABlock)
     ASSERT_EQ(plain.height, h);
     ASSERT_GT(plain.frames, 1);
     bool balls = false;
-    for (uint32_t p : plain.pictures.back())
-        balls |= p == 0x00FFFF;
+    for (uint32_t p : plain.pictures.back()) balls |= p == 0x00FFFF;
     EXPECT_TRUE(balls) << "no cyan of the balls in the last frame";
 
     for (int n : {2, 3}) {

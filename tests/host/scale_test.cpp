@@ -50,10 +50,8 @@ TEST(Scale, PlacementCentresAndMapsBothWays)
     // The middle of a block maps back to its pixel, at every scale.
     for (int n = 1; n <= kMaxScale; n++) {
         ScreenPlacement q = place_screen(1000, 900, 100, 80, n);
-        for (int sx : {0, 1, 57, 99})
-            EXPECT_EQ(q.screen_x(q.output_x(sx)), sx) << n;
-        for (int sy : {0, 79})
-            EXPECT_EQ(q.screen_y(q.output_y(sy)), sy) << n;
+        for (int sx : {0, 1, 57, 99}) EXPECT_EQ(q.screen_x(q.output_x(sx)), sx) << n;
+        for (int sy : {0, 79}) EXPECT_EQ(q.screen_y(q.output_y(sy)), sy) << n;
     }
     // Larger than the output: centred all the same, overhanging both sides.
     ScreenPlacement big = place_screen(1024, 768, 640, 480, 2);
@@ -66,8 +64,7 @@ TEST(Scale, PixelsBecomeBlocks)
     const int w = 3, h = 2, n = 3, pitch = 5, dst_pitch = w * n + 1;
     std::vector<uint32_t> src(size_t(pitch) * h, 0xDEAD);
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            src[size_t(y) * pitch + x] = uint32_t(y * 16 + x);
+        for (int x = 0; x < w; x++) src[size_t(y) * pitch + x] = uint32_t(y * 16 + x);
     std::vector<uint32_t> dst(size_t(dst_pitch) * h * n, 0xBEEF);
     scale_pixels(src.data(), pitch, w, h, n, dst.data(), dst_pitch);
     for (int y = 0; y < h * n; y++) {

@@ -19,10 +19,8 @@ int child(void (*before)(), int sig)
     pid_t pid = fork();
     if (pid == 0) {
         before();
-        if (!end_signals_install())
-            _exit(10);
-        if (end_signal_caught())
-            _exit(11);
+        if (!end_signals_install()) _exit(10);
+        if (end_signal_caught()) _exit(11);
         raise(sig);
         pollfd p{end_signal_fd(), POLLIN, 0};
         const bool readable = poll(&p, 1, 0) == 1;
@@ -35,8 +33,7 @@ int child(void (*before)(), int sig)
 
 void defaults()
 {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        signal(sig, SIG_DFL);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
 }
 void ignore_hangup_and_interrupt()
 {
@@ -65,8 +62,7 @@ TEST(EndSignals, AreNotedWithoutEndingTheProcessAndNohupIsKept)
         {"SIGINT of a background job", ignore_hangup_and_interrupt, SIGINT, 0},
         {"SIGTERM whatever was ignored", ignore_everything, SIGTERM, 1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(child(c.before, c.sig), c.expect) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(child(c.before, c.sig), c.expect) << c.what;
 }
 
 }  // namespace

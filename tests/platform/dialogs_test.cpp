@@ -39,13 +39,15 @@ class DialogTest : public ::testing::Test {
 public:
     DialogTest() : host_(options()) { current_ = this; }
     ~DialogTest() override { current_ = nullptr; }
-    static HeadlessHost::Options options() {
+    static HeadlessHost::Options options()
+    {
         HeadlessHost::Options o;
         o.width = 400;
         o.height = 300;
         return o;
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         def_.name = "Test";
         def_.description = "";
         def_.dialogs = kDialogs;
@@ -53,42 +55,49 @@ public:
     }
 
     // Script steps 10 ms apart.
-    DialogTest& key(WORD vk, std::initializer_list<WORD> held = {}) {
+    DialogTest& key(WORD vk, std::initializer_list<WORD> held = {})
+    {
         for (WORD m : held) host_.key_down_at(t_, m);
         host_.key_at(t_, vk);
         for (WORD m : held) host_.key_up_at(t_, m);
         t_ += 10;
         return *this;
     }
-    DialogTest& type(const char* s) {
+    DialogTest& type(const char* s)
+    {
         for (; *s; ++s) key((WORD)(*s >= 'a' && *s <= 'z' ? *s - 32 : *s));
         return *this;
     }
-    DialogTest& then(std::function<void()> f) {
+    DialogTest& then(std::function<void()> f)
+    {
         host_.at(t_, std::move(f));
         t_ += 10;
         return *this;
     }
     // A run that does not end by itself is ended a second after its script;
     // that deadline means nothing to the runs after it.
-    void guard() {
+    void guard()
+    {
         host_.stop_at(t_ + 1000, [this, n = ++runs_] {
             if (n == runs_) platform_end_program();
         });
     }
-    int run(LPCSTR name = MAKEINTRESOURCE(100), HWND owner = 0) {
+    int run(LPCSTR name = MAKEINTRESOURCE(100), HWND owner = 0)
+    {
         guard();
         return DialogBox(inst_, name, owner, &DialogTest::Proc);
     }
     HWND item(int id) const { return GetDlgItem(dlg_, id); }
-    std::string text(HWND h) const {
+    std::string text(HWND h) const
+    {
         char b[256];
         GetWindowText(h, b, sizeof b);
         return b;
     }
     static int focus() { return GetDlgCtrlID(GetFocus()); }
 
-    static BOOL CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    static BOOL CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
         DialogTest* t = current_;
         if (m == WM_INITDIALOG) {
             t->dlg_ = h;
@@ -103,7 +112,8 @@ public:
         return FALSE;
     }
 
-    std::vector<WORD> clicks() const {
+    std::vector<WORD> clicks() const
+    {
         std::vector<WORD> out;
         for (const Command& c : commands_)
             if (c.code == BN_CLICKED) out.push_back(c.id);
@@ -122,7 +132,8 @@ public:
 };
 DialogTest* DialogTest::current_ = nullptr;
 
-TEST_F(DialogTest, TabAndShiftTabVisitTheTabStopsSkippingDisabledAndHiddenOnes) {
+TEST_F(DialogTest, TabAndShiftTabVisitTheTabStopsSkippingDisabledAndHiddenOnes)
+{
     std::vector<int> seen;
     auto look = [&] { seen.push_back(focus()); };
     then(look);
@@ -133,7 +144,8 @@ TEST_F(DialogTest, TabAndShiftTabVisitTheTabStopsSkippingDisabledAndHiddenOnes) 
     EXPECT_EQ(seen, (std::vector<int>{11, 13, 14, 16, IDOK, IDCANCEL, 17, 19, 17, IDCANCEL}));
 }
 
-TEST_F(DialogTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+TEST_F(DialogTest, EnterPressesTheFocusedButtonElseTheDefaultOne)
+{
     struct Case {
         const char* what;
         std::function<void(DialogTest&)> arrange;
@@ -141,8 +153,11 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     } cases[] = {
         {"edit field", [](DialogTest&) {}, {IDOK}},  // which ends the dialog
         {"focused button", [](DialogTest& t) { t.key(VK_TAB).key(VK_TAB); }, {14, IDCANCEL}},
-        {"new default", [](DialogTest& t) { t.then([&t] { SendMessage(t.dlg_, DM_SETDEFID, 16, 0); }); }, {16, IDCANCEL}},
-        {"disabled default", [](DialogTest& t) { t.then([&t] { SendMessage(t.dlg_, DM_SETDEFID, 15, 0); }); },
+        {"new default",
+         [](DialogTest& t) { t.then([&t] { SendMessage(t.dlg_, DM_SETDEFID, 16, 0); }); },
+         {16, IDCANCEL}},
+        {"disabled default",
+         [](DialogTest& t) { t.then([&t] { SendMessage(t.dlg_, DM_SETDEFID, 15, 0); }); },
          {IDCANCEL}},
     };
     for (const Case& c : cases) {
@@ -156,7 +171,8 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     }
 }
 
-TEST_F(DialogTest, TheDefaultLookFollowsTheFocusedPushButton) {
+TEST_F(DialogTest, TheDefaultLookFollowsTheFocusedPushButton)
+{
     auto looks_default = [&](int id) { return (GetWindowLong(item(id), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON; };
     std::vector<std::pair<bool, bool>> seen;  // OK, Apply
     auto look = [&] { seen.push_back({looks_default(IDOK), looks_default(14)}); };
@@ -166,7 +182,8 @@ TEST_F(DialogTest, TheDefaultLookFollowsTheFocusedPushButton) {
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {false, false}}));
 }
 
-TEST_F(DialogTest, MarkedLettersReachTheirControls) {
+TEST_F(DialogTest, MarkedLettersReachTheirControls)
+{
     std::vector<int> seen;
     auto look = [&] { seen.push_back(focus()); };
     key('N', {VK_MENU}).then(look);  // a label's letter: the field after it
@@ -181,7 +198,8 @@ TEST_F(DialogTest, MarkedLettersReachTheirControls) {
     EXPECT_EQ(clicks(), (std::vector<WORD>{14, 17, IDCANCEL}));
 }
 
-TEST_F(DialogTest, EscCloseAndAltF4AreCancel) {
+TEST_F(DialogTest, EscCloseAndAltF4AreCancel)
+{
     struct Case {
         const char* what;
         std::function<void(DialogTest&)> act;
@@ -198,12 +216,13 @@ TEST_F(DialogTest, EscCloseAndAltF4AreCancel) {
     }
 }
 
-TEST_F(DialogTest, AnEditFieldEditsItsTextAndTellsItsParent) {
+TEST_F(DialogTest, AnEditFieldEditsItsTextAndTellsItsParent)
+{
     std::vector<std::string> seen;
     auto look = [&] { seen.push_back(text(GetFocus())); };
     type("hello").then(look);
     key(VK_HOME).key(VK_RIGHT).key(VK_DELETE).then(look);  // "hllo"
-    key(VK_END).key(VK_BACK).then(look);                    // "hll"
+    key(VK_END).key(VK_BACK).then(look);                   // "hll"
     key(VK_HOME).key(VK_END, {VK_SHIFT}).type("x").then(look);
     then([] { platform_char(0xE9); }).then(look);  // a character no key makes
     // Tab selects everything of the field it reaches.
@@ -213,13 +232,15 @@ TEST_F(DialogTest, AnEditFieldEditsItsTextAndTellsItsParent) {
     EXPECT_EQ(seen, (std::vector<std::string>{"hello", "hllo", "hll", "x", "x\xE9", "q"}));
     int changes = 0, focus_in = 0, focus_out = 0;
     for (const Command& c : commands_)
-        if (c.id == 11) changes += c.code == EN_CHANGE, focus_in += c.code == EN_SETFOCUS, focus_out += c.code == EN_KILLFOCUS;
+        if (c.id == 11)
+            changes += c.code == EN_CHANGE, focus_in += c.code == EN_SETFOCUS, focus_out += c.code == EN_KILLFOCUS;
     EXPECT_EQ(changes, 5 + 1 + 1 + 1 + 1 + 1);
     EXPECT_EQ(focus_in, 2);
     EXPECT_EQ(focus_out, 2);
 }
 
-TEST_F(DialogTest, AFieldWithoutScrollingTakesWhatItShowsAndTheLimit) {
+TEST_F(DialogTest, AFieldWithoutScrollingTakesWhatItShowsAndTheLimit)
+{
     size_t fixed = 0, scrolling = 0;
     type("wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww").then([&] { fixed = text(GetFocus()).size(); });
     then([&] { SendMessage(item(13), EM_LIMITTEXT, 25, 0); });
@@ -231,7 +252,8 @@ TEST_F(DialogTest, AFieldWithoutScrollingTakesWhatItShowsAndTheLimit) {
     EXPECT_EQ(scrolling, 25u);
 }
 
-TEST_F(DialogTest, APasswordFieldShowsMasksAndGivesNothingAway) {
+TEST_F(DialogTest, APasswordFieldShowsMasksAndGivesNothingAway)
+{
     bool same = false;
     std::string after_cut;
     init_ = [](HWND h) {
@@ -260,7 +282,8 @@ TEST_F(DialogTest, APasswordFieldShowsMasksAndGivesNothingAway) {
 
 HHOOK g_next;
 std::vector<std::pair<int, UINT>> g_filtered;
-LRESULT CALLBACK Filter(int code, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK Filter(int code, WPARAM wp, LPARAM lp)
+{
     auto* m = reinterpret_cast<MSG*>(lp);
     g_filtered.push_back({code, m->message});
     if (code == MSGF_DIALOGBOX && m->message == WM_KEYDOWN && m->wParam == 'Q') return 1;
@@ -268,12 +291,14 @@ LRESULT CALLBACK Filter(int code, WPARAM wp, LPARAM lp) {
 }
 
 int g_ticks = 0;
-LRESULT CALLBACK Ticker(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT CALLBACK Ticker(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     if (m == WM_TIMER) g_ticks++;
     return DefWindowProc(h, m, w, l);
 }
 
-TEST_F(DialogTest, TheModalLoopDisablesTheOwnerFiltersAndKeepsOthersGoing) {
+TEST_F(DialogTest, TheModalLoopDisablesTheOwnerFiltersAndKeepsOthersGoing)
+{
     WNDCLASS wc{};
     wc.lpfnWndProc = Ticker;
     wc.hInstance = inst_;
@@ -317,14 +342,16 @@ TEST_F(DialogTest, TheModalLoopDisablesTheOwnerFiltersAndKeepsOthersGoing) {
     DestroyWindow(owner);
 }
 
-TEST_F(DialogTest, NoDialogWithoutATemplateOrWhenMadeToFail) {
+TEST_F(DialogTest, NoDialogWithoutATemplateOrWhenMadeToFail)
+{
     EXPECT_EQ(DialogBox(inst_, MAKEINTRESOURCE(101), 0, &DialogTest::Proc), -1);
     platform_fail(PlatformFault::DialogBox, 1);
     EXPECT_EQ(DialogBox(inst_, MAKEINTRESOURCE(100), 0, &DialogTest::Proc), -1);
     EXPECT_EQ(platform_live_windows(), 0);
 }
 
-TEST_F(DialogTest, TheInitialFocusFollowsTheProceduresAnswer) {
+TEST_F(DialogTest, TheInitialFocusFollowsTheProceduresAnswer)
+{
     struct Case {
         bool answer;
         int focus;
@@ -341,7 +368,8 @@ TEST_F(DialogTest, TheInitialFocusFollowsTheProceduresAnswer) {
     }
 }
 
-TEST_F(DialogTest, TheCaptionShowsItsTextAndADisabledControlIsGrey) {
+TEST_F(DialogTest, TheCaptionShowsItsTextAndADisabledControlIsGrey)
+{
     std::vector<uint32_t> caption, stop;
     then([&] {
         RECT w, c;
@@ -363,7 +391,8 @@ TEST_F(DialogTest, TheCaptionShowsItsTextAndADisabledControlIsGrey) {
     EXPECT_EQ(count(stop, 0x000000), 0) << "and nothing black";
 }
 
-TEST_F(DialogTest, MessageBoxesAnswerWithTheirButtons) {
+TEST_F(DialogTest, MessageBoxesAnswerWithTheirButtons)
+{
     struct Case {
         UINT style;
         WORD key;
@@ -402,7 +431,8 @@ TEST_F(DialogTest, MessageBoxesAnswerWithTheirButtons) {
     EXPECT_GT(three - one, 20);
 }
 
-TEST_F(DialogTest, TheSystemMenuCanBeChangedAndReverted) {
+TEST_F(DialogTest, TheSystemMenuCanBeChangedAndReverted)
+{
     std::vector<LRESULT> answers;
     init_ = [&](HWND h) {
         HMENU m = GetSystemMenu(h, FALSE);
@@ -429,7 +459,8 @@ std::string whole_text(HWND h)
     return t;
 }
 
-TEST_F(DialogTest, HelpShowsTheTopicFromTheInstalledFileAndQuitClosesIt) {
+TEST_F(DialogTest, HelpShowsTheTopicFromTheInstalledFileAndQuitClosesIt)
+{
     struct Case {
         const char* file;
         UINT cmd;
@@ -478,12 +509,14 @@ TEST_F(DialogTest, HelpShowsTheTopicFromTheInstalledFileAndQuitClosesIt) {
 }
 
 std::vector<WPARAM> g_commands;
-LRESULT CALLBACK Commands(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT CALLBACK Commands(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     if (m == WM_SYSCOMMAND) g_commands.push_back(w);
     return DefWindowProc(h, m, w, l);
 }
 
-TEST_F(DialogTest, SystemKeysBecomeSystemCommandsOfTheActiveWindow) {
+TEST_F(DialogTest, SystemKeysBecomeSystemCommandsOfTheActiveWindow)
+{
     WNDCLASS wc{};
     wc.lpfnWndProc = Commands;
     wc.hInstance = inst_;
@@ -504,7 +537,8 @@ TEST_F(DialogTest, SystemKeysBecomeSystemCommandsOfTheActiveWindow) {
     DestroyWindow(b);
 }
 
-TEST_F(DialogTest, HelpKeepsOneWindowAndQuitAfterTheUserClosedItIsHarmless) {
+TEST_F(DialogTest, HelpKeepsOneWindowAndQuitAfterTheUserClosedItIsHarmless)
+{
     auto help_windows = [] {
         std::vector<HWND> out;
         char name[16];
@@ -536,18 +570,18 @@ TEST_F(DialogTest, HelpKeepsOneWindowAndQuitAfterTheUserClosedItIsHarmless) {
     EXPECT_EQ(platform_live_windows(), 0);
 }
 
-TEST(HelpFile, ATopicIsFoundByNumberWithItsParagraphsJoined) {
-    const std::string file =
-        "# comments are skipped\r\n"
-        "@12 First topic\r\n"
-        "One line\r\n"
-        "  and the next.\r\n"
-        "\r\n"
-        "# inside a topic too\n"
-        "@home is text, not a topic.\n"
-        "@9000 \t Padded title \n"
-        "\n\nBody of 9000.\n\n\n"
-        "@9001 Later\nNot part of 9000.\n";
+TEST(HelpFile, ATopicIsFoundByNumberWithItsParagraphsJoined)
+{
+    const std::string file = "# comments are skipped\r\n"
+                             "@12 First topic\r\n"
+                             "One line\r\n"
+                             "  and the next.\r\n"
+                             "\r\n"
+                             "# inside a topic too\n"
+                             "@home is text, not a topic.\n"
+                             "@9000 \t Padded title \n"
+                             "\n\nBody of 9000.\n\n\n"
+                             "@9001 Later\nNot part of 9000.\n";
     struct Case {
         bool by_number;
         DWORD number;

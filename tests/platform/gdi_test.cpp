@@ -187,7 +187,8 @@ TEST_F(PlatformGdi, WindowsAboveAreNotDrawnOver)
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             bool under = x >= 10 && x < 30 && y >= 10 && y < 30;
-            ASSERT_EQ(after[(size_t)y * kWidth + x], under ? before[(size_t)y * kWidth + x] : 0x808080u) << x << "," << y;
+            ASSERT_EQ(after[(size_t)y * kWidth + x], under ? before[(size_t)y * kWidth + x] : 0x808080u)
+                << x << "," << y;
         }
 
     // When the window above goes, what it covered is to be repainted.
@@ -260,8 +261,7 @@ TEST_F(PlatformGdi, DirtyRectanglesCoverWhatWasDrawnAndStayFew)
     HWND h = make(WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight);
     host_.dispatch_pending();
     RECT out[256];
-    while (platform_take_dirty(out, 256)) {
-    }
+    while (platform_take_dirty(out, 256)) {}
     EXPECT_FALSE(platform_has_dirty());
 
     HBITMAP hbm = LoadBitmap(inst_, "BALLDIB");
@@ -285,8 +285,8 @@ TEST_F(PlatformGdi, DirtyRectanglesCoverWhatWasDrawnAndStayFew)
     for (const RECT& s : squares) {
         bool covered = false;
         for (size_t i = 0; i < n; ++i)
-            covered |= s.left >= out[i].left && s.right <= out[i].right && s.top >= out[i].top &&
-                       s.bottom <= out[i].bottom;
+            covered |=
+                s.left >= out[i].left && s.right <= out[i].right && s.top >= out[i].top && s.bottom <= out[i].bottom;
         EXPECT_TRUE(covered) << s.left << "," << s.top;
     }
     DeleteDC(mem);

@@ -143,7 +143,10 @@ TEST_F(PlatformInput, SetCursorPosIsClippedToTheScreenAndMovesThePointer)
         int x, y;
         int want_x, want_y;
     } cases[] = {
-        {10, 12, 10, 12}, {-5, 12, 0, 12}, {10, 1000, 10, kHeight - 1}, {kWidth, kHeight, kWidth - 1, kHeight - 1},
+        {10, 12, 10, 12},
+        {-5, 12, 0, 12},
+        {10, 1000, 10, kHeight - 1},
+        {kWidth, kHeight, kWidth - 1, kHeight - 1},
         {kWidth - 1, kHeight - 1, kWidth - 1, kHeight - 1},  // no change: no movement
     };
     for (const Case& c : cases) {

@@ -39,7 +39,7 @@ void CALLBACK FakeRegisterPenApp(WORD flags, BOOL reg) { pen_calls.emplace_back(
 // module handle the metrics give, and tell them when it starts and ends.
 void program_pen_bracket()
 {
-    typedef void (CALLBACK * RegisterPenAppProc)(WORD, BOOL);
+    typedef void(CALLBACK * RegisterPenAppProc)(WORD, BOOL);
     auto reg = (RegisterPenAppProc)GetProcAddress((HINSTANCE)GetSystemMetrics(SM_PENWINDOWS), "RegisterPenApp");
     if (reg) reg(1, TRUE);
     if (reg) reg(1, FALSE);

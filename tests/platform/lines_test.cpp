@@ -104,10 +104,10 @@ TEST_F(PlatformLines, NullObjectsLeaveOutTheirPartAndWidePensScaleWithX)
 {
     struct Case {
         const char* what;
-        int brush;     // stock brush, or -1 for red
-        int pen_width; // 0 for the null pen; blue otherwise
-        int x_scale;   // device pixels per logical unit across
-        bool line;     // a line from (0, 2) to (6 / x_scale, 2) instead of a square
+        int brush;      // stock brush, or -1 for red
+        int pen_width;  // 0 for the null pen; blue otherwise
+        int x_scale;    // device pixels per logical unit across
+        bool line;      // a line from (0, 2) to (6 / x_scale, 2) instead of a square
         std::vector<std::string> want;
     } cases[] = {
         {"fill only", -1, 0, 1, false, {"WWWWWW", "WRRRRW", "WRRRRW", "WRRRRW", "WRRRRW", "WWWWWW"}},
@@ -145,8 +145,7 @@ TEST_F(PlatformLines, LinesOnTheScreenStayInTheClientAreaAndAreReported)
     HWND h = make(WS_POPUP | WS_VISIBLE, 10, 10, 20, 10);
     host_.dispatch_pending();
     RECT r[64];
-    while (platform_take_dirty(r, 64)) {
-    }
+    while (platform_take_dirty(r, 64)) {}
     std::vector<uint32_t> before = host_.screenshot();
     HDC hdc = GetDC(h);
     MoveTo(hdc, -5, 3);

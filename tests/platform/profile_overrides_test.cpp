@@ -38,8 +38,7 @@ protected:
         for (const auto& e : fs::recursive_directory_iterator(dir)) {
             std::ifstream in(e.path(), std::ios::binary);
             std::stringstream all;
-            if (e.is_regular_file())
-                all << in.rdbuf();
+            if (e.is_regular_file()) all << in.rdbuf();
             out.insert(e.path().string() + "=" + all.str());
         }
         return out;

@@ -103,10 +103,14 @@ protected:
             fs::file_status st = e.symlink_status();
             // Our own lock file may appear beside the profile file.
             if (name.ends_with("/control.ini.lock") && fs::is_regular_file(st)) continue;
-            if (fs::is_symlink(st)) tree[name] = "link " + fs::read_symlink(e.path()).string();
-            else if (fs::is_regular_file(st)) tree[name] = "file " + std::to_string(Mode(e.path().string())) + " " + Slurp(e.path().string());
-            else if (fs::is_fifo(st)) tree[name] = "fifo";
-            else tree[name] = "folder";
+            if (fs::is_symlink(st))
+                tree[name] = "link " + fs::read_symlink(e.path()).string();
+            else if (fs::is_regular_file(st))
+                tree[name] = "file " + std::to_string(Mode(e.path().string())) + " " + Slurp(e.path().string());
+            else if (fs::is_fifo(st))
+                tree[name] = "fifo";
+            else
+                tree[name] = "folder";
         }
         return tree;
     }
@@ -159,10 +163,9 @@ TEST_F(ProfileRead, NumbersAreLeadingDecimalDigitsUpTo65535)
         const char* text;
         UINT value;
     } rows[] = {
-        {"10", 10},       {" 42abc", 42},   {"12 34", 12},   {"1.9", 1},     {"007", 7},
-        {"0", 0},         {"0x10", 0},      {"65535", 65535}, {"65536", 65535},
-        {"99999999999999999999", 65535},    {"abc", 9},      {"-5", 9},      {"+5", 9},
-        {"", 9},          {"\"5\"", 9},
+        {"10", 10}, {" 42abc", 42}, {"12 34", 12},    {"1.9", 1},       {"007", 7},
+        {"0", 0},   {"0x10", 0},    {"65535", 65535}, {"65536", 65535}, {"99999999999999999999", 65535},
+        {"abc", 9}, {"-5", 9},      {"+5", 9},        {"", 9},          {"\"5\"", 9},
     };
     std::string file = "[S]\n";
     for (size_t i = 0; i < std::size(rows); ++i) file += "k" + std::to_string(i) + "=" + rows[i].text + "\n";
@@ -302,10 +305,10 @@ TEST_F(ProfileWrite, RefusesWhatWouldBreakTheFile)
         const char* key;
         const char* value;
     } rows[] = {
-        {nullptr, "k", "v"}, {"", "k", "v"},    {" \t", "k", "v"},     {"a]b", "k", "v"},  {"a\nb", "k", "v"},
-        {"a\rb", "k", "v"},  {"S", "", "v"},    {"S", "\t ", "v"},     {"S", "a=b", "v"},  {"S", "a\nb", "v"},
-        {"S", "a\r", "v"},   {"S", "[T]", "v"}, {"S", " ;k", "v"},    {"S", "k", "a\nb"}, {"S", "k", "a\r"},
-        {"S", "k", "\n[T]"},
+        {nullptr, "k", "v"}, {"", "k", "v"},     {" \t", "k", "v"}, {"a]b", "k", "v"},
+        {"a\nb", "k", "v"},  {"a\rb", "k", "v"}, {"S", "", "v"},    {"S", "\t ", "v"},
+        {"S", "a=b", "v"},   {"S", "a\nb", "v"}, {"S", "a\r", "v"}, {"S", "[T]", "v"},
+        {"S", " ;k", "v"},   {"S", "k", "a\nb"}, {"S", "k", "a\r"}, {"S", "k", "\n[T]"},
     };
     const std::string before = "[S]\nk=v\n";
     Put(before);
@@ -396,20 +399,36 @@ TEST_F(ProfileWrite, BrokenAndOddFilesKeepEveryByteTheyDoNotOwn)
     struct Row {
         const char* what;
         std::function<void(const std::string& root, const std::string& ini)> make;
-        std::string read;      // k of [S], or "default"
-        const char* readLine;  // what the line on reading says, or null for none
-        const char* writeLine; // what a write of k=2 fails with, or null when it works
+        std::string read;       // k of [S], or "default"
+        const char* readLine;   // what the line on reading says, or null for none
+        const char* writeLine;  // what a write of k=2 fails with, or null when it works
         // The files that change when the write works (from the root), and their text.
         std::map<std::string, std::string> changed;
     } rows[] = {
-        {"a FIFO", [](auto&, auto& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); },
-         "default", "it is not a regular file", "it is not a regular file", {}},
-        {"a link to /dev/zero", [](auto&, auto& ini) { fs::create_symlink("/dev/zero", ini); },
-         "default", "it is not a regular file", "it is not a regular file", {}},
-        {"a folder", [](auto&, auto& ini) { fs::create_directory(ini); },
-         "default", "it is a folder", "it is a folder", {}},
-        {"larger than 4 MiB", [&](auto&, auto& ini) { std::ofstream(ini, std::ios::binary) << big; },
-         "default", "larger than 4 MiB", "larger than 4 MiB", {}},
+        {"a FIFO",
+         [](auto&, auto& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); },
+         "default",
+         "it is not a regular file",
+         "it is not a regular file",
+         {}},
+        {"a link to /dev/zero",
+         [](auto&, auto& ini) { fs::create_symlink("/dev/zero", ini); },
+         "default",
+         "it is not a regular file",
+         "it is not a regular file",
+         {}},
+        {"a folder",
+         [](auto&, auto& ini) { fs::create_directory(ini); },
+         "default",
+         "it is a folder",
+         "it is a folder",
+         {}},
+        {"larger than 4 MiB",
+         [&](auto&, auto& ini) { std::ofstream(ini, std::ios::binary) << big; },
+         "default",
+         "larger than 4 MiB",
+         "larger than 4 MiB",
+         {}},
         {"a link to a file in another folder",
          [](auto& root, auto& ini) {
              fs::create_directories(root + "/dots");
@@ -417,7 +436,10 @@ TEST_F(ProfileWrite, BrokenAndOddFilesKeepEveryByteTheyDoNotOwn)
              fs::permissions(root + "/dots/control.ini", fs::perms(0640));
              fs::create_symlink("../dots/control.ini", ini);
          },
-         "1", nullptr, nullptr, {{"/dots/control.ini", "file 416 [S]\nk=2\n"}}},
+         "1",
+         nullptr,
+         nullptr,
+         {{"/dots/control.ini", "file 416 [S]\nk=2\n"}}},
         {"a chain of two links",
          [](auto& root, auto& ini) {
              fs::create_directories(root + "/dots/deep");
@@ -426,36 +448,67 @@ TEST_F(ProfileWrite, BrokenAndOddFilesKeepEveryByteTheyDoNotOwn)
              fs::create_symlink("deep/real.ini", root + "/dots/hop.ini");
              fs::create_symlink(root + "/dots/hop.ini", ini);
          },
-         "1", nullptr, nullptr, {{"/dots/deep/real.ini", "file 384 [S]\nk=2\n"}}},
-        {"a dangling link", [](auto& root, auto& ini) { fs::create_symlink(root + "/gone.ini", ini); },
-         "default", "which does not exist", "which does not exist", {}},
+         "1",
+         nullptr,
+         nullptr,
+         {{"/dots/deep/real.ini", "file 384 [S]\nk=2\n"}}},
+        {"a dangling link",
+         [](auto& root, auto& ini) { fs::create_symlink(root + "/gone.ini", ini); },
+         "default",
+         "which does not exist",
+         "which does not exist",
+         {}},
         {"a loop of links",
          [](auto& root, auto& ini) {
              fs::create_symlink(ini, root + "/other.ini");
              fs::create_symlink(root + "/other.ini", ini);
          },
-         "default", "Too many levels of symbolic links", "Too many levels of symbolic links", {}},
+         "default",
+         "Too many levels of symbolic links",
+         "Too many levels of symbolic links",
+         {}},
         {"a planted link as its lock file",
          [](auto& root, auto& ini) {
              std::ofstream(ini) << "[S]\nk=1\n";
              fs::create_symlink(root + "/victim", ini + ".lock");
          },
-         "1", nullptr, "control.ini.lock is a symbolic link", {}},
+         "1",
+         nullptr,
+         "control.ini.lock is a symbolic link",
+         {}},
         {"read-only in a writable folder",
          [](auto&, auto& ini) {
              std::ofstream(ini) << "[S]\nk=1\n";
              fs::permissions(ini, fs::perms(0444));
          },
-         "1", nullptr, "the file is read-only", {}},
+         "1",
+         nullptr,
+         "the file is read-only",
+         {}},
         {"a byte order mark",
          [](auto&, auto& ini) { std::ofstream(ini) << "\xEF\xBB\xBF[S]\r\nk=1\r\n"; },
-         "1", nullptr, nullptr, {{"/windows/control.ini", "file 384 \xEF\xBB\xBF[S]\r\nk=2\r\n"}}},
-        {"a byte order mark alone", [](auto&, auto& ini) { std::ofstream(ini) << "\xEF\xBB\xBF"; },
-         "default", nullptr, nullptr, {{"/windows/control.ini", "file 384 \xEF\xBB\xBF[S]\nk=2\n"}}},
-        {"a last line that ends in a lone CR", [](auto&, auto& ini) { std::ofstream(ini) << "[S]\nj=v\r"; },
-         "default", nullptr, nullptr, {{"/windows/control.ini", "file 384 [S]\nj=v\r\r\nk=2\n"}}},
-        {"another section last, ending in a lone CR", [](auto&, auto& ini) { std::ofstream(ini) << "[T]\nj=v\r"; },
-         "default", nullptr, nullptr, {{"/windows/control.ini", "file 384 [T]\nj=v\r\r\n[S]\nk=2\n"}}},
+         "1",
+         nullptr,
+         nullptr,
+         {{"/windows/control.ini", "file 384 \xEF\xBB\xBF[S]\r\nk=2\r\n"}}},
+        {"a byte order mark alone",
+         [](auto&, auto& ini) { std::ofstream(ini) << "\xEF\xBB\xBF"; },
+         "default",
+         nullptr,
+         nullptr,
+         {{"/windows/control.ini", "file 384 \xEF\xBB\xBF[S]\nk=2\n"}}},
+        {"a last line that ends in a lone CR",
+         [](auto&, auto& ini) { std::ofstream(ini) << "[S]\nj=v\r"; },
+         "default",
+         nullptr,
+         nullptr,
+         {{"/windows/control.ini", "file 384 [S]\nj=v\r\r\nk=2\n"}}},
+        {"another section last, ending in a lone CR",
+         [](auto&, auto& ini) { std::ofstream(ini) << "[T]\nj=v\r"; },
+         "default",
+         nullptr,
+         nullptr,
+         {{"/windows/control.ini", "file 384 [T]\nj=v\r\r\n[S]\nk=2\n"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -509,8 +562,9 @@ TEST_F(ProfileWrite, SettingsStandInTheOrderWritten)
     EXPECT_EQ(WritePrivateProfileString(section, "NumberOfBalls", "50", kIni), TRUE);
     EXPECT_EQ(WritePrivateProfileString(section, "BallSpeed", "201", kIni), TRUE);
     EXPECT_EQ(WritePrivateProfileString(section, "PWProtected", "0", kIni), TRUE);
-    EXPECT_EQ(Slurp(Path()), "[ScreenSaver]\nPassword=abc\n"
-                             "[ScreenSaver.Molvane]\nTimerInteval=10\nNumberOfBalls=50\nBallSpeed=201\nPWProtected=0\n");
+    EXPECT_EQ(Slurp(Path()),
+              "[ScreenSaver]\nPassword=abc\n"
+              "[ScreenSaver.Molvane]\nTimerInteval=10\nNumberOfBalls=50\nBallSpeed=201\nPWProtected=0\n");
     EXPECT_EQ(GetPrivateProfileInt(section, "BallSpeed", 0, kIni), 201);
 }
 

@@ -68,8 +68,7 @@ TEST_F(ScreenBuffer, APictureThatWasLostIsPaintedAgain)
     host_.dispatch_pending();
     const std::vector<uint32_t> before = host_.screenshot();
     RECT out[64];
-    while (platform_take_dirty(out, 64)) {
-    }
+    while (platform_take_dirty(out, 64)) {}
     log_.clear();
 
     platform_set_screen_pixels(buffer_.data(), kPitch, false);

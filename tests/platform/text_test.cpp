@@ -15,10 +15,10 @@ TEST(PlatformText, AnsiUpperMapsTheLettersOfTheAnsiSet)
     struct Case {
         BYTE in, out;
     } cases[] = {
-        {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'{', '{'}, {'`', '`'},   // ASCII letters only
-        {0xE0, 0xC0}, {0xE9, 0xC9}, {0xFE, 0xDE}, {0xF7, 0xF7},        // accented; the division sign stays
-        {0xFF, 0x9F}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E},        // y-diaeresis, s-caron, oe, z-caron
-        {0xDF, 0xDF}, {0xC9, 0xC9}, {0x8A, 0x8A}, {0xB5, 0xB5},        // no upper case, or already upper
+        {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'{', '{'},   {'`', '`'},  // ASCII letters only
+        {0xE0, 0xC0}, {0xE9, 0xC9}, {0xFE, 0xDE}, {0xF7, 0xF7},              // accented; the division sign stays
+        {0xFF, 0x9F}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E},              // y-diaeresis, s-caron, oe, z-caron
+        {0xDF, 0xDF}, {0xC9, 0xC9}, {0x8A, 0x8A}, {0xB5, 0xB5},              // no upper case, or already upper
     };
     for (const Case& c : cases) {
         char s[2] = {(char)c.in, 0};
@@ -62,8 +62,8 @@ TEST(PlatformText, WsprintfFormats)
     };
     std::pair<std::string, int> results[] = {
         f("%u", 65535),
-        f("%u", -1),        // a 16-bit value
-        f("%d", 40000),     // cut to 16 bits, signed
+        f("%u", -1),     // a 16-bit value
+        f("%d", 40000),  // cut to 16 bits, signed
         f("%d|%i", -5, 7),
         f("%5d|%-5d|%05d", 42, 42, -42),
         f("%x %X %04x %#x", 0xbeef, 0xabc, 0x1f, 255),
@@ -73,8 +73,16 @@ TEST(PlatformText, WsprintfFormats)
         f("%u balls", (WORD)50),
     };
     const char* want[] = {
-        "65535", "65535", "-25536", "-5|7", "   42|42   |-0042", "beef ABC 001f 0xff",
-        "4000000000 -100000 deadbeef", "Molvane|Mol|    ab|ab    |", "ok 100%", "50 balls",
+        "65535",
+        "65535",
+        "-25536",
+        "-5|7",
+        "   42|42   |-0042",
+        "beef ABC 001f 0xff",
+        "4000000000 -100000 deadbeef",
+        "Molvane|Mol|    ab|ab    |",
+        "ok 100%",
+        "50 balls",
     };
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(results[i].first, want[i]);

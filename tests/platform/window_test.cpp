@@ -82,13 +82,13 @@ TEST_F(PlatformWindow, DestroyGoesOwnedFirstThenParentsBeforeChildren)
     for (const Logged& l : log_)
         if (l.msg == WM_DESTROY || l.msg == WM_NCDESTROY) order.emplace_back(l.hwnd, l.msg);
     EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{owned, WM_DESTROY},
-                                                          {owned, WM_NCDESTROY},
-                                                          {parent, WM_DESTROY},
-                                                          {c1, WM_DESTROY},
-                                                          {c1, WM_NCDESTROY},
-                                                          {c2, WM_DESTROY},
-                                                          {c2, WM_NCDESTROY},
-                                                          {parent, WM_NCDESTROY}}));
+                                                         {owned, WM_NCDESTROY},
+                                                         {parent, WM_DESTROY},
+                                                         {c1, WM_DESTROY},
+                                                         {c1, WM_NCDESTROY},
+                                                         {c2, WM_DESTROY},
+                                                         {c2, WM_NCDESTROY},
+                                                         {parent, WM_NCDESTROY}}));
     for (HWND h : {parent, c1, c2, owned}) EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(platform_live_windows(), 0);
 }

@@ -13,22 +13,26 @@ class ConfigureTest : public SaverTest {
 protected:
     std::string ini() const { return (windir_ / "control.ini").string(); }
     // The keys of the saver's section as the file lists them.
-    std::vector<std::string> saver_lines() const {
+    std::vector<std::string> saver_lines() const
+    {
         std::vector<std::string> out;
         std::istringstream in(file_text(ini()));
         std::string line;
         bool inside = false;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty() && line[0] == '[') inside = line == "[ScreenSaver.Molvane]";
-            else if (inside && !line.empty()) out.push_back(line);
+            if (!line.empty() && line[0] == '[')
+                inside = line == "[ScreenSaver.Molvane]";
+            else if (inside && !line.empty())
+                out.push_back(line);
         }
         return out;
     }
     int run_configure(Script& s) { return run("/c", s.now() + 1000); }
 };
 
-TEST_F(ConfigureTest, OpensWithTheStoredSettingsOrTheDefaults) {
+TEST_F(ConfigureTest, OpensWithTheStoredSettingsOrTheDefaults)
+{
     struct Case {
         const char* lines;
         const char *interval, *balls, *speed;
@@ -65,7 +69,8 @@ TEST_F(ConfigureTest, OpensWithTheStoredSettingsOrTheDefaults) {
     }
 }
 
-TEST_F(ConfigureTest, ABallCountAboveAHundredBecomesAHundredAtTheThirdDigit) {
+TEST_F(ConfigureTest, ABallCountAboveAHundredBecomesAHundredAtTheThirdDigit)
+{
     Script s(host());
     std::vector<std::string> seen;
     auto look = [&] { seen.push_back(item_text(GetActiveWindow(), ID_NRBALLS)); };
@@ -76,7 +81,8 @@ TEST_F(ConfigureTest, ABallCountAboveAHundredBecomesAHundredAtTheThirdDigit) {
     EXPECT_EQ(saver_lines()[1], "NumberOfBalls=100");
 }
 
-TEST_F(ConfigureTest, OkWritesTheFourKeysInOrderInPlainDecimals) {
+TEST_F(ConfigureTest, OkWritesTheFourKeysInOrderInPlainDecimals)
+{
     // No file at all; the interval field emptied reads as 0. The fields hold
     // no more digits than they show.
     Script s(host());
@@ -86,13 +92,15 @@ TEST_F(ConfigureTest, OkWritesTheFourKeysInOrderInPlainDecimals) {
               (std::vector<std::string>{"TimerInteval=0", "NumberOfBalls=7", "BallSpeed=300", "PWProtected=0"}));
 }
 
-TEST_F(ConfigureTest, CancelInEveryFormWritesNothing) {
+TEST_F(ConfigureTest, CancelInEveryFormWritesNothing)
+{
     struct Case {
         const char* how;
         std::function<void(Script&)> cancel;
     } cases[] = {
         {"Esc", [](Script& s) { s.key(VK_ESCAPE); }},
-        {"Cancel button", [](Script& s) { s.key(VK_TAB).key(VK_TAB).key(VK_TAB).key(VK_TAB).key(VK_TAB).key(VK_SPACE); }},
+        {"Cancel button",
+         [](Script& s) { s.key(VK_TAB).key(VK_TAB).key(VK_TAB).key(VK_TAB).key(VK_TAB).key(VK_SPACE); }},
         {"Alt+F4", [](Script& s) { s.chord({VK_MENU}, VK_F4); }},
         {"system menu Close", [](Script& s) { s.chord({VK_MENU}, VK_SPACE).key('C'); }},
         {"system menu by the keys", [](Script& s) { s.chord({VK_MENU}, VK_SPACE).key(VK_DOWN).key(VK_RETURN); }},
@@ -113,14 +121,21 @@ TEST_F(ConfigureTest, CancelInEveryFormWritesNothing) {
     }
 }
 
-TEST_F(ConfigureTest, TheCheckBoxSwitchesProtectionAndTheSetPasswordButton) {
+TEST_F(ConfigureTest, TheCheckBoxSwitchesProtectionAndTheSetPasswordButton)
+{
     struct Case {
         const char* keys;  // P: Alt+P, space: the space bar on the focused box
         bool on;
         const char* stored;  // PWProtected in the file, or null for none
-    } cases[] = {{"P", true, nullptr}, {"PP", false, nullptr}, {"P ", false, nullptr}, {"P  ", true, nullptr},
+    } cases[] = {{"P", true, nullptr},
+                 {"PP", false, nullptr},
+                 {"P ", false, nullptr},
+                 {"P  ", true, nullptr},
                  // Any value but 0 is on, and one click turns it off.
-                 {"P", false, "2"},   {"PP", true, "2"},     {"", true, "2"},     {"P", false, "65535"}};
+                 {"P", false, "2"},
+                 {"PP", true, "2"},
+                 {"", true, "2"},
+                 {"P", false, "65535"}};
     for (const Case& c : cases) {
         SetUp();
         if (c.stored) settings(std::string("PWProtected=") + c.stored);
@@ -140,7 +155,8 @@ TEST_F(ConfigureTest, TheCheckBoxSwitchesProtectionAndTheSetPasswordButton) {
     }
 }
 
-TEST_F(ConfigureTest, AltSReachesTheIntervalFieldThenSetPasswordWhenItIsEnabled) {
+TEST_F(ConfigureTest, AltSReachesTheIntervalFieldThenSetPasswordWhenItIsEnabled)
+{
     Script s(host());
     std::vector<int> focus;
     auto look = [&] { focus.push_back(focus_id()); };
@@ -156,7 +172,8 @@ TEST_F(ConfigureTest, AltSReachesTheIntervalFieldThenSetPasswordWhenItIsEnabled)
     EXPECT_TRUE(still_one_dialog);
 }
 
-TEST_F(ConfigureTest, AfterTheChangePasswordDialogTheFocusIsOnOk) {
+TEST_F(ConfigureTest, AfterTheChangePasswordDialogTheFocusIsOnOk)
+{
     settings("PWProtected=1");
     Script s(host());
     std::string inner;
@@ -169,7 +186,8 @@ TEST_F(ConfigureTest, AfterTheChangePasswordDialogTheFocusIsOnOk) {
     EXPECT_EQ(focus_after, IDOK);
 }
 
-TEST_F(ConfigureTest, F1AnywhereShowsTheHelpBoxAndTheDialogStaysOpen) {
+TEST_F(ConfigureTest, F1AnywhereShowsTheHelpBoxAndTheDialogStaysOpen)
+{
     struct Case {
         const char* where;
         std::function<void(Script&)> go;
@@ -200,7 +218,8 @@ TEST_F(ConfigureTest, F1AnywhereShowsTheHelpBoxAndTheDialogStaysOpen) {
     }
 }
 
-TEST_F(ConfigureTest, AFailedWriteKeepsTheDialogOpenAndSaysWhyOnce) {
+TEST_F(ConfigureTest, AFailedWriteKeepsTheDialogOpenAndSaysWhyOnce)
+{
     // A read-only control.ini is not rewritten; once it may be, OK works.
     settings("NumberOfBalls=20");
     const std::string before = file_text(ini());
@@ -234,7 +253,8 @@ TEST_F(ConfigureTest, AFailedWriteKeepsTheDialogOpenAndSaysWhyOnce) {
 
 LRESULT CALLBACK Plain(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
-TEST_F(ConfigureTest, SlashCIsOwnedByTheActiveWindowOtherArgumentsByNone) {
+TEST_F(ConfigureTest, SlashCIsOwnedByTheActiveWindowOtherArgumentsByNone)
+{
     struct Case {
         const char* cmdline;
         bool owned;

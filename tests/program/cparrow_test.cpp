@@ -33,14 +33,16 @@ protected:
     ArrowControl() : host_(options()) { current_ = this; }
     ~ArrowControl() override { current_ = nullptr; }
 
-    static HeadlessHost::Options options() {
+    static HeadlessHost::Options options()
+    {
         HeadlessHost::Options o;
         o.width = 120;
         o.height = 100;
         return o;
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         // The press state belongs to the process; every test starts idle.
         bRight = 0;
         rUp = rDown = RECT{};
@@ -61,7 +63,8 @@ protected:
         ASSERT_NE(parent_, 0);
     }
 
-    void make_arrow(int width = 15, int height = 15) {
+    void make_arrow(int width = 15, int height = 15)
+    {
         if (arrow_) DestroyWindow(arrow_);
         width_ = width;
         height_ = height;
@@ -73,7 +76,8 @@ protected:
     }
 
     // A press at t, the pointer brought there first.
-    void press(uint64_t t, int x, int y, PlatformButton button, bool shift = false) {
+    void press(uint64_t t, int x, int y, PlatformButton button, bool shift = false)
+    {
         if (shift) host_.key_down_at(t, VK_SHIFT);
         host_.move_at(t, x, y);
         host_.button_at(t, button, true);
@@ -81,7 +85,8 @@ protected:
     }
 
     // The notifications since `since`, timed from then.
-    std::vector<Note> notes_since(uint64_t since) const {
+    std::vector<Note> notes_since(uint64_t since) const
+    {
         std::vector<Note> out;
         for (const Note& n : notes_)
             if (n.time >= (int)since) out.push_back({n.time - (int)since, n.code});
@@ -90,7 +95,8 @@ protected:
 
     // Row by row of the control: 'i' inverted since it was painted, '.' as
     // painted, '?' anything else.
-    std::string inverted() const {
+    std::string inverted() const
+    {
         std::string rows;
         for (int y = 0; y < height_; y++) {
             bool same = true, flipped = true;
@@ -106,13 +112,15 @@ protected:
     }
 
     // Rows top..bottom - 1 of the control marked 'i', the others '.'.
-    std::string rows(int top, int bottom) const {
+    std::string rows(int top, int bottom) const
+    {
         std::string r(height_, '.');
         for (int y = top; y < bottom; y++) r[y] = 'i';
         return r;
     }
 
-    void expect_idle() const {
+    void expect_idle() const
+    {
         EXPECT_EQ(bRight, 0);
         EXPECT_EQ(GetCapture(), 0);
         EXPECT_EQ(platform_live_timers(), 0);
@@ -120,7 +128,8 @@ protected:
         EXPECT_EQ(inverted(), rows(0, 0));
     }
 
-    static LRESULT CALLBACK ParentProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static LRESULT CALLBACK ParentProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
         ArrowControl* t = current_;
         if (msg == WM_VSCROLL) {
             EXPECT_EQ(LOWORD(lParam), kId);
@@ -146,7 +155,8 @@ protected:
     static inline ArrowControl* current_ = nullptr;
 };
 
-TEST_F(ArrowControl, EveryGestureSendsItsCodesAtItsTimes) {
+TEST_F(ArrowControl, EveryGestureSendsItsCodesAtItsTimes)
+{
     using N = std::vector<Note>;
     const N repeat0 = {{0, 0}, {200, 0}, {250, 0}, {300, 0}, {320, 8}};
     struct Case {
@@ -189,7 +199,8 @@ TEST_F(ArrowControl, EveryGestureSendsItsCodesAtItsTimes) {
     }
 }
 
-TEST_F(ArrowControl, TheHalfUnderThePointerIsInvertedAndRepeated) {
+TEST_F(ArrowControl, TheHalfUnderThePointerIsInvertedAndRepeated)
+{
     make_arrow();
     const struct {
         PlatformButton button;
@@ -214,14 +225,14 @@ TEST_F(ArrowControl, TheHalfUnderThePointerIsInvertedAndRepeated) {
 
         host_.run_until(base + 600);
         // Nothing at 300 and 350, while the pointer was off the control.
-        EXPECT_EQ(notes_since(base),
-                  (std::vector<Note>{{0, b.up}, {200, b.up}, {250, b.down}, {400, b.up}, {420, 8}}));
+        EXPECT_EQ(notes_since(base), (std::vector<Note>{{0, b.up}, {200, b.up}, {250, b.down}, {400, b.up}, {420, 8}}));
         expect_idle();
         base += 1000;
     }
 }
 
-TEST_F(ArrowControl, ASecondButtonDuringAPressIsIgnoredWithItsRelease) {
+TEST_F(ArrowControl, ASecondButtonDuringAPressIsIgnoredWithItsRelease)
+{
     make_arrow();
     press(1000, kUpX, kUpY, PLATFORM_BUTTON_LEFT);
     host_.button_at(1100, PLATFORM_BUTTON_RIGHT, true);
@@ -239,7 +250,8 @@ TEST_F(ArrowControl, ASecondButtonDuringAPressIsIgnoredWithItsRelease) {
     expect_idle();
 }
 
-TEST_F(ArrowControl, TheDividingRowBelongsToNeitherHalf) {
+TEST_F(ArrowControl, TheDividingRowBelongsToNeitherHalf)
+{
     const struct {
         int height;
         const char* codes;  // per row: the code a press there sends, '-' for none
@@ -268,7 +280,8 @@ TEST_F(ArrowControl, TheDividingRowBelongsToNeitherHalf) {
     }
 }
 
-TEST_F(ArrowControl, AnInvertedHalfIsLeftOutOfAPendingRepaint) {
+TEST_F(ArrowControl, AnInvertedHalfIsLeftOutOfAPendingRepaint)
+{
     make_arrow();
     InvalidateRect(arrow_, nullptr, TRUE);
     press(host_.now(), kUpX, kUpY, PLATFORM_BUTTON_LEFT);
@@ -282,28 +295,17 @@ TEST_F(ArrowControl, AnInvertedHalfIsLeftOutOfAPendingRepaint) {
     expect_idle();
 }
 
-TEST_F(ArrowControl, PaintsTwoArrowsAndADividerOnTheButtonFace) {
+TEST_F(ArrowControl, PaintsTwoArrowsAndADividerOnTheButtonFace)
+{
     // A button-text colour that cannot pass for the black of the divider.
     const int which[] = {COLOR_BTNTEXT};
     const COLORREF blue[] = {RGB(0, 0, 255)};
     SetSysColors(1, which, blue);
     make_arrow();
     const std::vector<std::string> picture = {
-        "FFFFFFFFFFFFFFF",
-        "FFFFFFFTFFFFFFF",
-        "FFFFFFTTTFFFFFF",
-        "FFFFFTTTTTFFFFF",
-        "FFFFTTTTTTTFFFF",
-        "FFFTTTTTTTTTFFF",
-        "FFFFFFFFFFFFFFF",
-        "KKKKKKKKKKKKKKK",
-        "FFFFFFFFFFFFFFF",
-        "FFFTTTTTTTTTFFF",
-        "FFFFTTTTTTTFFFF",
-        "FFFFFTTTTTFFFFF",
-        "FFFFFFTTTFFFFFF",
-        "FFFFFFFTFFFFFFF",
-        "FFFFFFFFFFFFFFF",
+        "FFFFFFFFFFFFFFF", "FFFFFFFTFFFFFFF", "FFFFFFTTTFFFFFF", "FFFFFTTTTTFFFFF", "FFFFTTTTTTTFFFF",
+        "FFFTTTTTTTTTFFF", "FFFFFFFFFFFFFFF", "KKKKKKKKKKKKKKK", "FFFFFFFFFFFFFFF", "FFFTTTTTTTTTFFF",
+        "FFFFTTTTTTTFFFF", "FFFFFTTTTTFFFFF", "FFFFFFTTTFFFFFF", "FFFFFFFTFFFFFFF", "FFFFFFFFFFFFFFF",
     };
     std::vector<std::string> seen;
     for (int y = 0; y < 15; y++) {
@@ -321,7 +323,8 @@ TEST_F(ArrowControl, PaintsTwoArrowsAndADividerOnTheButtonFace) {
     EXPECT_EQ(platform_live_dcs(), 0);
 }
 
-TEST_F(ArrowControl, ClicksNeverBecomeDoubleClicksButSentOnesJump) {
+TEST_F(ArrowControl, ClicksNeverBecomeDoubleClicksButSentOnesJump)
+{
     make_arrow();
     host_.move_at(999, kUpX, kUpY);
     host_.click_at(1000, PLATFORM_BUTTON_LEFT);
@@ -340,7 +343,8 @@ TEST_F(ArrowControl, ClicksNeverBecomeDoubleClicksButSentOnesJump) {
     EXPECT_EQ(GetProcAddress(instance_, MAKEINTRESOURCE(3)), (FARPROC)ArrowControlProc);
 }
 
-TEST_F(ArrowControl, OddArrowWindowWidensAnEvenControlByOnePixel) {
+TEST_F(ArrowControl, OddArrowWindowWidensAnEvenControlByOnePixel)
+{
     const struct {
         int width;
         int16_t result;
@@ -358,7 +362,8 @@ TEST_F(ArrowControl, OddArrowWindowWidensAnEvenControlByOnePixel) {
     }
 }
 
-TEST(ArrowVScroll, CodesValuesAndLimits) {
+TEST(ArrowVScroll, CodesValuesAndLimits)
+{
     ArrowStepTable steps = {1, -1, 5, -5, 10, 0, 3, 7, 0xFF};
     const struct {
         WORD code;
@@ -366,10 +371,10 @@ TEST(ArrowVScroll, CodesValuesAndLimits) {
         int16_t result;
         BYTE status;
     } cases[] = {
-        {SB_LINEUP, 10, 10, 2},  {SB_LINEUP, 4, 5, 0},       {SB_LINEDOWN, 0, 0, 4},  {SB_LINEDOWN, 4, 3, 0},
-        {SB_PAGEUP, 4, 9, 0},    {SB_PAGEUP, 6, 10, 2},      {SB_PAGEDOWN, 3, 0, 4},  {SB_PAGEDOWN, 8, 3, 0},
-        {SB_THUMBPOSITION, 0, 3, 0}, {SB_THUMBTRACK, 0, 7, 0}, {SB_TOP, 4, 10, 0},  {SB_BOTTOM, 10, 0, 0},
-        {SB_ENDSCROLL, 4, 4, 0}, {SB_ENDSCROLL, 12, 10, 2},  {9, 4, 4, 0},           {0xFFFF, -3, 0, 4},
+        {SB_LINEUP, 10, 10, 2},      {SB_LINEUP, 4, 5, 0},      {SB_LINEDOWN, 0, 0, 4}, {SB_LINEDOWN, 4, 3, 0},
+        {SB_PAGEUP, 4, 9, 0},        {SB_PAGEUP, 6, 10, 2},     {SB_PAGEDOWN, 3, 0, 4}, {SB_PAGEDOWN, 8, 3, 0},
+        {SB_THUMBPOSITION, 0, 3, 0}, {SB_THUMBTRACK, 0, 7, 0},  {SB_TOP, 4, 10, 0},     {SB_BOTTOM, 10, 0, 0},
+        {SB_ENDSCROLL, 4, 4, 0},     {SB_ENDSCROLL, 12, 10, 2}, {9, 4, 4, 0},           {0xFFFF, -3, 0, 4},
     };
     for (const auto& c : cases) {
         steps.status = 0xFF;

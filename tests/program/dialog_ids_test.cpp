@@ -42,7 +42,8 @@ const std::map<std::string, Known> kIds = {
     {"ID_PWHELP", {ID_PWHELP, Kind::PushButton}},
 };
 
-bool is_kind(const ModuleDialogItem& it, Kind k) {
+bool is_kind(const ModuleDialogItem& it, Kind k)
+{
     const std::string cls = it.class_name;
     const DWORD type = it.style & 0x0F;
     switch (k) {
@@ -57,19 +58,21 @@ bool is_kind(const ModuleDialogItem& it, Kind k) {
 }
 
 // The body of a function defined at the left margin of a source file.
-std::string body_of(const std::string& file, const std::string& function) {
+std::string body_of(const std::string& file, const std::string& function)
+{
     std::ifstream in(std::string(MOLVANE_SOURCE_DIR) + "/" + file);
     std::stringstream s;
     s << in.rdbuf();
     const std::string text = s.str();
     std::smatch m;
-    if (!std::regex_search(text, m, std::regex("\n[A-Za-z][^\n]*\\b" + function + "\\(HWND[^\n]*\\{\n"))) return "";
+    if (!std::regex_search(text, m, std::regex("\n[A-Za-z][^\n]*\\b" + function + "\\(HWND[^\n]*\n?\\{\n"))) return "";
     size_t start = (size_t)m.position(0) + (size_t)m.length(0);
     size_t end = text.find("\n}\n", start);
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-const ModuleDialog* dialog(WORD id) {
+const ModuleDialog* dialog(WORD id)
+{
     for (const ModuleDialog& d : molvane_module.dialogs)
         if (!d.name && d.id == id) return &d;
     return nullptr;
@@ -77,7 +80,8 @@ const ModuleDialog* dialog(WORD id) {
 
 }  // namespace
 
-TEST(DialogIds, EveryIdAProcedureUsesIsAControlOfItsTemplate) {
+TEST(DialogIds, EveryIdAProcedureUsesIsAControlOfItsTemplate)
+{
     struct Procedure {
         const char* file;
         const char* function;
@@ -108,9 +112,9 @@ TEST(DialogIds, EveryIdAProcedureUsesIsAControlOfItsTemplate) {
             for (const ModuleDialogItem& item : d->items)
                 if ((WORD)item.id == (WORD)known->second.value) {
                     ++found;
-                    EXPECT_TRUE(is_kind(item, known->second.kind)) << p.function << ": " << name << " is a "
-                                                                    << item.class_name << " of style " << std::hex
-                                                                    << item.style;
+                    EXPECT_TRUE(is_kind(item, known->second.kind))
+                        << p.function << ": " << name << " is a " << item.class_name << " of style " << std::hex
+                        << item.style;
                 }
             EXPECT_EQ(found, 1) << p.function << ": " << name << " in dialog " << p.dialog;
         }

@@ -17,12 +17,14 @@ public:
 
     uint64_t now() const { return t_; }
 
-    Script& key(WORD vk) {
+    Script& key(WORD vk)
+    {
         host_.key_at(t_, vk);
         return next();
     }
     // A key with modifiers held: VK_MENU, VK_CONTROL, VK_SHIFT.
-    Script& chord(std::initializer_list<WORD> held, WORD vk) {
+    Script& chord(std::initializer_list<WORD> held, WORD vk)
+    {
         for (WORD m : held) host_.key_down_at(t_, m);
         host_.key_at(t_, vk);
         for (WORD m : held) host_.key_up_at(t_, m);
@@ -30,7 +32,8 @@ public:
     }
     Script& alt(char letter) { return chord({VK_MENU}, (WORD)std::toupper((unsigned char)letter)); }
     // Letters, digits and blanks as typed on the keyboard.
-    Script& type(const std::string& text) {
+    Script& type(const std::string& text)
+    {
         for (char c : text) {
             if (std::isupper((unsigned char)c)) host_.key_down_at(t_, VK_SHIFT);
             host_.key_at(t_, c == ' ' ? VK_SPACE : (WORD)std::toupper((unsigned char)c));
@@ -39,17 +42,20 @@ public:
         }
         return *this;
     }
-    Script& then(std::function<void()> f) {
+    Script& then(std::function<void()> f)
+    {
         host_.at(t_, std::move(f));
         return next();
     }
-    Script& wait(uint64_t ms) {
+    Script& wait(uint64_t ms)
+    {
         t_ += ms;
         return *this;
     }
 
 private:
-    Script& next() {
+    Script& next()
+    {
         t_ += 10;
         return *this;
     }
@@ -58,7 +64,8 @@ private:
 };
 
 // What the tests read of a dialog.
-inline std::string text_of(HWND h) {
+inline std::string text_of(HWND h)
+{
     char buf[512];
     GetWindowText(h, buf, sizeof buf);
     return buf;
@@ -69,7 +76,8 @@ inline bool enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, i
 inline int default_id(HWND dlg) { return LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0)); }
 
 // The text of a message box, the active window, from its label.
-inline std::string box_text() {
+inline std::string box_text()
+{
     for (HWND c = GetWindow(GetActiveWindow(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         std::string t = text_of(c);
         if (t.size() > 8) return t;
@@ -77,7 +85,8 @@ inline std::string box_text() {
     return "";
 }
 
-inline std::string file_text(const std::string& path) {
+inline std::string file_text(const std::string& path)
+{
     std::ifstream f(path, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();

@@ -12,11 +12,13 @@ namespace {
 // Twenty characters: as many as the prompt's field takes.
 const std::string kPassword = "secretpasswordtwenty";
 
-void post_to_saver(Script& s, UINT msg, WPARAM wParam = 0) {
+void post_to_saver(Script& s, UINT msg, WPARAM wParam = 0)
+{
     s.then([msg, wParam] { PostMessage(hMainWindow, msg, wParam, 0); });
 }
 
-TEST_F(SaverTest, OnlyTheRightPasswordEndsAProtectedSaver) {
+TEST_F(SaverTest, OnlyTheRightPasswordEndsAProtectedSaver)
+{
     struct Case {
         const char* what;
         std::function<void(Script&)> attempt;
@@ -51,8 +53,7 @@ TEST_F(SaverTest, OnlyTheRightPasswordEndsAProtectedSaver) {
              s.key(VK_ESCAPE);
          },
          false},
-        {"the host's close request, then Esc", [](Script& s) { s.then(platform_request_close).key(VK_ESCAPE); },
-         false},
+        {"the host's close request, then Esc", [](Script& s) { s.then(platform_request_close).key(VK_ESCAPE); }, false},
         {"close requests while the prompt is up, then Esc",
          [](Script& s) {
              s.key('A').then(platform_request_close);
@@ -113,7 +114,8 @@ TEST_F(SaverTest, OnlyTheRightPasswordEndsAProtectedSaver) {
     }
 }
 
-TEST_F(SaverTest, AnUnprotectedSaverEndsOnACloseRequest) {
+TEST_F(SaverTest, AnUnprotectedSaverEndsOnACloseRequest)
+{
     struct Case {
         const char* what;
         std::function<void(HeadlessHost&)> request;

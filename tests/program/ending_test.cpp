@@ -9,18 +9,20 @@
 
 namespace {
 
-int visible_windows() {
+int visible_windows()
+{
     int n = 0;
     for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
         if (IsWindowVisible(w)) ++n;
     return n;
 }
 
-TEST_F(SaverTest, EndingFromOutsideLeavesEveryStateAtOnceThroughTheProgramsEnd) {
+TEST_F(SaverTest, EndingFromOutsideLeavesEveryStateAtOnceThroughTheProgramsEnd)
+{
     const std::string stored = converted("pw");
     const std::string plain = "[ScreenSaver.Molvane]\nNumberOfBalls=10\n";
-    const std::string guarded = "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=10\n[ScreenSaver]\nPassword=" +
-                                stored + "\n";
+    const std::string guarded =
+        "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=10\n[ScreenSaver]\nPassword=" + stored + "\n";
     struct Case {
         const char* state;
         const char* cmdline;
@@ -41,7 +43,9 @@ TEST_F(SaverTest, EndingFromOutsideLeavesEveryStateAtOnceThroughTheProgramsEnd) 
         {"the help window beside the change-password dialog", "/c", guarded,
          [](Script& s) { s.alt('S').key(VK_RETURN).key(VK_F1); }, 3, 1},
         {"a message box over the change-password dialog", "/c", guarded,
-         [](Script& s) { s.alt('S').key(VK_RETURN).type("pw").key(VK_TAB).type("abc").key(VK_TAB).type("abd").key(VK_RETURN); },
+         [](Script& s) {
+             s.alt('S').key(VK_RETURN).type("pw").key(VK_TAB).type("abc").key(VK_TAB).type("abd").key(VK_RETURN);
+         },
          3, 1},
     };
     for (const Case& c : cases) {

@@ -15,7 +15,8 @@ int ticks_now() { return static_cast<int>(t / 0.1L + 0.5L); }
 
 class PasswordTest : public SaverTest {
 protected:
-    std::string stored() const {
+    std::string stored() const
+    {
         std::string f = file_text((windir_ / "control.ini").string());
         size_t at = f.find("Password=");
         if (at == std::string::npos) return "<none>";
@@ -23,11 +24,13 @@ protected:
         return f.substr(at + 9, end - at - 9);
     }
     // The prompt: the window that the saver owns.
-    static HWND prompt() {
+    static HWND prompt()
+    {
         HWND a = GetActiveWindow();
         return a && GetParent(a) == hMainWindow ? a : 0;
     }
-    static int dialogs() {
+    static int dialogs()
+    {
         int n = 0;
         for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
             if (w != hMainWindow && IsWindowVisible(w)) ++n;
@@ -35,13 +38,18 @@ protected:
     }
 };
 
-TEST_F(PasswordTest, OnlyTheRightPasswordEndsTheSaver) {
+TEST_F(PasswordTest, OnlyTheRightPasswordEndsTheSaver)
+{
     struct Case {
         const char *stored, *typed;
         bool right;
     } cases[] = {
-        {"secret", "secret", true}, {"secret", "SeCrEt", true}, {"secret", "secre", false},
-        {"secret", "", false},      {"", "", true},             {"", "x", false},
+        {"secret", "secret", true},
+        {"secret", "SeCrEt", true},
+        {"secret", "secre", false},
+        {"secret", "", false},
+        {"", "", true},
+        {"", "x", false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -74,7 +82,8 @@ TEST_F(PasswordTest, OnlyTheRightPasswordEndsTheSaver) {
     }
 }
 
-TEST_F(PasswordTest, CancelKeepsTheSaverAndTheNextKeyAsksAgainWhileTheAnimationGoesOn) {
+TEST_F(PasswordTest, CancelKeepsTheSaverAndTheNextKeyAsksAgainWhileTheAnimationGoesOn)
+{
     protect("pw");
     Script s(host());
     int before = 0, during = 0, prompts = 0;
@@ -100,7 +109,8 @@ TEST_F(PasswordTest, CancelKeepsTheSaverAndTheNextKeyAsksAgainWhileTheAnimationG
     EXPECT_LT(ended_at, stop);
 }
 
-TEST_F(PasswordTest, TheFieldTakesTwentyCharacters) {
+TEST_F(PasswordTest, TheFieldTakesTwentyCharacters)
+{
     protect("abcdefghijabcdefghij");
     Script s(host());
     int length = 0;
@@ -112,7 +122,8 @@ TEST_F(PasswordTest, TheFieldTakesTwentyCharacters) {
     EXPECT_LT(ended_at, stop);  // the twenty that fitted were the password
 }
 
-TEST_F(PasswordTest, ThePromptStandsInTheMiddleOfTheScreen) {
+TEST_F(PasswordTest, ThePromptStandsInTheMiddleOfTheScreen)
+{
     struct Case {
         int width, height;
     } cases[] = {{640, 480}, {1024, 768}, {333, 251}};
@@ -133,7 +144,8 @@ TEST_F(PasswordTest, ThePromptStandsInTheMiddleOfTheScreen) {
     }
 }
 
-TEST_F(PasswordTest, ThePromptSwallowsTheCommandsThatWouldCloseItOrSwitchAway) {
+TEST_F(PasswordTest, ThePromptSwallowsTheCommandsThatWouldCloseItOrSwitchAway)
+{
     struct Case {
         const char* what;
         std::function<void(Script&)> act;
@@ -141,7 +153,10 @@ TEST_F(PasswordTest, ThePromptSwallowsTheCommandsThatWouldCloseItOrSwitchAway) {
         {"Alt+F4", [](Script& s) { s.chord({VK_MENU}, VK_F4); }},
         {"Ctrl+Esc", [](Script& s) { s.chord({VK_CONTROL}, VK_ESCAPE); }},
         {"Alt+Esc", [](Script& s) { s.chord({VK_MENU}, VK_ESCAPE); }},
-        {"Alt+Shift+Esc", [](Script& s) { s.chord({VK_MENU, VK_SHIFT}, VK_ESCAPE); }},
+        {"Alt+Shift+Esc",
+         [](Script& s) {
+             s.chord({VK_MENU, VK_SHIFT}, VK_ESCAPE);
+         }},
         {"hot key", [](Script& s) { s.then([] { PostMessage(GetActiveWindow(), WM_SYSCOMMAND, SC_HOTKEY, 0); }); }},
         {"Close, grey in the system menu", [](Script& s) { s.chord({VK_MENU}, VK_SPACE).key('C').key(VK_ESCAPE); }},
         {"deactivation", [](Script& s) { s.then([] { platform_app_activate(false); }); }},
@@ -177,7 +192,8 @@ TEST_F(PasswordTest, ThePromptSwallowsTheCommandsThatWouldCloseItOrSwitchAway) {
     }
 }
 
-TEST_F(PasswordTest, TheInvalidBoxTakesTheActivationAndKeepsItUntilAnswered) {
+TEST_F(PasswordTest, TheInvalidBoxTakesTheActivationAndKeepsItUntilAnswered)
+{
     protect("right");
     Script s(host());
     LRESULT prompt_lets_go = 0, box_lets_go = 1;
@@ -207,7 +223,8 @@ TEST_F(PasswordTest, TheInvalidBoxTakesTheActivationAndKeepsItUntilAnswered) {
     EXPECT_EQ(ended_at, stop);  // a wrong password keeps the saver running
 }
 
-TEST_F(PasswordTest, F1InThePromptShowsNothing) {
+TEST_F(PasswordTest, F1InThePromptShowsNothing)
+{
     protect("pw");
     Script s(host());
     int before = 0, after = 0;
@@ -235,7 +252,8 @@ const struct NearMiss {
     const char *stored, *typed;
 } kNearMisses[] = {{"123456", "1234\\6"}, {"DU", "08"}};
 
-TEST_F(PasswordTest, AScrambledFormThatDiffersOnlyInCaseIsWrong) {
+TEST_F(PasswordTest, AScrambledFormThatDiffersOnlyInCaseIsWrong)
+{
     for (const NearMiss& c : kNearMisses) {
         // The pair is what it claims to be: equal but for the case of letters.
         ASSERT_EQ(lstrcmpi(converted(c.stored).c_str(), converted(c.typed).c_str()), 0) << c.typed;
@@ -262,19 +280,22 @@ TEST_F(PasswordTest, AScrambledFormThatDiffersOnlyInCaseIsWrong) {
 class ChangePasswordTest : public PasswordTest {
 protected:
     // Opens dialog 2000: "&Set Password..." is enabled with protection on.
-    Script open() {
+    Script open()
+    {
         Script s(host());
         s.alt('S').key(VK_RETURN);
         return s;
     }
-    int finish(Script& s) {
+    int finish(Script& s)
+    {
         s.key(VK_ESCAPE);
         return run("/c", s.now() + 500);
     }
     static HWND dialog() { return GetActiveWindow(); }
 };
 
-TEST_F(ChangePasswordTest, SetModeWaitsForANewPassword) {
+TEST_F(ChangePasswordTest, SetModeWaitsForANewPassword)
+{
     protect("");
     Script s = open();
     s.then([&] {
@@ -304,7 +325,8 @@ TEST_F(ChangePasswordTest, SetModeWaitsForANewPassword) {
     EXPECT_EQ(stored(), converted("abc"));
 }
 
-TEST_F(ChangePasswordTest, ChangeModeChecksTheOldPasswordFirst) {
+TEST_F(ChangePasswordTest, ChangeModeChecksTheOldPasswordFirst)
+{
     struct Case {
         const char *old, *fresh, *retyped;
         const char* box;  // the text of the message box, "" for none
@@ -362,7 +384,8 @@ TEST_F(ChangePasswordTest, ChangeModeChecksTheOldPasswordFirst) {
     }
 }
 
-TEST_F(ChangePasswordTest, AnOldPasswordThatDiffersOnlyInTheCaseOfItsScrambledFormIsWrong) {
+TEST_F(ChangePasswordTest, AnOldPasswordThatDiffersOnlyInTheCaseOfItsScrambledFormIsWrong)
+{
     for (const NearMiss& c : kNearMisses) {
         SetUp();
         protect(c.stored);
@@ -385,7 +408,8 @@ TEST_F(ChangePasswordTest, AnOldPasswordThatDiffersOnlyInTheCaseOfItsScrambledFo
 // A new password that could not be stored: the dialog stays open and says
 // why, OK can be tried again, and protection is not switched on for a
 // password that is not there.
-TEST_F(ChangePasswordTest, AFailedPasswordWriteNeverLeavesProtectionOnWithoutIt) {
+TEST_F(ChangePasswordTest, AFailedPasswordWriteNeverLeavesProtectionOnWithoutIt)
+{
     struct Case {
         const char* stored;  // the password before, "" for none
         bool retry;          // OK again in the dialog once the file may be written
@@ -450,7 +474,8 @@ TEST_F(ChangePasswordTest, AFailedPasswordWriteNeverLeavesProtectionOnWithoutIt)
     }
 }
 
-TEST_F(ChangePasswordTest, HelpOpensTopic9000AndClosingTheDialogEndsIt) {
+TEST_F(ChangePasswordTest, HelpOpensTopic9000AndClosingTheDialogEndsIt)
+{
     struct Case {
         const char* how;
         std::function<void(Script&)> ask;
@@ -492,7 +517,8 @@ TEST_F(ChangePasswordTest, HelpOpensTopic9000AndClosingTheDialogEndsIt) {
     }
 }
 
-TEST_F(ChangePasswordTest, HelpThatCannotStartSaysSo) {
+TEST_F(ChangePasswordTest, HelpThatCannotStartSaysSo)
+{
     protect("");
     host();
     platform_fail(PlatformFault::WinHelp, -1);

@@ -7,11 +7,13 @@
 
 namespace {
 
-bool acceptable(unsigned x) {
+bool acceptable(unsigned x)
+{
     return (x >= 0x21 && x <= 0x7E && x != '=' && x != '[' && x != ']') || x == 0x91 || x == 0x92 || x >= 0xA0;
 }
 
-std::string convert(std::string s) {
+std::string convert(std::string s)
+{
     char buf[64] = {};
     std::strncpy(buf, s.c_str(), sizeof buf - 1);
     ConvertString(buf);
@@ -20,7 +22,8 @@ std::string convert(std::string s) {
 
 }  // namespace
 
-TEST(PasswordScramble, TwiddleBitsTakesExactlyTheAcceptableBytes) {
+TEST(PasswordScramble, TwiddleBitsTakesExactlyTheAcceptableBytes)
+{
     int accepted = 0;
     for (unsigned x = 0; x < 256; x++) {
         BYTE c = 0;
@@ -33,7 +36,8 @@ TEST(PasswordScramble, TwiddleBitsTakesExactlyTheAcceptableBytes) {
     EXPECT_EQ(accepted, 189);
 }
 
-TEST(PasswordScramble, EveryLengthKeepsItsLengthAndMakesOnlyAcceptableBytes) {
+TEST(PasswordScramble, EveryLengthKeepsItsLengthAndMakesOnlyAcceptableBytes)
+{
     // Texts of every length up to the field's 20 characters, over all kinds
     // of bytes: letters, digits, blanks, controls and the 8-bit range.
     for (int n = 0; n <= 20; n++) {
@@ -51,7 +55,8 @@ TEST(PasswordScramble, EveryLengthKeepsItsLengthAndMakesOnlyAcceptableBytes) {
     }
 }
 
-TEST(PasswordScramble, OneCharacterGetsOnePass) {
+TEST(PasswordScramble, OneCharacterGetsOnePass)
+{
     // Steps with the length 1, then with the constant 0x4D: 'A' (0x41) ^ 1 =
     // 0x40, ^ 0x4D = 0x0D, which is refused.
     EXPECT_EQ(convert("a"), "@");
@@ -60,22 +65,28 @@ TEST(PasswordScramble, OneCharacterGetsOnePass) {
     EXPECT_EQ(convert(""), "");
 }
 
-TEST(PasswordScramble, LetterCaseIsFoldedFirst) {
+TEST(PasswordScramble, LetterCaseIsFoldedFirst)
+{
     EXPECT_EQ(convert("Molvane"), convert("mOLVANE"));
     EXPECT_EQ(convert("\xE9t\xE9"), convert("\xC9T\xC9"));  // accented letters too
     EXPECT_NE(convert("molvane"), convert("molvanf"));
 }
 
-TEST(PasswordScramble, StoredFormsStayValid) {
+TEST(PasswordScramble, StoredFormsStayValid)
+{
     // Passwords stored by earlier runs must still be accepted: the scrambled
     // form of these texts is fixed for good.
     EXPECT_EQ(convert("molvane"), "MOLVANC");
     EXPECT_EQ(convert("Secret 1"), "&u0s!d0A");
     EXPECT_EQ(convert("x"), "Y");
-    EXPECT_EQ(convert("\xE9l\xE8ve 2026"), "\xC9" "L" "\xC8" "VEP;mp\"");
+    EXPECT_EQ(convert("\xE9l\xE8ve 2026"), "\xC9"
+                                           "L"
+                                           "\xC8"
+                                           "VEP;mp\"");
 }
 
-TEST(PasswordScramble, ConvertingTwiceChangesTheTextAgain) {
+TEST(PasswordScramble, ConvertingTwiceChangesTheTextAgain)
+{
     const std::string once = convert("password");
     EXPECT_NE(convert(once), once);
 }

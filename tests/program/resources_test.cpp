@@ -13,14 +13,16 @@ uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Palette index of pixel (x, y), top row first, in a 4-bit DIB with rows of
 // `stride` bytes stored bottom up.
-int pixel(const uint8_t* bits, int stride, int height, int x, int y) {
+int pixel(const uint8_t* bits, int stride, int height, int x, int y)
+{
     const uint8_t b = bits[(height - 1 - y) * stride + x / 2];
     return x % 2 ? b & 0x0F : b >> 4;
 }
 
 }  // namespace
 
-TEST(Resources, BallBitmapIsTheElevenPixelDisc) {
+TEST(Resources, BallBitmapIsTheElevenPixelDisc)
+{
     const uint8_t* d = balldib.data();
     EXPECT_EQ(u32(d), 40u);
     EXPECT_EQ(u32(d + 4), 11u);
@@ -42,7 +44,8 @@ TEST(Resources, BallBitmapIsTheElevenPixelDisc) {
     EXPECT_EQ(pixel(d + 104, 8, 11, 10, 7), 12);  // the rim at the right of row 7
 }
 
-TEST(Resources, IconIsThirtyTwoPixelsInSixteenColoursWithTransparentCorners) {
+TEST(Resources, IconIsThirtyTwoPixelsInSixteenColoursWithTransparentCorners)
+{
     const uint8_t* d = icon100.data();
     EXPECT_EQ(u32(d + 4), 32u);
     EXPECT_EQ(u32(d + 8), 64u);  // colour rows and mask rows
@@ -57,7 +60,8 @@ TEST(Resources, IconIsThirtyTwoPixelsInSixteenColoursWithTransparentCorners) {
     EXPECT_FALSE(transparent(31, 31));
 }
 
-TEST(Resources, ModuleNamesAndStrings) {
+TEST(Resources, ModuleNamesAndStrings)
+{
     EXPECT_STREQ(molvane_module.name, "Molvane");
     EXPECT_STREQ(molvane_module.description, "SCRNSAVE :Molvane");
     std::map<UINT, std::string> strings;

@@ -23,10 +23,11 @@ protected:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 480;
 
-    void SetUp() override {
-        windir_ = std::filesystem::temp_directory_path() /
-                  ("molvane-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override
+    {
+        windir_ =
+            std::filesystem::temp_directory_path() / ("molvane-test-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(windir_);
         std::filesystem::create_directories(windir_);
         // The program's own state lives for the process; a new run of the
@@ -41,27 +42,32 @@ protected:
         bm = BITMAP{};
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         host_.reset();
         std::filesystem::remove_all(windir_);
     }
 
     // The saver's section of control.ini, e.g. "NumberOfBalls=0\nBallSpeed=0".
-    void settings(const std::string& lines) {
+    void settings(const std::string& lines)
+    {
         std::ofstream(windir_ / "control.ini") << "[ScreenSaver.Molvane]\n" << lines << "\n";
     }
 
     // A password as the dialogs store it.
-    static std::string converted(std::string s) {
+    static std::string converted(std::string s)
+    {
         ConvertString(s.data());
         return s;
     }
     // Protection on and, unless empty, a password stored as the dialogs store it.
-    void protect(const std::string& password, const std::string& extra = "") {
+    void protect(const std::string& password, const std::string& extra = "")
+    {
         settings("PWProtected=1\nNumberOfBalls=10\n" + extra + "[ScreenSaver]\nPassword=" + converted(password));
     }
 
-    HeadlessHost& host(int width = kWidth, int height = kHeight) {
+    HeadlessHost& host(int width = kWidth, int height = kHeight)
+    {
         if (!host_) {
             HeadlessHost::Options o;
             o.width = width;
@@ -75,7 +81,8 @@ protected:
 
     // Where the pointer stands when the program starts; the saver window
     // takes its baseline there when it appears under it.
-    void pointer_at(int x, int y) {
+    void pointer_at(int x, int y)
+    {
         host();
         platform_mouse_move(x, y);
     }
@@ -83,7 +90,8 @@ protected:
     // Runs "molvane <cmdline>" until it ends by itself or `stop` ms have
     // passed (then its owner ends it); returns the exit code and leaves the
     // time of the end in ended_at.
-    int run(const char* cmdline, uint64_t stop = 5000, HINSTANCE previous = 0) {
+    int run(const char* cmdline, uint64_t stop = 5000, HINSTANCE previous = 0)
+    {
         HeadlessHost& h = host();
         h.stop_at(stop);
         const int code = h.run_winmain(WinMain, instance_, cmdline, previous);

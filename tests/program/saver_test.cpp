@@ -12,7 +12,8 @@ const char* const kBall[11] = {
     "4E4E4E4E444", "0EEEEEE444C", "0E444E44E40", "00E4E444400", "000C4440000",
 };
 
-uint32_t colour(char index) {
+uint32_t colour(char index)
+{
     switch (index) {
     case '4': return 0x000080;
     case 'C': return 0x0000FF;
@@ -25,7 +26,8 @@ int ticks() { return static_cast<int>(std::lround(static_cast<double>(t / 0.1L))
 
 }  // namespace
 
-TEST_F(SaverTest, BallsAtRestStandOnTheLatticeOnBlack) {
+TEST_F(SaverTest, BallsAtRestStandOnTheLatticeOnBlack)
+{
     settings("NumberOfBalls=50\nBallSpeed=0");
     std::vector<uint32_t> before_first_tick, after;
     host().at(5, [&] { before_first_tick = host().screenshot(); });
@@ -43,7 +45,8 @@ TEST_F(SaverTest, BallsAtRestStandOnTheLatticeOnBlack) {
         const int left = xs[n % 7] - 5, top = ys[n / 7] - 5;
         for (int r = 0; r < 11; r++)
             for (int c = 0; c < 11; c++) {
-                ASSERT_EQ(after[(top + r) * kWidth + left + c], colour(kBall[r][c])) << "ball " << n << " " << c << "," << r;
+                ASSERT_EQ(after[(top + r) * kWidth + left + c], colour(kBall[r][c]))
+                    << "ball " << n << " " << c << "," << r;
                 ball_pixel[(top + r) * kWidth + left + c] = true;
             }
     }
@@ -53,7 +56,8 @@ TEST_F(SaverTest, BallsAtRestStandOnTheLatticeOnBlack) {
         }
 }
 
-TEST_F(SaverTest, SettingsComeFromControlIni) {
+TEST_F(SaverTest, SettingsComeFromControlIni)
+{
     struct Case {
         const char* lines;
         int interval, balls, speed;
@@ -75,7 +79,8 @@ TEST_F(SaverTest, SettingsComeFromControlIni) {
     }
 }
 
-TEST_F(SaverTest, AnimationRunsAtTheConfiguredInterval) {
+TEST_F(SaverTest, AnimationRunsAtTheConfiguredInterval)
+{
     struct Case {
         int interval, ticks_in_a_second;
     } cases[] = {{10, 100}, {50, 20}, {0, 100}, {3, 100}, {1000, 1}};
@@ -90,7 +95,8 @@ TEST_F(SaverTest, AnimationRunsAtTheConfiguredInterval) {
     }
 }
 
-TEST_F(SaverTest, NoBallsIsABlackScreen) {
+TEST_F(SaverTest, NoBallsIsABlackScreen)
+{
     settings("NumberOfBalls=0");
     std::vector<uint32_t> shot;
     host().at(200, [&] { shot = host().screenshot(); });
@@ -98,7 +104,8 @@ TEST_F(SaverTest, NoBallsIsABlackScreen) {
     EXPECT_EQ(std::set<uint32_t>(shot.begin(), shot.end()), std::set<uint32_t>{0});
 }
 
-TEST_F(SaverTest, PointerMovementsBeyondThreePixelsClose) {
+TEST_F(SaverTest, PointerMovementsBeyondThreePixelsClose)
+{
     struct Case {
         int dx, dy;
         bool closes;
@@ -116,14 +123,16 @@ TEST_F(SaverTest, PointerMovementsBeyondThreePixelsClose) {
     }
 }
 
-TEST_F(SaverTest, SmallMovementsAddUpFromTheBaseline) {
+TEST_F(SaverTest, SmallMovementsAddUpFromTheBaseline)
+{
     pointer_at(300, 200);
     for (int i = 1; i <= 6; i++) host().move_at(100 + 100 * i, 300 + i, 200);
     EXPECT_EQ(run("/s", 2000), 0);
     EXPECT_EQ(ended_at, 500u);  // the fourth move, 4 pixels away
 }
 
-TEST_F(SaverTest, KeysAndButtonsClose) {
+TEST_F(SaverTest, KeysAndButtonsClose)
+{
     struct Case {
         const char* what;
         std::function<void(HeadlessHost&)> input;
@@ -137,8 +146,8 @@ TEST_F(SaverTest, KeysAndButtonsClose) {
         {"right button", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_RIGHT, true); }, true},
         {"middle button", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_MIDDLE, true); }, true},
         {"button up alone", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_LEFT, false); }, false},
-        {"deactivation before any movement",
-         [](HeadlessHost& h) { h.at(100, [] { platform_app_activate(false); }); }, false},
+        {"deactivation before any movement", [](HeadlessHost& h) { h.at(100, [] { platform_app_activate(false); }); },
+         false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -149,7 +158,8 @@ TEST_F(SaverTest, KeysAndButtonsClose) {
     }
 }
 
-TEST_F(SaverTest, TheFirstMovementNeverCloses) {
+TEST_F(SaverTest, TheFirstMovementNeverCloses)
+{
     // The pointer starts in the top left corner; the saver window appearing
     // under it takes the baseline there, so a later jump across the screen
     // closes, but the first one alone does not.
@@ -163,7 +173,8 @@ TEST_F(SaverTest, TheFirstMovementNeverCloses) {
     EXPECT_EQ(ended_at, 100u);
 }
 
-TEST_F(SaverTest, SystemCommandsThatWouldEndTheSaverAreSwallowed) {
+TEST_F(SaverTest, SystemCommandsThatWouldEndTheSaverAreSwallowed)
+{
     struct Case {
         WPARAM command;
         bool closes;
@@ -177,7 +188,8 @@ TEST_F(SaverTest, SystemCommandsThatWouldEndTheSaverAreSwallowed) {
     }
 }
 
-TEST_F(SaverTest, AButtonPressNudgesTheCursor) {
+TEST_F(SaverTest, AButtonPressNudgesTheCursor)
+{
     struct Case {
         int x, y, end_x, end_y;
     } cases[] = {{300, 200, 301, 199}, {639, 479, 638, 478}, {639, 0, 639, 0}, {0, 0, 1, 0}};
@@ -193,7 +205,8 @@ TEST_F(SaverTest, AButtonPressNudgesTheCursor) {
     }
 }
 
-TEST_F(SaverTest, TheCursorIsHiddenAndEverythingIsReleasedAtTheEnd) {
+TEST_F(SaverTest, TheCursorIsHiddenAndEverythingIsReleasedAtTheEnd)
+{
     bool hidden = false;
     pointer_at(300, 200);
     host().at(100, [&] { hidden = !platform_cursor().visible; });
@@ -207,7 +220,8 @@ TEST_F(SaverTest, TheCursorIsHiddenAndEverythingIsReleasedAtTheEnd) {
     EXPECT_EQ(platform_live_hooks(), 0);
 }
 
-TEST_F(SaverTest, ProtectionWithoutAPromptKeepsTheSaverRunning) {
+TEST_F(SaverTest, ProtectionWithoutAPromptKeepsTheSaverRunning)
+{
     // When the prompt cannot be shown, the gate refuses: the saver goes on
     // and the next trigger asks again.
     settings("PWProtected=1");
@@ -223,19 +237,21 @@ TEST_F(SaverTest, ProtectionWithoutAPromptKeepsTheSaverRunning) {
     EXPECT_FALSE(bClosing);
 }
 
-TEST_F(SaverTest, APreviousInstanceEndsSaverModeAtOnce) {
+TEST_F(SaverTest, APreviousInstanceEndsSaverModeAtOnce)
+{
     host();
     EXPECT_EQ(run("/s", 1000, platform_other_instance()), 0);
     EXPECT_EQ(ended_at, 0u);
     EXPECT_EQ(hMainWindow, 0);
 }
 
-TEST_F(SaverTest, ArgumentsSelectTheMode) {
+TEST_F(SaverTest, ArgumentsSelectTheMode)
+{
     struct Case {
         const char* cmdline;
         bool saver;
-    } cases[] = {{"/s", true}, {"-S", true}, {"s", true}, {"/s ", false}, {"/c", false},
-                 {"", false},  {"/cx", false}, {"--anything", false}};
+    } cases[] = {{"/s", true},  {"-S", true}, {"s", true},    {"/s ", false},
+                 {"/c", false}, {"", false},  {"/cx", false}, {"--anything", false}};
     for (const Case& c : cases) {
         SetUp();
         const int code = run(c.cmdline, 100);
@@ -250,7 +266,8 @@ std::vector<std::pair<WORD, BOOL>> pen_calls;
 void fake_register_pen_app(WORD flags, BOOL reg) { pen_calls.push_back({flags, reg}); }
 }  // namespace
 
-TEST_F(SaverTest, PenServicesAreToldOfTheStartAndTheEnd) {
+TEST_F(SaverTest, PenServicesAreToldOfTheStartAndTheEnd)
+{
     pen_calls.clear();
     host();
     platform_install_pen_module(fake_register_pen_app);
@@ -258,16 +275,14 @@ TEST_F(SaverTest, PenServicesAreToldOfTheStartAndTheEnd) {
     EXPECT_EQ(pen_calls, (std::vector<std::pair<WORD, BOOL>>{{1, TRUE}, {1, FALSE}}));
 }
 
-TEST_F(SaverTest, FailuresAreSilent) {
+TEST_F(SaverTest, FailuresAreSilent)
+{
     struct Case {
         PlatformFault fault;
         int ticks_in_half_a_second;  // -1: no window at all
     } cases[] = {
-        {PlatformFault::SetTimer, 0},
-        {PlatformFault::RegisterWindowMessage, 50},
-        {PlatformFault::LoadBitmap, 50},
-        {PlatformFault::RegisterClass, -1},
-        {PlatformFault::CreateWindow, -1},
+        {PlatformFault::SetTimer, 0},       {PlatformFault::RegisterWindowMessage, 50}, {PlatformFault::LoadBitmap, 50},
+        {PlatformFault::RegisterClass, -1}, {PlatformFault::CreateWindow, -1},
     };
     for (const Case& c : cases) {
         SetUp();

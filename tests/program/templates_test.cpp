@@ -34,7 +34,15 @@ constexpr DWORD kChildVisible = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kFramed = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
 const Template kTemplates[] = {
-    {2003, kFramed | WS_VISIBLE, 34, 32, 191, 111, "Molvane Screensaver", 8, "Helv",
+    {2003,
+     kFramed | WS_VISIBLE,
+     34,
+     32,
+     191,
+     111,
+     "Molvane Screensaver",
+     8,
+     "Helv",
      {
          {10, "STATIC", "&Screen update interval:", 2, 39, 80, 8, kChildVisible | SS_LEFT},
          {200, "EDIT", "", 82, 37, 17, 12, kChildVisible | WS_BORDER | WS_TABSTOP | ES_LEFT},
@@ -49,7 +57,15 @@ const Template kTemplates[] = {
          {109, "BUTTON", "&Set Password...", 104, 63, 66, 16, kChildVisible | BS_PUSHBUTTON | WS_TABSTOP},
          {108, "BUTTON", "&Password Protected", 14, 66, 78, 10, kChildVisible | BS_AUTOCHECKBOX | WS_TABSTOP},
      }},
-    {2001, kFramed, 250, 175, 170, 96, "<name of screensaver>", 8, "MS Sans Serif",
+    {2001,
+     kFramed,
+     250,
+     175,
+     170,
+     96,
+     "<name of screensaver>",
+     8,
+     "MS Sans Serif",
      {
          {-1, "STATIC",
           "The screen saver you are using is password protected.  You must type in the screen saver password to "
@@ -61,14 +77,30 @@ const Template kTemplates[] = {
          {2, "BUTTON", "Cancel", 111, 66, 40, 14, kChildVisible | WS_TABSTOP | BS_PUSHBUTTON},
          {108, "STATIC", "", 3, 3, 32, 32, kChildVisible | SS_ICON},
      }},
-    {2002, kFramed, 8, 16, 174, 79, "<name of screen saver>", 8, "MS Sans Serif",
+    {2002,
+     kFramed,
+     8,
+     16,
+     174,
+     79,
+     "<name of screen saver>",
+     8,
+     "MS Sans Serif",
      {
          {108, "STATIC", "", 3, 3, 0, 0, kChildVisible | SS_ICON},
          {-1, "STATIC", "Incorrect password;\n\nCheck your screen saver password and try again.", 40, 3, 130, 40,
           kChildVisible | WS_GROUP | SS_LEFT},
          {1, "BUTTON", "OK", 70, 50, 40, 14, kChildVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
      }},
-    {2000, kFramed, 8, 16, 174, 79, "Change Password", 8, "MS Sans Serif",
+    {2000,
+     kFramed,
+     8,
+     16,
+     174,
+     79,
+     "Change Password",
+     8,
+     "MS Sans Serif",
      {
          {100, "STATIC", "&Old Password:", 4, 3, 80, 14, kChildVisible | WS_GROUP | SS_LEFT},
          {104, "EDIT", "", 84, 3, 80, 14, kChildVisible | WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_LEFT},
@@ -86,7 +118,8 @@ std::string text(const char* s) { return s ? s : ""; }
 
 }  // namespace
 
-TEST(Templates, EveryDialogIsItsTableControlByControl) {
+TEST(Templates, EveryDialogIsItsTableControlByControl)
+{
     ASSERT_EQ(molvane_module.dialogs.size(), std::size(kTemplates));
     for (const Template& want : kTemplates) {
         SCOPED_TRACE("dialog " + std::to_string(want.id));
@@ -115,7 +148,8 @@ TEST(Templates, EveryDialogIsItsTableControlByControl) {
     }
 }
 
-TEST(Templates, TheStringTableHoldsTheTenTexts) {
+TEST(Templates, TheStringTableHoldsTheTenTexts)
+{
     const std::map<UINT, std::string> want = {
         {1000, "PWProtected"},
         {1001, "control.ini"},

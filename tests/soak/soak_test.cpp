@@ -35,7 +35,8 @@ constexpr uint64_t kSampleMs = 60'000;
 
 // Unit masses and no factor 1/2: walls only flip a sign, and a collision
 // keeps the sum in exact arithmetic, so what drifts is rounding alone.
-long double energy() {
+long double energy()
+{
     long double e = 0;
     for (int i = 0; i < maxmol; i++) e += a[i].vx * a[i].vx + a[i].vy * a[i].vy;
     return e;
@@ -51,7 +52,8 @@ struct Sample {
     bool operator==(const Sample&) const = default;
 };
 
-Sample take(uint64_t at) {
+Sample take(uint64_t at)
+{
     Sample s{at,
              platform_live_windows(),
              platform_live_dcs(),
@@ -68,9 +70,11 @@ Sample take(uint64_t at) {
     return s;
 }
 
-std::string describe(const Sample& s) {
+std::string describe(const Sample& s)
+{
     char buf[200];
-    std::snprintf(buf, sizeof buf, "at %llu s: %d windows, %d DCs, %d GDI objects, %d instances, %d timers, %ld KiB RSS, %zu heap bytes",
+    std::snprintf(buf, sizeof buf,
+                  "at %llu s: %d windows, %d DCs, %d GDI objects, %d instances, %d timers, %ld KiB RSS, %zu heap bytes",
                   (unsigned long long)(s.at / 1000), s.windows, s.dcs, s.gdi, s.procs, s.timers,
                   s.rss_pages * (sysconf(_SC_PAGESIZE) / 1024), s.heap);
     return buf;
@@ -79,22 +83,24 @@ std::string describe(const Sample& s) {
 // Where a centre may be: between the bounds the walls keep it in, give or
 // take what the fastest ball can travel in one tick (a ball is reflected at
 // the tick after it crossed).
-::testing::AssertionResult on_screen(long double travel) {
+::testing::AssertionResult on_screen(long double travel)
+{
     const long double R = cirkelradius;
     for (int i = 0; i < maxmol; i++) {
         const long double x = a[i].x0 + a[i].vx * (t - a[i].t0);
         const long double y = a[i].y0 + a[i].vy * (t - a[i].t0);
         if (!(x >= R - travel && x <= maxx + travel && y >= R - travel && y <= maxy + travel))
-            return ::testing::AssertionFailure() << "ball " << i << " at (" << x << ", " << y << ") at tick "
-                                                 << clock_ticks() << ", bounds [" << R << ", " << maxx << "] x ["
-                                                 << R << ", " << maxy << "] +- " << travel;
+            return ::testing::AssertionFailure()
+                   << "ball " << i << " at (" << x << ", " << y << ") at tick " << clock_ticks() << ", bounds [" << R
+                   << ", " << maxx << "] x [" << R << ", " << maxy << "] +- " << travel;
     }
     return ::testing::AssertionSuccess();
 }
 
 }  // namespace
 
-TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay) {
+TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay)
+{
     const auto windir = std::filesystem::temp_directory_path() / ("molvane-soak-" + std::to_string(getpid()));
     std::filesystem::remove_all(windir);
     std::filesystem::create_directories(windir);
