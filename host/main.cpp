@@ -294,6 +294,10 @@ int main(int argc, char** argv)
     }
     EmbedTarget embed;
     if (!resolve_embedding(&opt, std::getenv("XSCREENSAVER_WINDOW"), &embed, &error)) return usage_error(error);
+    // Any run on a display may be typed a password into (the saver reads its
+    // protection afresh at every closing, the settings open the
+    // change-password dialog), embedded ones included: before anything else.
+    if (!opt.headless) forbid_core_dumps();
     const bool saver = is_saver_argument(opt.program_text);
     override_settings(opt);
 
@@ -308,10 +312,6 @@ int main(int argc, char** argv)
     SdlHostSetup setup;
     int width = opt.screen_width, height = opt.screen_height;
     if (!opt.headless) {
-        // Any run on a display may be typed a password into: the saver reads
-        // its protection afresh at every closing, and the settings open the
-        // change-password dialog.
-        forbid_core_dumps();
         if (!sdl.open_display(&error)) {
             std::fprintf(stderr, "molvane: %s; run with --headless (or --record FILE.gif) instead\n", error.c_str());
             return 2;
@@ -325,13 +325,13 @@ int main(int argc, char** argv)
         height = kDefaultScreenHeight;
     }
 
-    // The full-screen saver on the display is the one that must not run
-    // twice; finding the lock taken tells the program another one runs.
-    // Settings, windows and recordings run beside it.
+    // The full-screen saver on a display is the one that must not run twice
+    // there; finding the display's lock taken tells the program another one
+    // covers it. Settings, windows, recordings and other displays run beside.
     InstanceLock lock;
     bool other_instance = false;
     if (setup.fullscreen) {
-        switch (lock.acquire(instance_lock_folder(windir), &error)) {
+        switch (lock.acquire(instance_lock_folder(windir), instance_lock_display(sdl.video_driver()), &error)) {
         case InstanceLock::Result::Acquired: break;
         case InstanceLock::Result::Taken: other_instance = true; break;
         case InstanceLock::Result::Failed:
