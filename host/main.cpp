@@ -292,6 +292,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", host_version());
         return 0;
     }
+    // -display names the X display as $DISPLAY would, for every part that opens it.
+    if (!opt.display.empty()) setenv("DISPLAY", opt.display.c_str(), 1);
     EmbedTarget embed;
     if (!resolve_embedding(&opt, std::getenv("XSCREENSAVER_WINDOW"), &embed, &error)) return usage_error(error);
     // Any run on a display may be typed a password into (the saver reads its
@@ -312,7 +314,7 @@ int main(int argc, char** argv)
     SdlHostSetup setup;
     int width = opt.screen_width, height = opt.screen_height;
     if (!opt.headless) {
-        if (!sdl.open_display(&error)) {
+        if (!sdl.open_display(&error, opt.visual)) {
             std::fprintf(stderr, "molvane: %s; run with --headless (or --record FILE.gif) instead\n", error.c_str());
             return 2;
         }
