@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 #include "program/resource.h"
 #include "program/skeleton.h"
 #include "tests/fuzz/fuzz_support.h"

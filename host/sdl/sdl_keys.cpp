@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
 WORD sdl_key_to_vk(int32_t key, bool num_lock, bool* makes_character)
 {
