@@ -64,8 +64,9 @@ int main(int argc, char** argv)
 
     for (const FrontEnd* front : kFrontEnds) {
         if (!front->takes(run)) continue;
-        // Whoever could read the process's memory could read a typed password.
-        if (front->password_may_be_typed) forbid_core_dumps();
+        // Whoever could read the process's memory could read a typed
+        // password: out of the dumpable state before anything else.
+        if (front->opens_display) forbid_core_dumps();
         return front->run(run);
     }
     std::fprintf(stderr, "molvane: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless (or "

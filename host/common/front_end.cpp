@@ -18,10 +18,10 @@ void run_program_on(const PlatformHostCallbacks& callbacks, int width, int heigh
     platform_stop();
 }
 
-bool another_instance_runs(const HostRun& run, InstanceLock* lock)
+bool another_instance_runs(const HostRun& run, const std::string& display_key, InstanceLock* lock)
 {
     std::string error;
-    switch (lock->acquire(instance_lock_folder(run.windows_directory), &error)) {
+    switch (lock->acquire(instance_lock_folder(run.windows_directory), display_key, &error)) {
     case InstanceLock::Result::Acquired: return false;
     case InstanceLock::Result::Taken: return true;
     case InstanceLock::Result::Failed:

@@ -26,8 +26,10 @@ struct FrontEnd {
     bool (*takes)(const HostRun& run);
     // The run to its end; the executable's exit status.
     int (*run)(const HostRun& run);
-    // The run takes keys on a display, so a password may be typed into it.
-    bool password_may_be_typed;
+    // The run opens a display. Any run on a display may be typed a password
+    // into (the saver reads its protection afresh at every closing, the
+    // settings open the change-password dialog), embedded ones included.
+    bool opens_display;
 };
 
 // The program on a front end's callbacks, from the platform's start to its
@@ -35,11 +37,11 @@ struct FrontEnd {
 void run_program_on(const PlatformHostCallbacks& callbacks, int width, int height, const HostRun& run,
                     bool other_instance);
 
-// Whether another instance of the full-screen saver runs: the lock that
-// tells is taken into lock (or, when it cannot be, the run goes on without
-// it and says so).
+// Whether another full-screen saver covers the display that display_key
+// names (see instance_lock_display): the lock that tells is taken into lock
+// (or, when it cannot be, the run goes on without it and says so).
 class InstanceLock;
-bool another_instance_runs(const HostRun& run, InstanceLock* lock);
+bool another_instance_runs(const HostRun& run, const std::string& display_key, InstanceLock* lock);
 
 // On a real display --seconds ends the run after that many real seconds:
 // wraps a front end's callbacks to end the program when time is up.

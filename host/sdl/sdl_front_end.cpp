@@ -49,11 +49,12 @@ int run_sdl(const HostRun& run)
         return 2;
     }
     SdlHostSetup setup = sdl_setup_for(run.options, run.saver, sdl);
-    // The full-screen saver on the display is the one that must not run
-    // twice; finding the lock taken tells the program another one runs.
-    // Settings, windows and recordings run beside it.
+    // The full-screen saver on a display is the one that must not run twice
+    // there; finding the display's lock taken tells the program another one
+    // covers it. Settings, windows, recordings and other displays run beside.
     InstanceLock lock;
-    const bool other_instance = setup.fullscreen && another_instance_runs(run, &lock);
+    const bool other_instance =
+        setup.fullscreen && another_instance_runs(run, instance_lock_display(sdl.video_driver()), &lock);
     setup.grab_input = run.saver && program_protected(run.windows_directory.c_str());
     sdl.set_window(setup);
     TimedRun timed{sdl.callbacks(), run.options};

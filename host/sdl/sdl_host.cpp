@@ -734,6 +734,12 @@ bool SdlHost::open_display(std::string* error)
     return true;
 }
 
+std::string SdlHost::video_driver() const
+{
+    const char* current = s_->video ? SDL_GetCurrentVideoDriver() : nullptr;
+    return current ? current : "";
+}
+
 int SdlHost::display_count() const
 {
     if (s_->screens.active()) return s_->screens.count();

@@ -70,6 +70,8 @@ public:
 
     // Starts SDL's video; false, with the reason, when there is no display.
     bool open_display(std::string* error);
+    // SDL's name of the driver that open_display started ("x11", "wayland").
+    std::string video_driver() const;
     // The monitors as SDL numbers them, and where each lies on the desktop.
     int display_count() const;
     bool display_bounds(int index, int* x, int* y, int* width, int* height) const;

@@ -52,6 +52,8 @@ int run_embedded(const HostRun& run)
 }  // namespace
 
 const FrontEnd x11_embedded_front_end = {
-    "x11-embedded", [](const HostRun& run) { return run.embed.kind != EmbedTarget::None; }, run_embedded,
-    false,  // xscreensaver's input, not ours
+    "x11-embedded",
+    [](const HostRun& run) { return run.embed.kind != EmbedTarget::None; },
+    run_embedded,
+    true,
 };

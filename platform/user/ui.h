@@ -117,12 +117,13 @@ struct WinExt {
     bool frame_active = false;      // as WM_NCACTIVATE last left the caption
 };
 
+// (window.cpp)
 WinExt* ext_of(HWND h);      // nullptr for none
 WinExt& ensure_ext(HWND h);  // h must be a window
 ControlData* control_of(HWND h);
 DialogData* dialog_of(HWND h);
 
-// ---- Controls (controls.cpp) ---------------------------------------------------------
+// ---- Controls (controls.cpp, button.cpp, static.cpp, edit.cpp) -----------------------
 void register_control_classes();
 // A class of the platform's own, found from every instance.
 void register_system_class(const char* name, WNDPROC proc, HBRUSH background, UINT style);
