@@ -445,9 +445,8 @@ struct SdlHost::State {
                 suppress_text = false;
                 return false;
             }
-            std::string text = utf8_to_windows1252(e.text.text);
-            for (char ch : text) platform_char(BYTE(ch));
-            return !text.empty();
+            platform_unicode_text(e.text.text);
+            return e.text.text[0] != 0;
         }
         case SDL_MOUSEMOTION: pointer_to(e.motion.windowID, e.motion.x, e.motion.y); return true;
         case SDL_MOUSEBUTTONDOWN:
@@ -663,10 +662,21 @@ struct SdlHost::State {
     }
 #endif
 
+    // What the program rang (a field refusing a character): the X server's
+    // bell where the window is on one; SDL itself has none.
+    void ring_bell()
+    {
+        if (platform_take_beeps() == 0) return;
+#ifdef MOLVANE_HAVE_X11_PRESENT
+        if (x11_display) XBell(x11_display, 0);
+#endif
+    }
+
     void pump()
     {
         end_on_signal();
         open_window();
+        ring_bell();
         uint64_t now = SDL_GetTicks64();
         uint64_t poll_every = kPollEveryMs;
 #ifdef MOLVANE_HAVE_X11_PRESENT

@@ -32,8 +32,8 @@
 // through the platform's TranslateMessage, so the text SDL reports for such a
 // keystroke is dropped. Any other text (accented letters, a layout's own
 // symbols, composed characters, whatever comes with Ctrl and Alt held) is
-// typed with platform_char, one Windows-1252 character each; characters that
-// code page lacks are not typed. A key outside the table goes in as VK code
+// typed with platform_unicode_text, which takes what Windows-1252 holds and
+// refuses the rest with the bell. A key outside the table goes in as VK code
 // 0xFF, a key with no meaning of its own, so it still counts as a key press.
 // Keys are named by what the layout prints on them (SDL keycodes): on another
 // layout a letter key types its own letter, while the shifted digits and
@@ -96,6 +96,3 @@ private:
 // character from that key (so the text SDL reports with it must be dropped).
 // Keypad keys are digits with Num Lock on and moves without.
 WORD sdl_key_to_vk(int32_t sdl_keycode, bool num_lock, bool* makes_character);
-// UTF-8 text as Windows-1252 characters; what that code page lacks, and
-// control characters, are left out.
-std::string utf8_to_windows1252(const char* utf8);
