@@ -343,6 +343,11 @@ TEST_F(SaverOnX, NoProcessThatMayHoldAPasswordIsDumpable)
         EXPECT_EQ(st.st_uid, 0u) << what << ": the process is dumpable";
         stop(molvane, SIGKILL);
         molvane = -1;
+        // An embedded run's balls stay where it drew them: gone, so that
+        // the next one is seen drawing its own.
+        XClearWindow(x, DefaultRootWindow(x));
+        XClearWindow(x, w);
+        XSync(x, False);
     }
     XCloseDisplay(x);
 }

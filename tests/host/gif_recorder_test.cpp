@@ -1,4 +1,4 @@
-#include "host/gif_recorder.h"
+#include "host/headless/gif_recorder.h"
 #include "gif_decode.h"
 #include "tests/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "host/instance_lock.h"
+#include "host/common/instance_lock.h"
 #include "tests/temp_dir.h"
 
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The molvane executable's headless recordings, read back.
 #include "gif_decode.h"
 #include "tests/temp_dir.h"
-#include "host/scale.h"
+#include "host/common/scale.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

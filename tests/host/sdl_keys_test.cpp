@@ -1,6 +1,6 @@
 // The keyboard scheme of the SDL host: which keys the platform types itself
 // (so SDL's text for them must be dropped).
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
 #include <SDL_keycode.h>
 

@@ -61,25 +61,23 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
 constexpr int kDefaultBalls = 50, kDefaultSpeed = 201, kDefaultInterval = 10;
 
 // Which window an embedded saver takes, given $XSCREENSAVER_WINDOW (null when
-// unset). That variable names the window xscreensaver made for its hack: it
-// wins over -root, and alone it embeds a run that asks for the saver (or for
-// nothing); an explicit window id wins over it. False, with the reason, for
-// an embedded run that asks for something other than the saver, or for
-// options that have no meaning in another program's window.
+// unset) and whether the program takes its text for the saver. That variable
+// names the window xscreensaver made for its hack: it wins over -root, and
+// alone it embeds a run that asks for the saver (or for nothing); an explicit
+// window id wins over it. False, with the reason, for an embedded run that
+// asks for something other than the saver, or for options that have no
+// meaning in another program's window.
 //
 // An embedded run takes its settings from its command line alone: what
 // xscreensaver's settings show is what it runs with, so a slider it leaves
 // out (one at its default) means the default, not what control.ini holds.
-bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, EmbedTarget* target, std::string* error);
+bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, bool saver_run, EmbedTarget* target,
+                       std::string* error);
 
 // The usage text, one option a line, ending in a newline.
 const char* host_usage();
 // The version of this build, as "molvane 0.1".
 const char* host_version();
-
-// Whether WinMain will take this text for the saver: the same comparison it
-// makes itself (whole text, case ignored, no trimming).
-bool is_saver_argument(std::string_view text);
 
 // Where control.ini lives: --windir, else $MOLVANE_WINDIR, else
 // ${XDG_CONFIG_HOME:-~/.config}/molvane. Empty when no home can be found.

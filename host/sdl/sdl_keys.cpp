@@ -2,7 +2,7 @@
 // window so that it needs no display.
 #include <SDL_keycode.h>
 
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
 WORD sdl_key_to_vk(int32_t key, bool num_lock, bool* makes_character)
 {

@@ -1,4 +1,4 @@
-#include "host/gif_recorder.h"
+#include "host/headless/gif_recorder.h"
 
 #include "platform/kernel/links.h"
 

@@ -1,4 +1,4 @@
-#include "host/instance_lock.h"
+#include "host/common/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,12 +1,12 @@
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
-#include "host/input_grab.h"
-#include "host/scale.h"
-#include "host/signals.h"
-#include "host/x11_screens.h"
-#include "host/x11_visual.h"
+#include "host/sdl/input_grab.h"
+#include "host/common/scale.h"
+#include "host/common/signals.h"
+#include "host/sdl/x11_screens.h"
+#include "host/x11/x11_visual.h"
 #ifdef MOLVANE_HAVE_X11_PRESENT
-#include "host/x11_present.h"
+#include "host/x11/x11_present.h"
 #endif
 
 #include <SDL.h>
@@ -746,7 +746,7 @@ bool SdlHost::open_display(std::string* error, const std::string& visual)
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // Signals are the host's (host/signals.h), not a quit event of SDL's.
+    // Signals are the host's (host/common/signals.h), not a quit event of SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display: ") + SDL_GetError();

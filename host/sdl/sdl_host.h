@@ -1,7 +1,7 @@
 // Shows the platform's screen on a real display through SDL2 and feeds the
 // display's input back in.
 //
-// On X11 the screen goes out through host/x11_present.h: the changed
+// On X11 the screen goes out through host/x11/x11_present.h: the changed
 // rectangles packed into shared memory, paced by the server's completions,
 // and the host sleeps in poll() on the signal pipe (and on the connection
 // when the wait is long), reading the connection every other tick of a 10 ms
@@ -15,7 +15,7 @@
 // Either way only what changed is presented, at most once per refresh of the
 // display (60 Hz when SDL cannot tell), before the host blocks and every
 // 100 ms while the program keeps too busy to wait; the program's timers keep
-// their own beat. A signal (host/signals.h) wakes the host and ends the
+// their own beat. A signal (host/common/signals.h) wakes the host and ends the
 // program at once.
 //
 // Monitors: full screen, each monitor gets a borderless window of its own
@@ -25,7 +25,7 @@
 // pixel an N by N block at scale N, and the pointer's place is divided back.
 // Over a black window the pointer stands for the same place on the screen in
 // proportion, and keys typed there are the screen's. On an X server of
-// several screens the windows come from host/x11_screens.h.
+// several screens the windows come from host/sdl/x11_screens.h.
 //
 // Keyboard: every key goes in as a key. The keys that make a character on a
 // US layout (letters, digits, space, the punctuation and keypad keys) make it

@@ -1,4 +1,4 @@
-#include "host/x11_visual.h"
+#include "host/x11/x11_visual.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
