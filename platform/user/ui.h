@@ -22,7 +22,9 @@ struct FontMetrics {
     int max_width = 12;
 };
 
-constexpr int kStandardPixels = 11;  // 8 points at 96 dots to the inch
+// The pixel size of the platform's 8-point text (captions, dialogs, message
+// boxes); font.cpp makes it and says why it is what it is.
+extern const int kStandardPixels;
 
 int font_pixels(HGDIOBJ font);      // the size of a font handle (stock fonts: the standard size)
 HFONT font_for_points(int points);  // a font of the platform's own, never freed
@@ -117,12 +119,13 @@ struct WinExt {
     bool frame_active = false;      // as WM_NCACTIVATE last left the caption
 };
 
+// (window.cpp)
 WinExt* ext_of(HWND h);      // nullptr for none
 WinExt& ensure_ext(HWND h);  // h must be a window
 ControlData* control_of(HWND h);
 DialogData* dialog_of(HWND h);
 
-// ---- Controls (controls.cpp) ---------------------------------------------------------
+// ---- Controls (controls.cpp, button.cpp, static.cpp, edit.cpp) -----------------------
 void register_control_classes();
 // A class of the platform's own, found from every instance.
 void register_system_class(const char* name, WNDPROC proc, HBRUSH background, UINT style);

@@ -7,6 +7,32 @@ namespace plat {
 
 Window* win(HWND h) { return get<Window>(h); }
 
+// ---- Data kept with the dialog manager's windows -------------------------------------
+WinExt* ext_of(HWND h)
+{
+    Window* w = win(h);
+    return w && w->ext ? static_cast<WinExt*>(w->ext.get()) : nullptr;
+}
+
+WinExt& ensure_ext(HWND h)
+{
+    Window* w = win(h);
+    if (!w->ext) w->ext = std::make_shared<WinExt>();
+    return *static_cast<WinExt*>(w->ext.get());
+}
+
+ControlData* control_of(HWND h)
+{
+    WinExt* e = ext_of(h);
+    return e ? e->control.get() : nullptr;
+}
+
+DialogData* dialog_of(HWND h)
+{
+    WinExt* e = ext_of(h);
+    return e ? e->dialog.get() : nullptr;
+}
+
 bool is_child(const Window& w) { return (w.style & WS_CHILD) != 0; }
 
 bool effective_topmost(const Window& w)

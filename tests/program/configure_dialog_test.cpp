@@ -1,5 +1,6 @@
 // The configure dialog as the user meets it: "molvane /c", driven by keys.
 #include <algorithm>
+#include <sstream>
 #include <vector>
 
 #include "program/resource.h"
@@ -138,7 +139,9 @@ TEST_F(ConfigureTest, TheCheckBoxSwitchesProtectionAndTheSetPasswordButton)
                  {"P", false, "65535"}};
     for (const Case& c : cases) {
         SetUp();
-        if (c.stored) settings(std::string("PWProtected=") + c.stored);
+        // With a password stored: protection on without one is another test's.
+        const std::string password = "[ScreenSaver]\nPassword=" + converted("pw");
+        settings(c.stored ? std::string("PWProtected=") + c.stored + "\n" + password : password);
         Script s(host());
         for (const char* k = c.keys; *k; ++k) *k == 'P' ? s.alt('P') : s.key(VK_SPACE);
         s.then([&] {
@@ -151,6 +154,91 @@ TEST_F(ConfigureTest, TheCheckBoxSwitchesProtectionAndTheSetPasswordButton)
         EXPECT_EQ(run_configure(s), 1);
         const std::vector<std::string> lines = saver_lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), c.on ? "PWProtected=1" : "PWProtected=0"), 1) << c.keys;
+        TearDown();
+    }
+}
+
+// Protection is never stored on while no password is: OK with the box
+// ticked and none stored asks for one first, and without one the box is
+// cleared and a box says why; clearing the password takes protection off.
+// A file that says on without a password (made by hand) stays as it is
+// until the settings store something. Steps: P is Alt+P, "set" a press of
+// "Set Password...", ok Return, esc Esc, tab Tab, anything else typed. The
+// trace holds each window the user meets after the settings as they opened,
+// and each change of the box.
+TEST_F(ConfigureTest, ProtectionIsNeverStoredOnWithoutAPassword)
+{
+    const std::string pw = "\n[ScreenSaver]\nPassword=" + converted("pw");
+    const struct Case {
+        std::string file;  // the saver's section, and what follows it
+        const char* steps;
+        const char* trace;  // settings on/off, Change Password, needs (the box)
+        const char* protection;
+        std::string password;  // "<none>": no key
+    } cases[] = {
+        {"", "P ok esc ok ok", "settings on > Change Password > needs > settings off", "0", "<none>"},
+        {"", "P ok ok ok ok", "settings on > Change Password > needs > settings off", "0", "<none>"},
+        {"", "P ok abc tab abc ok", "settings on > Change Password", "1", converted("abc")},
+        {"", "P set esc ok esc ok ok",
+         "settings on > Change Password > settings on > Change Password > needs > settings off", "0", "<none>"},
+        {"", "P ok esc ok P ok esc ok ok",
+         "settings on > Change Password > needs > settings off > settings on > Change Password > needs > settings off",
+         "0", "<none>"},
+        {"PWProtected=1" + pw, "ok", "", "1", converted("pw")},
+        {"PWProtected=1" + pw, "set pw tab tab ok esc", "Change Password > settings off", "0", ""},
+        {"PWProtected=1" + pw, "set pw tab tab ok P ok esc ok ok",
+         "Change Password > settings off > settings on > Change Password > needs > settings off", "0", ""},
+        {"PWProtected=1", "esc", "", "1", "<none>"},
+        {"PWProtected=1", "ok x tab x ok", "Change Password", "1", converted("x")},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings(c.file);
+        Script s(host());
+        std::string trace,
+            last = "settings " + std::string(c.file.find("PWProtected=1") != std::string::npos ? "on" : "off");
+        auto look = [&] {
+            HWND a = GetActiveWindow();
+            std::string now = text_of(a);
+            if (now == "Molvane Screensaver")
+                now = IsDlgButtonChecked(a, ID_PASSWORDPROTECTED) ? "settings on" : "settings off";
+            else if (now == "Molvane")
+                now = box_text().rfind("Password protection needs a password, so it has not been turned on.", 0) == 0
+                          ? "needs"
+                          : box_text();
+            if (now != last) trace += (trace.empty() ? "" : " > ") + now;
+            last = now;
+        };
+        std::istringstream steps(c.steps);
+        for (std::string step; steps >> step;) {
+            if (step == "P")
+                s.alt('P');
+            else if (step == "set")
+                s.then([] {
+                    HWND button = GetDlgItem(GetActiveWindow(), ID_SETPASSWORD);
+                    if (button && IsWindowEnabled(button))
+                        PostMessage(GetActiveWindow(), WM_COMMAND, ID_SETPASSWORD, 0);
+                });
+            else if (step == "ok")
+                s.key(VK_RETURN);
+            else if (step == "esc")
+                s.key(VK_ESCAPE);
+            else if (step == "tab")
+                s.key(VK_TAB);
+            else
+                s.type(step);
+            s.then(look);
+        }
+        const uint64_t stop = s.now() + 1000;
+        EXPECT_EQ(run("/c", stop), 1) << c.steps;
+        EXPECT_LT(ended_at, stop) << c.steps << ": the settings are still open";
+        EXPECT_EQ(trace, c.trace) << c.steps;
+        const std::vector<std::string> lines = saver_lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("PWProtected=") + c.protection), 1) << c.steps;
+        const std::string f = file_text(ini());
+        const size_t at = f.find("\nPassword=");
+        EXPECT_EQ(at == std::string::npos ? "<none>" : f.substr(at + 10, f.find('\n', at + 1) - at - 10), c.password)
+            << c.steps;
         TearDown();
     }
 }

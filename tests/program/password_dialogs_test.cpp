@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/host.h"
 #include "program/resource.h"
 #include "program/password.h"
 #include "tests/program/dialog_script.h"
@@ -471,6 +472,54 @@ TEST_F(ChangePasswordTest, AFailedPasswordWriteNeverLeavesProtectionOnWithoutIt)
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;  // one for each OK
         }
         TearDown();
+    }
+}
+
+// Text as a host's keyboard hands it over, in Unicode: a password field
+// takes what the code page holds and refuses the rest with the bell, so the
+// password stored is never the typed one with letters silently left out.
+// The prompt and the change-password dialog alike.
+TEST_F(ChangePasswordTest, ACharacterTheCodePageLacksIsRefusedWhereItIsTyped)
+{
+    const struct Key {
+        const char* utf8;
+        const char* field;
+        int beeps;
+    } keys[] = {
+        {"a\xD0\xB6", "a", 1},                        // a, Cyrillic zhe
+        {"\xC3\xA9\xC3\xBF", "\xE9\xFF", 0},          // e acute, y diaeresis: as in Latin-1
+        {"\xE2\x82\xAC\xE2\x80\x9C", "\x80\x93", 0},  // euro sign, left double quote
+        {"\xE2\x9C\x93"
+         "b\xF0\x9F\x98\x80",
+         "b", 2},                             // check mark, emoji
+        {"\x01\x7F\xC2\x85", "", 0},          // control characters are keys' business
+        {"\xC3(\x80z", "(z", 0},              // broken sequences are skipped
+        {"\xE4\xB8\xAD\xE6\x96\x87", "", 2},  // two CJK ideographs
+    };
+    for (const bool in_prompt : {true, false}) {
+        for (const Key& k : keys) {
+            SetUp();
+            protect(in_prompt ? "secret" : "");
+            Script s = in_prompt ? Script(host()).key('A') : open();
+            std::string field = "<none>";
+            int beeps = -1;
+            s.then([] { platform_take_beeps(); });
+            s.then([&] { platform_unicode_text(k.utf8); });
+            s.then([&] {
+                beeps = platform_take_beeps();
+                if (GetDlgCtrlID(GetFocus()) == (in_prompt ? ID_PROMPTPASSWORD : ID_NEWPASSWORD))
+                    field = text_of(GetFocus());
+            });
+            s.key(VK_ESCAPE);
+            if (in_prompt)
+                run("/s", s.now() + 300);
+            else
+                finish(s);
+            const char* where = in_prompt ? "prompt" : "change-password dialog";
+            EXPECT_EQ(field, k.field) << where << ": " << k.utf8;
+            EXPECT_EQ(beeps, k.beeps) << where << ": " << k.utf8;
+            TearDown();
+        }
     }
 }
 
