@@ -32,6 +32,27 @@ char szBallSpeedName[10] = "BallSpeed";
 
 WORD wTimer;
 
+namespace {
+// The configure dialog's OK and Set Password buttons while it is open.
+HWND hIDOK;
+HWND hSetPassword;
+}  // namespace
+
+void ResetGasMainGlobals()
+{
+    wTimerInteval = 0;
+    wNrBalls = 0;
+    wBallSpeed = 0;
+    bPassword = FALSE;
+    // The texts are loaded at every start; the key names above never change.
+    char* const texts[] = {szIsPassword, szIniFile,  szScreenSaver, szPassword,    szDifferentPW,
+                           szChangePW,   szBadOldPW, szHelpFile,    szNoHelpMemory};
+    for (char* text : texts) text[0] = 0;
+    wTimer = 0;
+    hIDOK = 0;
+    hSetPassword = 0;
+}
+
 // ---- Settings -------------------------------------------------------------------
 
 void GetIniEntries(void)
@@ -106,8 +127,6 @@ LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
 // ---- The configure dialog -----------------------------------------------------------
 
 namespace {
-HWND hIDOK;
-HWND hSetPassword;
 
 // The four settings, in their order. The writes stop at the first that
 // fails, so the whole OK gives one line on standard error and one box, and

@@ -18,3 +18,7 @@ extern BOOL bPasswordUnsaved;
 
 BOOL CALLBACK DlgChangePassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK DlgInvalidPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Every global of the prompt and the change-password dialog as a fresh load
+// of the module has it.
+void ResetPasswordGlobals();

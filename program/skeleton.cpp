@@ -20,6 +20,20 @@ POINT ptMouseBaseline;
 BOOL bClosing;
 BOOL bCloseAllowed;
 
+void ResetShellGlobals()
+{
+    hMainInstance = 0;
+    hMainWindow = 0;
+    szAppName[0] = 0;
+    MyHelpMessage = 0;
+    fpMessageFilter = nullptr;
+    _fnNextMsgFilterHookFunc = 0;
+    bMouseBaseline = FALSE;
+    ptMouseBaseline = {0, 0};
+    bClosing = FALSE;
+    bCloseAllowed = FALSE;
+}
+
 namespace {
 
 char szClassName[] = "WindowsScreenSaverClass";
