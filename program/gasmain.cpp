@@ -2,6 +2,7 @@
 
 #include "program/gasmain.h"
 
+#include "core/molvane.h"
 #include "program/resource.h"
 #include "program/gasgraph.h"
 #include "platform/kernel/profile.h"
@@ -74,7 +75,7 @@ void GetIniSettings(void)
     wNrBalls = GetPrivateProfileInt(szAppName, szNrBallsName, 50, szIniFile);
     wBallSpeed = GetPrivateProfileInt(szAppName, szBallSpeedName, 201, szIniFile);
     bPassword = (BOOL)GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile);
-    if (wNrBalls > 100) wNrBalls = 100;
+    if (wNrBalls > kMaxBalls) wNrBalls = kMaxBalls;
 }
 
 // A failed write is not success: the result goes back to the dialog, which
@@ -179,7 +180,7 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             wNrBalls = GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE);
             wBallSpeed = GetDlgItemInt(hDlg, ID_BALLSPEED, NULL, FALSE);
             bPassword = (BOOL)IsDlgButtonChecked(hDlg, ID_PASSWORDPROTECTED);
-            if (wNrBalls > 100) wNrBalls = 100;
+            if (wNrBalls > kMaxBalls) wNrBalls = kMaxBalls;
             if (!SaveSettings(hDlg)) return TRUE;
             EndDialog(hDlg, TRUE);
             return TRUE;
@@ -187,7 +188,8 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
         case IDCANCEL: EndDialog(hDlg, FALSE); return TRUE;
 
         case ID_NRBALLS:
-            if (GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE) > 100) SetDlgItemInt(hDlg, ID_NRBALLS, 100, FALSE);
+            if (GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE) > kMaxBalls)
+                SetDlgItemInt(hDlg, ID_NRBALLS, kMaxBalls, FALSE);
             break;
 
         case ID_PASSWORDPROTECTED:
