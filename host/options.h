@@ -62,7 +62,7 @@ bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, Em
 
 // The usage text, one option a line, ending in a newline.
 const char* host_usage();
-// The version of this build, as "molvane 0.1".
+// The version of this build: "molvane " and the project's version number.
 const char* host_version();
 
 // Whether WinMain will take this text for the saver: the same comparison it
