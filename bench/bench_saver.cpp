@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "program/molvane_module.h"
 #include "program/resource.h"
 #include "program/gasmain.h"

@@ -80,6 +80,17 @@ void platform_key_up(WORD vk);
 // A character (Windows-1252) that no key of the layout makes: a WM_CHAR for
 // the focus window, without key messages.
 void platform_char(BYTE ch);
+// A character the host's keyboard typed, in Unicode (the text of a key that
+// is not a letter or digit of the US layout, or of an input method): the
+// platform takes it as platform_char takes its code-page character. One
+// that Windows-1252 cannot hold is refused: MessageBeep (see
+// platform_take_beeps) and nothing reaches the program, so a password field
+// never takes the rest of a password without it. Control characters
+// (U+0000 to U+001F, U+007F to U+009F) are left out: keys make those.
+void platform_unicode_char(char32_t ch);
+// Each character of UTF-8 text as platform_unicode_char; bytes that do not
+// form a character are skipped.
+void platform_unicode_text(const char* utf8);
 // The pointer, in screen pixels (clipped to the screen). Movements that the
 // program has not taken from its queue yet merge into one, so a host that
 // wants the program to see each step feeds them in at different times.
@@ -140,6 +151,10 @@ PlatformCursor platform_cursor();
 // TRUE once after the program moved the pointer with SetCursorPos; the host
 // moves the real pointer there.
 bool platform_take_pointer_warp(int* x, int* y);
+
+// How often the program called MessageBeep (a field refusing a character,
+// say) since the last call; a host rings the display's bell for it.
+int platform_take_beeps();
 
 // The time the next timer is due, for a host that wants to look ahead; false
 // when no timer runs.

@@ -373,6 +373,7 @@ struct State {
     int show_count = 0;
     int pointer_x = 0, pointer_y = 0;
     bool warp = false;
+    int beeps = 0;  // MessageBeep calls the host has not rung yet
 
     // hooks and registered messages
     std::map<int, std::vector<HHOOK>> hooks;  // first in the chain first

@@ -12,6 +12,8 @@ packages="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils openbox wmctrl xscreensaver
   libpng-dev desktop-file-utils libxml2-utils groff-base dpkg-dev lintian
   clang clang-format libclang-rt-14-dev"
+# The dialogs' face (Liberation Sans, with Helvetica's widths).
+packages="$packages fonts-liberation2"
 
 missing=""
 for p in $packages; do

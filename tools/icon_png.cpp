@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "platform/win16.h"
 #include "program/molvane_module.h"
 #include "program/resource.h"

@@ -1,6 +1,7 @@
-// GDI: text. One face, DejaVu Sans, found by name through fontconfig and read
-// with FreeType, drawn in one colour without smoothing as the screens of the
-// time showed it; TextOut, DrawText and the measurements the controls need.
+// GDI: text. One face, Liberation Sans, found by name through fontconfig and
+// read with FreeType, drawn in one colour without smoothing as the screens of
+// the time showed it; TextOut, DrawText and the measurements the controls
+// need. The face and its size are chosen here and nowhere else.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -48,8 +49,15 @@ struct Face {
     std::map<int, std::unique_ptr<Sized>> sizes;
 };
 
-constexpr char kDialogFamily[] = "DejaVu Sans";
-constexpr char kDialogFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The dialogs were laid out for a Helvetica-like face ("Helv", "MS Sans
+// Serif") whose 8-point text stands in a 13-pixel cell: Liberation Sans has
+// Helvetica's widths, and at 13 pixels every label and button text of every
+// dialog stays inside its control, away from the dialog's edges (the
+// text-fit test measures each one). DejaVu Sans, wider, does not: the
+// password prompt's text ran into the dialog's right edge.
+constexpr char kDialogFamily[] = "Liberation Sans";
+constexpr char kDialogFontFile[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+constexpr char kFallbackFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool has_family(FcPattern* pattern, const char* family)
 {
@@ -74,7 +82,7 @@ Face& the_face()
     if (!choice.note.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, choice.note.c_str());
     std::vector<std::string> paths;
     if (!choice.file.empty()) paths.push_back(choice.file);
-    paths.emplace_back("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    paths.emplace_back(kFallbackFontFile);
     for (const std::string& p : paths)
         if (!FT_New_Face(f.lib, p.c_str(), 0, &f.face))
             break;
@@ -164,6 +172,8 @@ bool is_mono_dc(DC& dc)
 
 }  // namespace
 
+const int kStandardPixels = 13;
+
 FontChoice find_font_file(const char* family, const std::vector<std::string>& known_files)
 {
     FontChoice out;
@@ -220,7 +230,7 @@ HFONT font_for_points(int points)
     Font* f = make<Font>(&h);
     if (!f) return 0;
     f->stock = true;  // lives as long as the platform; DeleteObject leaves it
-    f->pixels = (points * 96 + 36) / 72;
+    f->pixels = (points * kStandardPixels + 4) / 8;
     fonts[points] = h;
     return h;
 }

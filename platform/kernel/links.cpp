@@ -1,5 +1,6 @@
 #include "platform/kernel/links.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,4 +27,10 @@ int FollowLinks(const std::string& path, std::string* target)
         if (next[0] != '/' && slash != std::string::npos) next = at.substr(0, slash + 1) + next;
         at = next;
     }
+}
+
+bool MayReplace(const std::string& target, const struct stat& st)
+{
+    if (geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }

@@ -3,6 +3,8 @@
 // lives, so the link stays a link.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 // Follows path through its symbolic links, at most 40 of them, as the kernel
@@ -11,3 +13,9 @@
 // dangling link); ELOOP for a loop or a longer chain; or the errno of the
 // lstat or readlink that failed. A relative link is read from its own folder.
 int FollowLinks(const std::string& path, std::string* target);
+
+// Whether a file found by FollowLinks (st its stat) may be replaced: one
+// without write permission is one its owner keeps as it is, though the
+// folder would let a rename replace it. The kernel's answer to root is always
+// yes, so for root the mode bits decide: any write bit will do.
+bool MayReplace(const std::string& target, const struct stat& st);

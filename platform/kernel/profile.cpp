@@ -402,15 +402,6 @@ BOOL ReplaceFile(const std::string& path, const std::string& dir, const std::str
     return TRUE;
 }
 
-// A file without write permission is one its owner keeps as it is, though
-// the folder would let a rename replace it. The kernel's answer to root is
-// always yes, so for root the mode bits decide: any write bit will do.
-bool MayRewrite(const std::string& target, const struct stat& st)
-{
-    if (geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
 // The folder an absolute path's file is in.
 std::string FolderOf(const std::string& path)
 {
@@ -429,7 +420,7 @@ BOOL Rewrite(const std::string& path, std::string_view section, LPCSTR key, LPCS
 
     std::string text = Edit(f.data, section, key, value);
     if (exists ? text == f.data : text.empty()) return TRUE;
-    if (exists && !MayRewrite(f.target, f.st)) return Fail(path, "the file is read-only");
+    if (exists && !MayReplace(f.target, f.st)) return Fail(path, "the file is read-only");
     return ReplaceFile(f.target, FolderOf(f.target), text, exists ? &f.st : nullptr);
 }
 

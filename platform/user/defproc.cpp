@@ -136,5 +136,3 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     return 0;
 }
-
-void MessageBeep(UINT) {}

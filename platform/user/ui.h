@@ -22,7 +22,9 @@ struct FontMetrics {
     int max_width = 12;
 };
 
-constexpr int kStandardPixels = 11;  // 8 points at 96 dots to the inch
+// The pixel size of the platform's 8-point text (captions, dialogs, message
+// boxes); font.cpp makes it and says why it is what it is.
+extern const int kStandardPixels;
 
 int font_pixels(HGDIOBJ font);      // the size of a font handle (stock fonts: the standard size)
 HFONT font_for_points(int points);  // a font of the platform's own, never freed

@@ -298,6 +298,7 @@ INSTANTIATE_TEST_SUITE_P(, GateOnX, testing::Values(Wm{false}, Wm{true}), [](con
 
 // Whoever could read the process's memory could read a typed password: a
 // process that is not dumpable belongs to root in /proc, whoever runs it.
+// Embedded runs too: the same executable, and the same settings file.
 TEST_F(SaverOnX, NoProcessThatMayHoldAPasswordIsDumpable)
 {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run molvane as another user";
@@ -306,22 +307,49 @@ TEST_F(SaverOnX, NoProcessThatMayHoldAPasswordIsDumpable)
     std::vector<std::string> user_env = env;
     for (std::string& e : user_env)
         if (e.rfind("HOME=", 0) == 0 || e.rfind("XDG_RUNTIME_DIR=", 0) == 0) e = e.substr(0, e.find('=') + 1) + home;
+    Display* x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 50, 50, 320, 240, 0, 0, 0x404040);
+    XMapWindow(x, w);
+    XSync(x, False);
+    const std::string window = std::to_string(w);
     struct Case {
-        const char* argument;
+        std::vector<std::string> arguments;
         const char* settings;
-    } cases[] = {{"/s", "PWProtected=1\n"}, {"/s", "PWProtected=0\n"}, {"/c", ""}};
+        bool embedded;
+    } cases[] = {
+        {{"/s"}, "PWProtected=1\n", false},
+        {{"/s"}, "PWProtected=0\n", false},
+        {{"/c"}, "", false},
+        {{"-root", "/s"}, "PWProtected=1\n", true},
+        {{"--window-id", window}, "PWProtected=1\n", true},
+    };
     for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& a : c.arguments) what += a + " ";
+        what += c.settings;
         std::ofstream(home + "/control.ini") << "[ScreenSaver.Molvane]\n" << c.settings;
         ASSERT_EQ(chown((home + "/control.ini").c_str(), kNobody, kNobody), 0);
-        molvane = spawn(as_nobody({MOLVANE_EXE, "--windir", home, c.argument}), user_env, -1, dir + "/molvane.err");
-        wait_shown();
-        if (HasFatalFailure()) return;
+        std::vector<std::string> argv = {MOLVANE_EXE, "--windir", home};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        molvane = spawn(as_nobody(argv), user_env, -1, dir + "/molvane.err");
+        if (c.embedded)
+            wait_drawn();
+        else
+            wait_shown();
+        if (HasFatalFailure()) break;
         struct stat st;
         ASSERT_EQ(stat(("/proc/" + std::to_string(molvane) + "/status").c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, 0u) << c.argument << " " << c.settings << ": the process is dumpable";
+        EXPECT_EQ(st.st_uid, 0u) << what << ": the process is dumpable";
         stop(molvane, SIGKILL);
         molvane = -1;
+        // An embedded run's balls stay where it drew them: gone, so that
+        // the next one is seen drawing its own.
+        XClearWindow(x, DefaultRootWindow(x));
+        XClearWindow(x, w);
+        XSync(x, False);
     }
+    XCloseDisplay(x);
 }
 
 }  // namespace

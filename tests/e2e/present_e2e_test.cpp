@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "host/scale.h"
-#include "host/x11_present.h"
+#include "host/common/scale.h"
+#include "host/x11/x11_present.h"
 #include "platform/host.h"
 
 // After GoogleTest, whose names Xlib's macros (None, Bool) would take.

@@ -1,5 +1,7 @@
 // The real molvane on a real X server (Xvfb): the saver covers the screen
 // with balls on black and ends when the mouse moves.
+#include <algorithm>
+
 #include "xserver.h"
 
 namespace {
@@ -106,6 +108,46 @@ TEST_F(SaverOnX, APasswordSetInTheConfigureDialogGuardsTheSaver)
     EXPECT_EQ(wait_for(molvane, 500ms), -1) << "a wrong password ended the saver";
     keys({"shift", "type:secret", "Return"});
     ended(0);
+}
+
+// One saver for each display: a second X server with the same settings
+// folder gets a saver of its own, while a second start on a display that has
+// one (under another spelling of its name) ends quietly, showing nothing.
+TEST_F(SaverOnX, EachDisplayGetsItsOwnSaverAndOnlyOne)
+{
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, dir + "/molvane.err");
+    wait_shown();
+    if (HasFatalFailure()) return;
+
+    pid_t other_server = -1, other = -1;
+    std::string other_display;
+    ASSERT_NO_FATAL_FAILURE(start_server("xvfb-other.log", &other_server, &other_display));
+    std::vector<std::string> other_env = env;
+    for (std::string& e : other_env)
+        if (e.rfind("DISPLAY=", 0) == 0) e = "DISPLAY=" + other_display;
+    other = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, other_env, -1, dir + "/other.err");
+    auto shown_on = [](const std::vector<std::string>& on) {
+        const std::string ids = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, on);
+        return size_t(std::count(ids.begin(), ids.end(), '\n'));
+    };
+    auto until = Clock::now() + 20s;
+    while (shown_on(other_env) == 0 && wait_for(other, 0ms) == -1 && Clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(shown_on(other_env), 1u) << "no saver on the other display";
+    EXPECT_EQ(wait_for(other, 0ms), -1) << "the other display's saver ended";
+
+    std::vector<std::string> same_env = env;
+    for (std::string& e : same_env)
+        if (e.rfind("DISPLAY=", 0) == 0) e += ".0";
+    pid_t second = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, same_env, -1, dir + "/second.err");
+    int status = wait_for(second, 20000ms);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second saver on one display";
+    stop(second, SIGKILL);
+    EXPECT_EQ(shown_on(env), 1u);
+    EXPECT_EQ(wait_for(molvane, 0ms), -1) << "the first saver ended:\n" << errors();
+
+    stop(other, SIGKILL);
+    stop(other_server, SIGTERM);
 }
 
 }  // namespace

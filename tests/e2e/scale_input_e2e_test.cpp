@@ -3,7 +3,7 @@
 // where the headless host lays it out, and clicked at twice that.
 #include "xserver.h"
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "program/molvane_module.h"
 #include "program/skeleton.h"
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -173,20 +174,7 @@ protected:
         ASSERT_EQ(mkdir((dir + "/run").c_str(), 0700), 0);
         ASSERT_EQ(mkdir((dir + "/win").c_str(), 0700), 0);
 
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::vector<std::string> args = {XVFB_EXE, "-displayfd", std::to_string(fds[1])};
-        args.insert(args.end(), server_args.begin(), server_args.end());
-        args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
-        xvfb = spawn(args, {"PATH=/usr/bin:/bin"}, -1, dir + "/xvfb.log", fds[1]);
-        close(fds[1]);
-        std::string number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start; see " << dir << "/xvfb.log";
-        display = ":" + number;
+        ASSERT_NO_FATAL_FAILURE(start_server("xvfb.log", &xvfb, &display));
 
         // The program sees this display only, keeps its files here, and finds
         // no other instance's lock.
@@ -196,6 +184,25 @@ protected:
             if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 || std::strncmp(*e, "LSAN_OPTIONS=", 13) == 0 ||
                 std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
                 env.push_back(*e);
+    }
+
+    // An X server of the test's own, with server_args, on the display it chose.
+    void start_server(const std::string& log, pid_t* pid, std::string* name)
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::vector<std::string> args = {XVFB_EXE, "-displayfd", std::to_string(fds[1])};
+        args.insert(args.end(), server_args.begin(), server_args.end());
+        args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
+        *pid = spawn(args, {"PATH=/usr/bin:/bin"}, -1, dir + "/" + log, fds[1]);
+        close(fds[1]);
+        std::string number;
+        char c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start; see " << dir << "/" << log;
+        *name = ":" + number;
     }
 
     void TearDown() override
@@ -241,6 +248,20 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
         std::this_thread::sleep_for(500ms);
+    }
+
+    // Waits for a ball on the screen, for runs that make no window of their
+    // own (embedded ones), failing when the program ends first.
+    void wait_drawn()
+    {
+        auto until = Clock::now() + 20s;
+        for (;;) {
+            Picture pic;
+            if (screenshot(&pic) && std::find(pic.rgb.begin(), pic.rgb.end(), 0x00FFFFu) != pic.rgb.end()) return;
+            ASSERT_EQ(wait_for(molvane, 0ms), -1) << "molvane ended before drawing:\n" << errors();
+            ASSERT_LT(Clock::now(), until) << "nothing was drawn:\n" << errors();
+            std::this_thread::sleep_for(100ms);
+        }
     }
 
     // Key names for xdotool, one after the other; "type:TEXT" types TEXT.

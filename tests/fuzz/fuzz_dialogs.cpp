@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl_host.h"
+#include "platform/host.h"
 #include "program/resource.h"
 #include "program/skeleton.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -100,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         t += 10;
     }
 
-    std::vector<std::string> texts;  // alive until the run is over
     int ops = 0;
     while (in.remaining_bytes() && ops++ < 256) {
         const uint8_t op = in.ConsumeIntegral<uint8_t>();
@@ -116,9 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 2: {
             // Text as a keyboard layout or an input method hands it to the host.
-            texts.push_back(in.ConsumeBytesAsString((op & 15) + 1));
-            const std::string chars = utf8_to_windows1252(texts.back().c_str());
-            for (char ch : chars) host.char_at(t, (BYTE)ch);
+            host.at(t, [text = in.ConsumeBytesAsString((op & 15) + 1)] { platform_unicode_text(text.c_str()); });
             break;
         }
         default: {

@@ -34,7 +34,7 @@ inline std::string fuzz_scratch_folder(const char* name)
 
 #include <fstream>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "platform/probe.h"
 #include "program/molvane_module.h"
 

@@ -1,4 +1,4 @@
-#include "host/gif_recorder.h"
+#include "host/headless/gif_recorder.h"
 #include "gif_decode.h"
 #include "tests/temp_dir.h"
 
@@ -100,8 +100,8 @@ TEST_F(GifRecorderTest, FailureLeavesNoFileAndKeepsTheOldOne)
 }
 
 // The path may name a link, which is followed: the file it names is replaced
-// and the link stays. Whatever else is there and is not a regular file is
-// refused before anything is recorded, and stays as it was.
+// and the link stays. Whatever else is there and is not a regular file that
+// may be written is refused before anything is recorded, and stays as it was.
 TEST_F(GifRecorderTest, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
 {
     const std::string other = dir + "/other";
@@ -124,6 +124,21 @@ TEST_F(GifRecorderTest, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
         {"a dangling link", [&] { EXPECT_EQ(symlink("other/gone.gif", path.c_str()), 0); }, "which does not exist"},
         {"a loop of links", [&] { EXPECT_EQ(symlink("out.gif", path.c_str()), 0); },
          "Too many levels of symbolic links"},
+        {"a read-only file",
+         [&] {
+             FILE* f = fopen(path.c_str(), "w");
+             fclose(f);
+             chmod(path.c_str(), 0444);
+         },
+         "it is read-only"},
+        {"a link to a read-only file",
+         [&] {
+             FILE* f = fopen((other + "/real.gif").c_str(), "w");
+             fclose(f);
+             chmod((other + "/real.gif").c_str(), 0444);
+             EXPECT_EQ(symlink("other/real.gif", path.c_str()), 0);
+         },
+         "it is read-only"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -144,13 +159,19 @@ TEST_F(GifRecorderTest, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
             }
         }
         ASSERT_EQ(lstat(path.c_str(), &after), 0);
-        EXPECT_EQ((before.st_mode & S_IFMT), (after.st_mode & S_IFMT));
+        EXPECT_EQ(before.st_mode, after.st_mode);
         EXPECT_EQ(before.st_ino, after.st_ino);
         std::vector<std::string> names = files();
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"other", "out.gif"}));
-        if (!row.refusal) {
-            EXPECT_EQ(decode(other + "/real.gif").frames, 1);
+        struct stat real;
+        if (stat((other + "/real.gif").c_str(), &real) == 0) {
+            if (row.refusal) {
+                EXPECT_EQ(real.st_size, 0);  // refused: as it was
+                EXPECT_EQ(real.st_mode & 0777, 0444u);
+            } else {
+                EXPECT_EQ(decode(other + "/real.gif").frames, 1);
+            }
             unlink((other + "/real.gif").c_str());
         }
         DIR* d = opendir(other.c_str());

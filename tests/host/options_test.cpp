@@ -1,4 +1,5 @@
-#include "host/options.h"
+#include "host/common/options.h"
+#include "program/molvane_program.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ TEST(HostOptions, EmbeddingFollowsXscreensaversConventions)
         ASSERT_TRUE(parse_host_options(int(argv.size()), argv.data(), &o, &error)) << line << error;
         EmbedTarget target;
         std::string got;
-        if (!resolve_embedding(&o, c.env, &target, &error))
+        if (!resolve_embedding(&o, c.env, program_saver_run(o.program_text), &target, &error))
             got = "error: " + error;
         else if (target.kind == EmbedTarget::None)
             got = "none " + o.program_text;
@@ -207,13 +208,6 @@ TEST(HostOptions, HelpNamesEveryOptionAndVersionIsTheBuilds)
                              "--scale", "--display-index", "--version", "--help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_EQ(std::string(host_version()), "molvane " MOLVANE_VERSION);
-}
-
-TEST(HostOptions, SaverArgumentIsTheWholeTextWithoutRegardToCase)
-{
-    for (const char* text : {"/s", "/S", "-s", "-S", "s", "S"}) EXPECT_TRUE(is_saver_argument(text)) << text;
-    for (const char* text : {"", "/s ", " /s", "/c", "c", "--s", "/s/s", "/ss"})
-        EXPECT_FALSE(is_saver_argument(text)) << "[" << text << "]";
 }
 
 TEST(HostOptions, WindowsDirectoryFallsBackThroughTheEnvironment)

@@ -1,14 +1,18 @@
 // The molvane executable's headless recordings, read back.
 #include "gif_decode.h"
 #include "tests/temp_dir.h"
-#include "host/scale.h"
+#include "host/common/scale.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -52,6 +56,29 @@ TEST_F(Recording, ScaleShowsEveryPixelAsABlock)
             ASSERT_EQ(big.pictures[i], expect) << "frame " << i << " at scale " << n;
         }
     }
+}
+
+// A target the recorder refuses ends the run with status 1 and the reason,
+// before anything is written.
+TEST_F(Recording, ARefusedTargetEndsWithStatusOneAndStaysAsItWas)
+{
+    const std::string gif = dir + "/read-only.gif", err = dir + "/err";
+    FILE* f = fopen(gif.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("mine", f);
+    fclose(f);
+    ASSERT_EQ(chmod(gif.c_str(), 0444), 0);
+    const std::string command = std::string("'") + MOLVANE_EXE + "' --windir '" + dir + "' --record '" + gif +
+                                "' --seconds 1 --screen 64x48 /s 2>'" + err + "'";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
+    std::ifstream in(err);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "molvane: cannot record to " + gif + ": it is read-only\n");
+    struct stat st;
+    ASSERT_EQ(stat(gif.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(st.st_size, 4);
 }
 
 }  // namespace

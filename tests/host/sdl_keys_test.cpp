@@ -1,6 +1,6 @@
 // The keyboard scheme of the SDL host: which keys the platform types itself
-// (so SDL's text for them must be dropped) and what text is typed directly.
-#include "host/sdl_host.h"
+// (so SDL's text for them must be dropped).
+#include "host/sdl/sdl_host.h"
 
 #include <SDL_keycode.h>
 
@@ -50,25 +50,6 @@ TEST(SdlKeys, KeysThatTheLayoutTypesAreMarked)
         EXPECT_EQ(sdl_key_to_vk(c.key, c.num_lock, &types), c.vk) << "key " << c.key;
         EXPECT_EQ(types, c.types) << "key " << c.key;
     }
-}
-
-TEST(SdlKeys, TextBecomesWindows1252)
-{
-    struct Case {
-        const char* utf8;
-        std::string cp1252;
-    };
-    const Case cases[] = {
-        {"a~", "a~"},
-        {"\xC3\xA9\xC3\xBF", "\xE9\xFF"},          // e acute, y diaeresis: same as Latin-1
-        {"\xE2\x82\xAC\xE2\x80\x9C", "\x80\x93"},  // euro sign, left double quote
-        {"\xE2\x9C\x93"
-         "b\xF0\x9F\x98\x80",
-         "b"},                     // check mark, emoji: not in the code page
-        {"\x01\x7F\xC2\x85", ""},  // control characters
-        {"\xC3(\x80z", "(z"},      // broken sequences are skipped
-    };
-    for (const Case& c : cases) EXPECT_EQ(utf8_to_windows1252(c.utf8), c.cp1252) << c.utf8;
 }
 
 }  // namespace

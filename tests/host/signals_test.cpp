@@ -1,4 +1,4 @@
-#include "host/signals.h"
+#include "host/common/signals.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "platform/probe.h"
 #include "platform/user/ui.h"
 #include "platform/win16.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "platform/host.h"
 #include "platform/win16.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "platform/probe.h"
 #include "platform/win16.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "platform/win16.h"
 
 class Script {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/host.h"
 #include "program/resource.h"
 #include "program/password.h"
 #include "tests/program/dialog_script.h"
@@ -489,6 +490,70 @@ TEST_P(ChangeFailedWrite, NeverLeavesProtectionOnWithoutThePassword)
     }
 }
 INSTANTIATE_TEST_SUITE_P(, ChangeFailedWrite, testing::ValuesIn(kFailedWrites), row_name);
+
+// Text as a host's keyboard hands it over, in Unicode: a password field
+// takes what the code page holds and refuses the rest with the bell, so the
+// password stored is never the typed one with letters silently left out.
+// The prompt and the change-password dialog alike.
+struct UnicodeCase {
+    std::string name;
+    bool in_prompt;
+    const char* utf8;
+    const char* field;
+    int beeps;
+};
+std::vector<UnicodeCase> unicode_cases()
+{
+    const struct Key {
+        const char* name;
+        const char* utf8;
+        const char* field;
+        int beeps;
+    } keys[] = {
+        {"a and Cyrillic zhe", "a\xD0\xB6", "a", 1},
+        {"e acute and y diaeresis as in Latin 1", "\xC3\xA9\xC3\xBF", "\xE9\xFF", 0},
+        {"euro sign and left double quote", "\xE2\x82\xAC\xE2\x80\x9C", "\x80\x93", 0},
+        {"check mark b and emoji",
+         "\xE2\x9C\x93"
+         "b\xF0\x9F\x98\x80",
+         "b", 2},
+        {"control characters are keys business", "\x01\x7F\xC2\x85", "", 0},
+        {"broken sequences are skipped", "\xC3(\x80z", "(z", 0},
+        {"two CJK ideographs", "\xE4\xB8\xAD\xE6\x96\x87", "", 2},
+    };
+    std::vector<UnicodeCase> cases;
+    for (const bool in_prompt : {true, false})
+        for (const Key& k : keys)
+            cases.push_back({std::string(in_prompt ? "prompt " : "change password dialog ") + k.name, in_prompt, k.utf8,
+                             k.field, k.beeps});
+    return cases;
+}
+using PasswordUnicode = Rows<ChangePasswordTest, UnicodeCase>;
+
+TEST_P(PasswordUnicode, ACharacterTheCodePageLacksIsRefusedWhereItIsTyped)
+{
+    const UnicodeCase& k = GetParam();
+    const bool in_prompt = k.in_prompt;
+    protect(in_prompt ? "secret" : "");
+    Script s = in_prompt ? Script(host()).key('A') : open();
+    std::string field = "<none>";
+    int beeps = -1;
+    s.then([] { platform_take_beeps(); });
+    s.then([&] { platform_unicode_text(k.utf8); });
+    s.then([&] {
+        beeps = platform_take_beeps();
+        if (GetDlgCtrlID(GetFocus()) == (in_prompt ? ID_PROMPTPASSWORD : ID_NEWPASSWORD)) field = text_of(GetFocus());
+    });
+    s.key(VK_ESCAPE);
+    if (in_prompt)
+        run("/s", s.now() + 300);
+    else
+        finish(s);
+    const char* where = in_prompt ? "prompt" : "change-password dialog";
+    EXPECT_EQ(field, k.field) << where << ": " << k.utf8;
+    EXPECT_EQ(beeps, k.beeps) << where << ": " << k.utf8;
+}
+INSTANTIATE_TEST_SUITE_P(, PasswordUnicode, testing::ValuesIn(unicode_cases()), row_name);
 
 struct HelpCase {
     const char* name;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/molvane.h"
-#include "host/headless.h"
+#include "host/headless/headless.h"
 #include "platform/probe.h"
 #include "program/molvane_module.h"
 #include "program/gasgraph.h"

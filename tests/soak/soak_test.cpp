@@ -17,8 +17,8 @@
 
 #include "core/molvane.h"
 #include "core/ran0.h"
-#include "host/headless.h"
-#include "host/time_of_day.h"
+#include "host/headless/headless.h"
+#include "program/molvane_program.h"
 #include "platform/probe.h"
 #include "program/molvane_module.h"
 #include "program/skeleton.h"
@@ -115,7 +115,7 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay)
     HeadlessHost host(o);
     // The gas is seeded from the host's pinned clock, as the molvane
     // executable arranges: every run is the same run.
-    set_ftime_source(time_of_day_from_platform);
+    program_seed_from_platform(true);
     const HINSTANCE instance = platform_load_module(molvane_module);
 
     long double e0 = 0, worst = 0, travel = 0;
@@ -188,6 +188,6 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay)
     EXPECT_EQ(platform_live_gdi_objects(), 0);
     EXPECT_EQ(platform_live_proc_instances(), 0);
     EXPECT_EQ(platform_live_timers(), 0);
-    set_ftime_source(nullptr);
+    program_seed_from_platform(false);
     EXPECT_TRUE(tmp.remove());
 }

@@ -6,7 +6,7 @@
 // structure (size, destruction) and exposures. No input is taken from it and
 // the pointer is left alone: that program owns input, blanking and locking.
 //
-// Drawing: through host/x11_present.h, the changed rectangles packed into
+// Drawing: through host/x11/x11_present.h, the changed rectangles packed into
 // shared memory (MIT-SHM), the next frame waiting for the server's
 // completion event rather than a round trip; without shared memory (a
 // remote display) the packed image goes with the requests. At most one

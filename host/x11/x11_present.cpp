@@ -1,6 +1,6 @@
-#include "host/x11_present.h"
+#include "host/x11/x11_present.h"
 
-#include "host/signals.h"
+#include "host/common/signals.h"
 #include "platform/host.h"
 
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "host/scale.h"
+#include "host/common/scale.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 // window's size.
 #pragma once
 
-#include "host/scale.h"
+#include "host/common/scale.h"
 
 #include <cstdint>
 #include <memory>

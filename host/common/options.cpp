@@ -1,6 +1,6 @@
-#include "host/options.h"
+#include "host/common/options.h"
 
-#include "host/scale.h"
+#include "host/common/scale.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -296,13 +296,14 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
     return true;
 }
 
-bool resolve_embedding(HostOptions* o, const char* xscreensaver_window, EmbedTarget* target, std::string* error)
+bool resolve_embedding(HostOptions* o, const char* xscreensaver_window, bool saver_run, EmbedTarget* target,
+                       std::string* error)
 {
     *target = {};
     uint32_t env_window = 0;
     const bool env = xscreensaver_window && parse_window_id(xscreensaver_window, &env_window);
     const bool asked = o->root || o->has_window_id;
-    const bool saver = o->program_text.empty() || is_saver_argument(o->program_text);
+    const bool saver = o->program_text.empty() || saver_run;
     const bool own_screen = o->headless || o->window || o->screen_width != 0;
     if (!asked && !(env && saver && !own_screen)) return true;
     if (!saver) {
@@ -324,11 +325,6 @@ bool resolve_embedding(HostOptions* o, const char* xscreensaver_window, EmbedTar
     }
     if (o->program_text.empty()) o->program_text = "/s";
     return true;
-}
-
-bool is_saver_argument(std::string_view text)
-{
-    return equal_ignoring_case(text, "/s") || equal_ignoring_case(text, "-s") || equal_ignoring_case(text, "s");
 }
 
 std::string resolve_windows_directory(const HostOptions& options)

@@ -1,4 +1,4 @@
-#include "host/x11_screens.h"
+#include "host/sdl/x11_screens.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,10 +1,8 @@
-// The SDL host's keyboard: SDL keycodes as virtual keys, SDL text as the
-// platform's characters. Apart from the window so that it needs no display.
+// The SDL host's keyboard: SDL keycodes as virtual keys. Apart from the
+// window so that it needs no display.
 #include <SDL_keycode.h>
 
-#include <string>
-
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
 WORD sdl_key_to_vk(int32_t key, bool num_lock, bool* makes_character)
 {
@@ -69,68 +67,4 @@ WORD sdl_key_to_vk(int32_t key, bool num_lock, bool* makes_character)
     case SDLK_RALT: return VK_MENU;
     default: return 0xFF;
     }
-}
-
-namespace {
-
-// Windows-1252 puts these characters where Latin-1 has C1 controls.
-struct Cp1252High {
-    char32_t code;
-    unsigned char byte;
-};
-constexpr Cp1252High kCp1252High[] = {
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87},
-    {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91},
-    {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98},
-    {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
-};
-
-}  // namespace
-
-std::string utf8_to_windows1252(const char* utf8)
-{
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        char32_t c;
-        int extra;
-        if (*p < 0x80) {
-            c = *p;
-            extra = 0;
-        } else if ((*p & 0xE0) == 0xC0) {
-            c = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            c = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            c = *p & 0x07;
-            extra = 3;
-        } else {
-            p++;  // a stray continuation byte or worse: skip it
-            continue;
-        }
-        p++;
-        bool ok = true;
-        for (int i = 0; i < extra; i++) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-            p++;
-        }
-        if (!ok) continue;
-        if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) {
-            out += char(c);
-            continue;
-        }
-        for (const Cp1252High& h : kCp1252High) {
-            if (h.code == c) {
-                out += char(h.byte);
-                break;
-            }
-        }
-    }
-    return out;
 }

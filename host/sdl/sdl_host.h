@@ -1,7 +1,7 @@
 // Shows the platform's screen on a real display through SDL2 and feeds the
 // display's input back in.
 //
-// On X11 the screen goes out through host/x11_present.h: the changed
+// On X11 the screen goes out through host/x11/x11_present.h: the changed
 // rectangles packed into shared memory, paced by the server's completions,
 // and the host sleeps in poll() on the signal pipe (and on the connection
 // when the wait is long), reading the connection every other tick of a 10 ms
@@ -15,7 +15,7 @@
 // Either way only what changed is presented, at most once per refresh of the
 // display (60 Hz when SDL cannot tell), before the host blocks and every
 // 100 ms while the program keeps too busy to wait; the program's timers keep
-// their own beat. A signal (host/signals.h) wakes the host and ends the
+// their own beat. A signal (host/common/signals.h) wakes the host and ends the
 // program at once.
 //
 // Monitors: full screen, each monitor gets a borderless window of its own
@@ -25,15 +25,15 @@
 // pixel an N by N block at scale N, and the pointer's place is divided back.
 // Over a black window the pointer stands for the same place on the screen in
 // proportion, and keys typed there are the screen's. On an X server of
-// several screens the windows come from host/x11_screens.h.
+// several screens the windows come from host/sdl/x11_screens.h.
 //
 // Keyboard: every key goes in as a key. The keys that make a character on a
 // US layout (letters, digits, space, the punctuation and keypad keys) make it
 // through the platform's TranslateMessage, so the text SDL reports for such a
 // keystroke is dropped. Any other text (accented letters, a layout's own
 // symbols, composed characters, whatever comes with Ctrl and Alt held) is
-// typed with platform_char, one Windows-1252 character each; characters that
-// code page lacks are not typed. A key outside the table goes in as VK code
+// typed with platform_unicode_text, which takes what Windows-1252 holds and
+// refuses the rest with the bell. A key outside the table goes in as VK code
 // 0xFF, a key with no meaning of its own, so it still counts as a key press.
 // Keys are named by what the layout prints on them (SDL keycodes): on another
 // layout a letter key types its own letter, while the shifted digits and
@@ -70,6 +70,8 @@ public:
 
     // Starts SDL's video; false, with the reason, when there is no display.
     bool open_display(std::string* error);
+    // SDL's name of the driver that open_display started ("x11", "wayland").
+    std::string video_driver() const;
     // The monitors as SDL numbers them, and where each lies on the desktop.
     int display_count() const;
     bool display_bounds(int index, int* x, int* y, int* width, int* height) const;
@@ -94,6 +96,3 @@ private:
 // character from that key (so the text SDL reports with it must be dropped).
 // Keypad keys are digits with Num Lock on and moves without.
 WORD sdl_key_to_vk(int32_t sdl_keycode, bool num_lock, bool* makes_character);
-// UTF-8 text as Windows-1252 characters; what that code page lacks, and
-// control characters, are left out.
-std::string utf8_to_windows1252(const char* utf8);

@@ -1,4 +1,4 @@
-#include "host/gif_recorder.h"
+#include "host/headless/gif_recorder.h"
 
 #include "platform/kernel/links.h"
 
@@ -188,8 +188,9 @@ int write_out(GifFileType* gif, const GifByteType* bytes, int len)
 
 // Where the recording goes, checked before anything is recorded. A link is
 // followed, so the file it names is replaced and the link stays. Anything
-// but a regular file is refused: the rename would put the picture in place
-// of a FIFO, a folder or, for root, a device node such as /dev/full.
+// but a regular file that may be written is refused: the rename would put
+// the picture in place of a FIFO, a folder, a read-only file or, for root, a
+// device node such as /dev/full.
 bool recording_target(const std::string& path, std::string* target, std::string* error)
 {
     int err = FollowLinks(path, target);
@@ -207,6 +208,10 @@ bool recording_target(const std::string& path, std::string* target, std::string*
     }
     if (!S_ISREG(st.st_mode)) {
         *error = "cannot record to " + path + ": it is not a regular file";
+        return false;
+    }
+    if (!MayReplace(*target, st)) {
+        *error = "cannot record to " + path + ": it is read-only";
         return false;
     }
     return true;

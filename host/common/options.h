@@ -53,21 +53,19 @@ struct EmbedTarget {
 bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std::string* error);
 
 // Which window an embedded saver takes, given $XSCREENSAVER_WINDOW (null when
-// unset). That variable names the window xscreensaver made for its hack: it
-// wins over -root, and alone it embeds a run that asks for the saver (or for
-// nothing); an explicit window id wins over it. False, with the reason, for
-// an embedded run that asks for something other than the saver, or for
-// options that have no meaning in another program's window.
-bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, EmbedTarget* target, std::string* error);
+// unset) and whether the program takes its text for the saver. That variable
+// names the window xscreensaver made for its hack: it wins over -root, and
+// alone it embeds a run that asks for the saver (or for nothing); an explicit
+// window id wins over it. False, with the reason, for an embedded run that
+// asks for something other than the saver, or for options that have no
+// meaning in another program's window.
+bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, bool saver_run, EmbedTarget* target,
+                       std::string* error);
 
 // The usage text, one option a line, ending in a newline.
 const char* host_usage();
 // The version of this build: "molvane " and the project's version number.
 const char* host_version();
-
-// Whether WinMain will take this text for the saver: the same comparison it
-// makes itself (whole text, case ignored, no trimming).
-bool is_saver_argument(std::string_view text);
 
 // Where control.ini lives: --windir, else $MOLVANE_WINDIR, else
 // ${XDG_CONFIG_HOME:-~/.config}/molvane. Empty when no home can be found.

@@ -1,8 +1,8 @@
-#include "host/x11_embed.h"
+#include "host/x11/x11_embed.h"
 
-#include "host/scale.h"
-#include "host/signals.h"
-#include "host/x11_present.h"
+#include "host/common/scale.h"
+#include "host/common/signals.h"
+#include "host/x11/x11_present.h"
 
 #include <X11/Xlib.h>
 #include <time.h>

@@ -1,9 +1,9 @@
 // The headless host: a virtual clock, scripted input and a readable screen.
-#include "host/headless.h"
+#include "host/headless/headless.h"
 
 #include <string>
 
-#include "host/signals.h"
+#include "host/common/signals.h"
 
 HeadlessHost::HeadlessHost(const Options& o)
 {

@@ -1,11 +1,11 @@
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
-#include "host/input_grab.h"
-#include "host/scale.h"
-#include "host/signals.h"
-#include "host/x11_screens.h"
+#include "host/sdl/input_grab.h"
+#include "host/common/scale.h"
+#include "host/common/signals.h"
+#include "host/sdl/x11_screens.h"
 #ifdef MOLVANE_HAVE_X11_PRESENT
-#include "host/x11_present.h"
+#include "host/x11/x11_present.h"
 #endif
 
 #include <SDL.h>
@@ -445,9 +445,8 @@ struct SdlHost::State {
                 suppress_text = false;
                 return false;
             }
-            std::string text = utf8_to_windows1252(e.text.text);
-            for (char ch : text) platform_char(BYTE(ch));
-            return !text.empty();
+            platform_unicode_text(e.text.text);
+            return e.text.text[0] != 0;
         }
         case SDL_MOUSEMOTION: pointer_to(e.motion.windowID, e.motion.x, e.motion.y); return true;
         case SDL_MOUSEBUTTONDOWN:
@@ -663,10 +662,21 @@ struct SdlHost::State {
     }
 #endif
 
+    // What the program rang (a field refusing a character): the X server's
+    // bell where the window is on one; SDL itself has none.
+    void ring_bell()
+    {
+        if (platform_take_beeps() == 0) return;
+#ifdef MOLVANE_HAVE_X11_PRESENT
+        if (x11_display) XBell(x11_display, 0);
+#endif
+    }
+
     void pump()
     {
         end_on_signal();
         open_window();
+        ring_bell();
         uint64_t now = SDL_GetTicks64();
         uint64_t poll_every = kPollEveryMs;
 #ifdef MOLVANE_HAVE_X11_PRESENT
@@ -717,7 +727,7 @@ bool SdlHost::open_display(std::string* error)
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // Signals are the host's (host/signals.h), not a quit event of SDL's.
+    // Signals are the host's (host/common/signals.h), not a quit event of SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display: ") + SDL_GetError();
@@ -732,6 +742,12 @@ bool SdlHost::open_display(std::string* error)
         return false;
     }
     return true;
+}
+
+std::string SdlHost::video_driver() const
+{
+    const char* current = s_->video ? SDL_GetCurrentVideoDriver() : nullptr;
+    return current ? current : "";
 }
 
 int SdlHost::display_count() const

@@ -3,9 +3,9 @@
 // answer comes from grabbing again ourselves on SDL's connection (a second
 // grab by the same client succeeds, one held by another client does not).
 
-#include "host/input_grab.h"
+#include "host/sdl/input_grab.h"
 
-#include "host/x11_screens.h"
+#include "host/sdl/x11_screens.h"
 
 #include <SDL.h>
 

@@ -1,10 +1,11 @@
-#include "host/instance_lock.h"
+#include "host/common/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,14 +20,20 @@ void InstanceLock::release()
     }
 }
 
-InstanceLock::Result InstanceLock::acquire(const std::string& folder, std::string* error)
+InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std::string& display_key,
+                                           std::string* error)
 {
     release();
     if (!make_private_folder(folder)) {
         *error = "cannot create " + folder + ": " + std::strerror(errno);
         return Result::Failed;
     }
-    std::string path = folder + "/molvane.lock";
+    // The key becomes part of a file name: nothing in it may climb out of
+    // the folder or hide the name.
+    std::string name = display_key;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != ':' && c != '-' && c != '_') c = '_';
+    std::string path = folder + "/molvane-" + name + ".lock";
     // O_NOFOLLOW: a symbolic link planted under our name is refused, not followed.
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -45,6 +52,25 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder, std::strin
     }
     fd_ = fd;
     return Result::Acquired;
+}
+
+std::string instance_lock_display(const std::string& driver)
+{
+    if (driver == "x11") {
+        const char* env = std::getenv("DISPLAY");
+        std::string display = env ? env : "";
+        const size_t colon = display.rfind(':');
+        if (colon == std::string::npos) return "x11-" + display;
+        std::string host = display.substr(0, colon), number = display.substr(colon + 1);
+        if (host == "unix") host.clear();  // the local socket, as an empty host is
+        number = number.substr(0, number.find('.'));
+        return "x11-" + host + ":" + number;
+    }
+    if (driver == "wayland") {
+        const char* env = std::getenv("WAYLAND_DISPLAY");
+        return "wayland-" + std::string(env && *env ? env : "wayland-0");
+    }
+    return driver;
 }
 
 std::string instance_lock_folder(const std::string& windows_directory)

@@ -1,4 +1,4 @@
-#include "host/core_dumps.h"
+#include "host/common/core_dumps.h"
 
 #include <sys/prctl.h>
 

@@ -1,0 +1,63 @@
+// What front ends ask of the program: the saver's command line, its
+// protection and the settings a run overrides, each as the program itself
+// then sees it.
+#include "program/molvane_program.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/host.h"
+#include "platform/kernel/profile_overrides.h"
+#include "program/gasmain.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+TEST(ProgramInterface, SaverRunIsTheWholeTextWithoutRegardToCase)
+{
+    for (const char* text : {"/s", "/S", "-s", "-S", "s", "S"}) EXPECT_TRUE(program_saver_run(text)) << text;
+    for (const char* text : {"", "/s ", " /s", "/c", "c", "--s", "/s/s", "/ss"})
+        EXPECT_FALSE(program_saver_run(text)) << "[" << text << "]";
+}
+
+class ProgramSettings : public InTempDir {
+protected:
+    ProgramSettings() : InTempDir("program") {}
+    void TearDown() override
+    {
+        profile_overrides_clear();
+        InTempDir::TearDown();
+    }
+    void ini(const std::string& lines) { std::ofstream(dir + "/control.ini") << lines; }
+};
+
+TEST_F(ProgramSettings, ProtectedIsTheSaversOwnSwitchReadAfresh)
+{
+    struct Case {
+        const char* file;
+        bool expect;
+    } cases[] = {
+        {"", false},
+        {"[ScreenSaver.Molvane]\nPWProtected=1\n", true},
+        {"[screensaver.molvane]\n pwprotected = 3 \n", true},
+        {"[ScreenSaver.Molvane]\nPWProtected=0\n", false},
+        {"[ScreenSaver]\nPWProtected=1\n", false},  // the shared section is not the saver's
+    };
+    for (const Case& c : cases) {
+        ini(c.file);
+        EXPECT_EQ(program_protected(dir.c_str()), c.expect) << c.file;
+    }
+}
+
+TEST_F(ProgramSettings, OverridesReachTheProgramsKeysAndOnlyThoseGiven)
+{
+    ini("[ScreenSaver.Molvane]\nNumberOfBalls=20\nBallSpeed=300\nTimerInteval=40\n");
+    program_override_settings(7, -1, 15);
+    platform_set_windows_directory(dir.c_str());
+    EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Molvane", szNrBallsName, 0, "control.ini"), 7);
+    EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Molvane", szBallSpeedName, 0, "control.ini"), 300);
+    EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Molvane", szTimerIntevalName, 0, "control.ini"), 15);
+}
+
+}  // namespace
