@@ -129,11 +129,36 @@ LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 namespace {
 
+// The change-password dialog over the settings; TRUE when it stored a
+// password (an empty one included). The focus then goes to OK.
+BOOL ChangePasswordDialog(HWND hDlg)
+{
+    FARPROC lpfn;
+    BOOL fStored;
+
+    lpfn = MakeProcInstance((FARPROC)DlgChangePassword, hMainInstance);
+    if (!lpfn) return FALSE;
+    fStored = DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_CHANGEPASSWORD), hDlg, (DLGPROC)lpfn) == TRUE;
+    FreeProcInstance(lpfn);
+    SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
+    return fStored;
+}
+
+// Protection off in the dialog: flag, box and button agree.
+void ProtectionOff(HWND hDlg)
+{
+    bPassword = FALSE;
+    CheckDlgButton(hDlg, ID_PASSWORDPROTECTED, FALSE);
+    EnableWindow(hSetPassword, FALSE);
+}
+
 // The four settings, in their order. The writes stop at the first that
 // fails, so the whole OK gives one line on standard error and one box, and
 // protection, written last, is never switched on unless everything before it
 // was stored. Nor is it while a new password could not be stored: the saver
-// would then ask for an old password, or for none.
+// would then ask for an old password, or for none. Nor without a password:
+// its prompt would take an empty answer, so OK asks for one first, and
+// without one protection stays off and the dialog open to say so.
 BOOL SaveSettings(HWND hDlg)
 {
     if (bPassword && bPasswordUnsaved) {
@@ -142,6 +167,14 @@ BOOL SaveSettings(HWND hDlg)
                    "The new password could not be saved, so password protection cannot be turned on.\n\n"
                    "Set the password again, or clear Password Protected.",
                    szName, MB_OK | MB_ICONHAND);
+        return FALSE;
+    }
+    if (bPassword && !IsPasswordSet() && !(ChangePasswordDialog(hDlg) && IsPasswordSet())) {
+        ProtectionOff(hDlg);
+        MessageBox(hDlg,
+                   "Password protection needs a password, so it has not been turned on.\n\n"
+                   "Select Password Protected, set a password, and then try again.",
+                   szName, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (WriteProfileInt(szAppName, szTimerIntevalName, (int16_t)wTimerInteval) &&
@@ -156,7 +189,6 @@ BOOL SaveSettings(HWND hDlg)
 
 BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    FARPROC lpfn;
     (void)lParam;
 
     if (msg == WM_INITDIALOG) {
@@ -203,11 +235,8 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             break;
 
         case ID_SETPASSWORD:
-            lpfn = MakeProcInstance((FARPROC)DlgChangePassword, hMainInstance);
-            if (!lpfn) break;
-            DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_CHANGEPASSWORD), hDlg, (DLGPROC)lpfn);
-            FreeProcInstance(lpfn);
-            SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
+            // A cleared password took protection off in the file with it.
+            if (ChangePasswordDialog(hDlg) && !IsPasswordSet()) ProtectionOff(hDlg);
             break;
         }
         return FALSE;

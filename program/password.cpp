@@ -217,6 +217,17 @@ static void Help(HWND hDlg)
     if (!nHelp) MessageBox(hDlg, szNoHelpMemory, szName, MB_OK);
 }
 
+BOOL IsPasswordSet(void)
+{
+    char szStored[21];
+    BOOL fSet;
+
+    GetPrivateProfileString(szScreenSaver, szPassword, "", szStored, sizeof szStored, szIniFile);
+    fSet = szStored[0] != 0;
+    ClearText(szStored, sizeof szStored);
+    return fSet;
+}
+
 static BOOL ChangePassword(HWND hDlg)
 {
     char szOld[21];
@@ -247,7 +258,11 @@ static BOOL ChangePassword(HWND hDlg)
         // fails it stays open with the fields as typed, so that OK can be
         // tried again, and the configure dialog keeps protection from being
         // switched on for a password that is not there.
-        if (WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile)) {
+        // An empty one clears the password, and protection goes off with
+        // it, first: the saver's prompt would take an empty answer, and the
+        // file is never to hold protection on without a password.
+        if ((szNew[0] || WriteProfileInt(szAppName, szIsPassword, 0)) &&
+            WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile)) {
             bPasswordUnsaved = FALSE;
             EndDialog(hDlg, TRUE);
             ClearText(szStoredPW, sizeof szStoredPW);

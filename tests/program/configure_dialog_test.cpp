@@ -1,5 +1,6 @@
 // The configure dialog as the user meets it: "molvane /c", driven by keys.
 #include <algorithm>
+#include <sstream>
 #include <vector>
 
 #include "program/resource.h"
@@ -146,7 +147,9 @@ using ConfigureCheckBox = Rows<ConfigureTest, CheckBoxCase>;
 TEST_P(ConfigureCheckBox, SwitchesProtectionAndTheSetPasswordButton)
 {
     const CheckBoxCase& c = GetParam();
-    if (c.stored) settings(std::string("PWProtected=") + c.stored);
+    // With a password stored: protection on without one is another test's.
+    const std::string password = "[ScreenSaver]\nPassword=" + converted("pw");
+    settings(c.stored ? std::string("PWProtected=") + c.stored + "\n" + password : password);
     Script s(host());
     for (const char* k = c.keys; *k; ++k) *k == 'P' ? s.alt('P') : s.key(VK_SPACE);
     s.then([&] {
@@ -161,6 +164,98 @@ TEST_P(ConfigureCheckBox, SwitchesProtectionAndTheSetPasswordButton)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), c.on ? "PWProtected=1" : "PWProtected=0"), 1) << c.keys;
 }
 INSTANTIATE_TEST_SUITE_P(, ConfigureCheckBox, testing::ValuesIn(kCheckBox), row_name);
+
+// Protection is never stored on while no password is: OK with the box
+// ticked and none stored asks for one first, and without one the box is
+// cleared and a box says why; clearing the password takes protection off.
+// A file that says on without a password (made by hand) stays as it is
+// until the settings store something. Steps: P is Alt+P, "set" a press of
+// "Set Password...", ok Return, esc Esc, tab Tab, anything else typed. The
+// trace holds each window the user meets after the settings as they opened,
+// and each change of the box.
+struct NeverOnCase {
+    const char* name;
+    const char* file;    // the saver's section
+    bool with_password;  // and after it the password "pw" stored
+    const char* steps;
+    const char* trace;  // settings on/off, Change Password, needs (the box)
+    const char* protection;
+    const char* password;  // as typed; nullptr: no key
+};
+const NeverOnCase kNeverOn[] = {
+    {"ticked then Esc for the password", "", false, "P ok esc ok ok",
+     "settings on > Change Password > needs > settings off", "0", nullptr},
+    {"ticked then OK with no password", "", false, "P ok ok ok ok",
+     "settings on > Change Password > needs > settings off", "0", nullptr},
+    {"ticked then a password", "", false, "P ok abc tab abc ok", "settings on > Change Password", "1", "abc"},
+    {"ticked then Set Password given up and OK given up", "", false, "P set esc ok esc ok ok",
+     "settings on > Change Password > settings on > Change Password > needs > settings off", "0", nullptr},
+    {"ticked and given up twice", "", false, "P ok esc ok P ok esc ok ok",
+     "settings on > Change Password > needs > settings off > settings on > Change Password > needs > settings off", "0",
+     nullptr},
+    {"stored on with a password then OK", "PWProtected=1", true, "ok", "", "1", "pw"},
+    {"stored on then the password cleared", "PWProtected=1", true, "set pw tab tab ok esc",
+     "Change Password > settings off", "0", ""},
+    {"stored on then the password cleared and ticked again", "PWProtected=1", true, "set pw tab tab ok P ok esc ok ok",
+     "Change Password > settings off > settings on > Change Password > needs > settings off", "0", ""},
+    {"stored on without a password then Esc", "PWProtected=1", false, "esc", "", "1", nullptr},
+    {"stored on without a password then OK and a password", "PWProtected=1", false, "ok x tab x ok", "Change Password",
+     "1", "x"},
+};
+using ConfigureProtection = Rows<ConfigureTest, NeverOnCase>;
+
+TEST_P(ConfigureProtection, IsNeverStoredOnWithoutAPassword)
+{
+    const NeverOnCase& c = GetParam();
+    const std::string file =
+        std::string(c.file) + (c.with_password ? "\n[ScreenSaver]\nPassword=" + converted("pw") : "");
+    settings(file);
+    Script s(host());
+    std::string trace, last = "settings " + std::string(file.find("PWProtected=1") != std::string::npos ? "on" : "off");
+    auto look = [&] {
+        HWND a = GetActiveWindow();
+        std::string now = text_of(a);
+        if (now == "Molvane Screensaver")
+            now = IsDlgButtonChecked(a, ID_PASSWORDPROTECTED) ? "settings on" : "settings off";
+        else if (now == "Molvane")
+            now = box_text().rfind("Password protection needs a password, so it has not been turned on.", 0) == 0
+                      ? "needs"
+                      : box_text();
+        if (now != last) trace += (trace.empty() ? "" : " > ") + now;
+        last = now;
+    };
+    std::istringstream steps(c.steps);
+    for (std::string step; steps >> step;) {
+        if (step == "P")
+            s.alt('P');
+        else if (step == "set")
+            s.then([] {
+                HWND button = GetDlgItem(GetActiveWindow(), ID_SETPASSWORD);
+                if (button && IsWindowEnabled(button)) PostMessage(GetActiveWindow(), WM_COMMAND, ID_SETPASSWORD, 0);
+            });
+        else if (step == "ok")
+            s.key(VK_RETURN);
+        else if (step == "esc")
+            s.key(VK_ESCAPE);
+        else if (step == "tab")
+            s.key(VK_TAB);
+        else
+            s.type(step);
+        s.then(look);
+    }
+    const uint64_t stop = s.now() + 1000;
+    EXPECT_EQ(run("/c", stop), 1) << c.steps;
+    EXPECT_LT(ended_at, stop) << c.steps << ": the settings are still open";
+    EXPECT_EQ(trace, c.trace) << c.steps;
+    const std::vector<std::string> lines = saver_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("PWProtected=") + c.protection), 1) << c.steps;
+    const std::string f = file_text(ini());
+    const size_t at = f.find("\nPassword=");
+    EXPECT_EQ(at == std::string::npos ? "<none>" : f.substr(at + 10, f.find('\n', at + 1) - at - 10),
+              c.password ? converted(c.password) : "<none>")
+        << c.steps;
+}
+INSTANTIATE_TEST_SUITE_P(, ConfigureProtection, testing::ValuesIn(kNeverOn), row_name);
 
 TEST_F(ConfigureTest, AltSReachesTheIntervalFieldThenSetPasswordWhenItIsEnabled)
 {
