@@ -2,8 +2,9 @@
 // collisions computed at their exact times.
 //
 // All state is module-level and visible, so that tests can set up and look at
-// any situation. Reals are long double (80-bit extended on this machine); the
-// places where a value narrows to a double are those marked in molvane.cpp.
+// any situation. Reals are `extended`, the x87's 80-bit format (see
+// core/extended.h); the places where a value narrows to a double are those
+// marked in molvane.cpp.
 // "int" of the original layout is int16_t here, "uint" uint16_t, "long"
 // int32_t.
 //
@@ -29,14 +30,15 @@
 
 #include <cstdint>
 
+#include "core/extended.h"
 #include "core/ran0.h"
 
 struct molekyle {
-    long double t0;  // clock value at which the centre was at (x0, y0)
-    long double x0;  // centre at t0, pixels from the left of the client area
-    long double y0;  // centre at t0, pixels from the top (downward positive)
-    long double vx;  // pixels per time unit
-    long double vy;
+    extended t0;  // clock value at which the centre was at (x0, y0)
+    extended x0;  // centre at t0, pixels from the left of the client area
+    extended y0;  // centre at t0, pixels from the top (downward positive)
+    extended vx;  // pixels per time unit
+    extended vy;
     int16_t gammelx;  // centre pixel of the last draw
     int16_t gammely;
     molekyle* next;  // next ball of the same grid cell
@@ -47,13 +49,13 @@ constexpr int kGridCells = 25;  // columns, and rows, of `grid`
 
 const double cirkelradius = 5.0;       // ball radius; also the smallest centre coordinate
 const double tidsskridt = 0.1;         // clock advance per tick, and the collision window's length
-const long double tolerance = 1e-10;   // a collision must lie at least this far ahead
+const extended tolerance = 1e-10;      // a collision must lie at least this far ahead
 const double ingenkollision = 999999;  // collision time reported when there is none
 
 extern molekyle a[kMaxBalls];
 extern uint16_t maxmol;
 extern molekyle* grid[kGridCells][kGridCells];  // [column][row]
-extern long double t;
+extern extended t;
 extern int16_t maxx, maxy;  // largest allowed centre coordinates
 extern double temperatur;
 extern int32_t idum;
