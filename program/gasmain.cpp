@@ -2,6 +2,7 @@
 
 #include "program/gasmain.h"
 
+#include "core/molvane.h"
 #include "program/resource.h"
 #include "program/gasgraph.h"
 #include "platform/kernel/profile.h"
@@ -32,6 +33,27 @@ char szBallSpeedName[10] = "BallSpeed";
 
 WORD wTimer;
 
+namespace {
+// The configure dialog's OK and Set Password buttons while it is open.
+HWND hIDOK;
+HWND hSetPassword;
+}  // namespace
+
+void ResetGasMainGlobals()
+{
+    wTimerInteval = 0;
+    wNrBalls = 0;
+    wBallSpeed = 0;
+    bPassword = FALSE;
+    // The texts are loaded at every start; the key names above never change.
+    char* const texts[] = {szIsPassword, szIniFile,  szScreenSaver, szPassword,    szDifferentPW,
+                           szChangePW,   szBadOldPW, szHelpFile,    szNoHelpMemory};
+    for (char* text : texts) text[0] = 0;
+    wTimer = 0;
+    hIDOK = 0;
+    hSetPassword = 0;
+}
+
 // ---- Settings -------------------------------------------------------------------
 
 void GetIniEntries(void)
@@ -53,7 +75,7 @@ void GetIniSettings(void)
     wNrBalls = GetPrivateProfileInt(szAppName, szNrBallsName, 50, szIniFile);
     wBallSpeed = GetPrivateProfileInt(szAppName, szBallSpeedName, 201, szIniFile);
     bPassword = (BOOL)GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile);
-    if (wNrBalls > 100) wNrBalls = 100;
+    if (wNrBalls > kMaxBalls) wNrBalls = kMaxBalls;
 }
 
 // A failed write is not success: the result goes back to the dialog, which
@@ -106,14 +128,37 @@ LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
 // ---- The configure dialog -----------------------------------------------------------
 
 namespace {
-HWND hIDOK;
-HWND hSetPassword;
+
+// The change-password dialog over the settings; TRUE when it stored a
+// password (an empty one included). The focus then goes to OK.
+BOOL ChangePasswordDialog(HWND hDlg)
+{
+    FARPROC lpfn;
+    BOOL fStored;
+
+    lpfn = MakeProcInstance((FARPROC)DlgChangePassword, hMainInstance);
+    if (!lpfn) return FALSE;
+    fStored = DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_CHANGEPASSWORD), hDlg, (DLGPROC)lpfn) == TRUE;
+    FreeProcInstance(lpfn);
+    SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
+    return fStored;
+}
+
+// Protection off in the dialog: flag, box and button agree.
+void ProtectionOff(HWND hDlg)
+{
+    bPassword = FALSE;
+    CheckDlgButton(hDlg, ID_PASSWORDPROTECTED, FALSE);
+    EnableWindow(hSetPassword, FALSE);
+}
 
 // The four settings, in their order. The writes stop at the first that
 // fails, so the whole OK gives one line on standard error and one box, and
 // protection, written last, is never switched on unless everything before it
 // was stored. Nor is it while a new password could not be stored: the saver
-// would then ask for an old password, or for none.
+// would then ask for an old password, or for none. Nor without a password:
+// its prompt would take an empty answer, so OK asks for one first, and
+// without one protection stays off and the dialog open to say so.
 BOOL SaveSettings(HWND hDlg)
 {
     if (bPassword && bPasswordUnsaved) {
@@ -122,6 +167,14 @@ BOOL SaveSettings(HWND hDlg)
                    "The new password could not be saved, so password protection cannot be turned on.\n\n"
                    "Set the password again, or clear Password Protected.",
                    szName, MB_OK | MB_ICONHAND);
+        return FALSE;
+    }
+    if (bPassword && !IsPasswordSet() && !(ChangePasswordDialog(hDlg) && IsPasswordSet())) {
+        ProtectionOff(hDlg);
+        MessageBox(hDlg,
+                   "Password protection needs a password, so it has not been turned on.\n\n"
+                   "Select Password Protected, set a password, and then try again.",
+                   szName, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (WriteProfileInt(szAppName, szTimerIntevalName, (int16_t)wTimerInteval) &&
@@ -136,7 +189,6 @@ BOOL SaveSettings(HWND hDlg)
 
 BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    FARPROC lpfn;
     (void)lParam;
 
     if (msg == WM_INITDIALOG) {
@@ -160,7 +212,7 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             wNrBalls = GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE);
             wBallSpeed = GetDlgItemInt(hDlg, ID_BALLSPEED, NULL, FALSE);
             bPassword = (BOOL)IsDlgButtonChecked(hDlg, ID_PASSWORDPROTECTED);
-            if (wNrBalls > 100) wNrBalls = 100;
+            if (wNrBalls > kMaxBalls) wNrBalls = kMaxBalls;
             if (!SaveSettings(hDlg)) return TRUE;
             EndDialog(hDlg, TRUE);
             return TRUE;
@@ -168,7 +220,8 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
         case IDCANCEL: EndDialog(hDlg, FALSE); return TRUE;
 
         case ID_NRBALLS:
-            if (GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE) > 100) SetDlgItemInt(hDlg, ID_NRBALLS, 100, FALSE);
+            if (GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE) > kMaxBalls)
+                SetDlgItemInt(hDlg, ID_NRBALLS, kMaxBalls, FALSE);
             break;
 
         case ID_PASSWORDPROTECTED:
@@ -182,11 +235,8 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             break;
 
         case ID_SETPASSWORD:
-            lpfn = MakeProcInstance((FARPROC)DlgChangePassword, hMainInstance);
-            if (!lpfn) break;
-            DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_CHANGEPASSWORD), hDlg, (DLGPROC)lpfn);
-            FreeProcInstance(lpfn);
-            SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
+            // A cleared password took protection off in the file with it.
+            if (ChangePasswordDialog(hDlg) && !IsPasswordSet()) ProtectionOff(hDlg);
             break;
         }
         return FALSE;

@@ -200,10 +200,32 @@ static HWND hOldPW, hNewPW, hRetypePW, hOK, hOldLabel, hNewLabel, hRetypeLabel;
 static char szStoredPW[21];
 static int16_t nHelp;
 
+void ResetPasswordGlobals()
+{
+    nInvalidBox = 0;
+    lpfnInvalidPassword = nullptr;
+    nAnswered = 0;
+    bPasswordUnsaved = FALSE;
+    hOldPW = hNewPW = hRetypePW = hOK = hOldLabel = hNewLabel = hRetypeLabel = 0;
+    ClearText(szStoredPW, sizeof szStoredPW);
+    nHelp = 0;
+}
+
 static void Help(HWND hDlg)
 {
     nHelp = (int16_t)WinHelp(hDlg, szHelpFile, HELP_CONTEXT, 9000L);
     if (!nHelp) MessageBox(hDlg, szNoHelpMemory, szName, MB_OK);
+}
+
+BOOL IsPasswordSet(void)
+{
+    char szStored[21];
+    BOOL fSet;
+
+    GetPrivateProfileString(szScreenSaver, szPassword, "", szStored, sizeof szStored, szIniFile);
+    fSet = szStored[0] != 0;
+    ClearText(szStored, sizeof szStored);
+    return fSet;
 }
 
 static BOOL ChangePassword(HWND hDlg)
@@ -236,7 +258,11 @@ static BOOL ChangePassword(HWND hDlg)
         // fails it stays open with the fields as typed, so that OK can be
         // tried again, and the configure dialog keeps protection from being
         // switched on for a password that is not there.
-        if (WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile)) {
+        // An empty one clears the password, and protection goes off with
+        // it, first: the saver's prompt would take an empty answer, and the
+        // file is never to hold protection on without a password.
+        if ((szNew[0] || WriteProfileInt(szAppName, szIsPassword, 0)) &&
+            WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile)) {
             bPasswordUnsaved = FALSE;
             EndDialog(hDlg, TRUE);
             ClearText(szStoredPW, sizeof szStoredPW);

@@ -16,5 +16,12 @@ BOOL CALLBACK DlgGetPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // when it stores one; the configure dialog clears it when it opens.
 extern BOOL bPasswordUnsaved;
 
+// Whether control.ini holds a saver password (read afresh).
+BOOL IsPasswordSet(void);
+
 BOOL CALLBACK DlgChangePassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK DlgInvalidPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Every global of the prompt and the change-password dialog as a fresh load
+// of the module has it.
+void ResetPasswordGlobals();

@@ -34,6 +34,7 @@ int run_x11(const HostRun& run)
     setup.screen_width = opt.screen_width;
     setup.screen_height = opt.screen_height;
     setup.embed_window = run.embed.kind == EmbedTarget::Window ? run.embed.window : 0;
+    setup.visual = opt.visual;
     // The full-screen saver on a display is the one that must not run twice
     // there; finding the display's lock taken tells the program another one
     // covers it. Settings, windows, recordings and other displays run beside.

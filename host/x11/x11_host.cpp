@@ -23,6 +23,7 @@
 #include "host/x11/x11_keys.h"
 #include "host/x11/x11_monitors.h"
 #include "host/x11/x11_present.h"
+#include "host/x11/x11_visual.h"
 
 namespace {
 
@@ -128,6 +129,81 @@ struct X11Host::State {
         XSetWMProtocols(dpy, w, &wm_delete, 1);
     }
 
+    // The visual -visual names for our own windows on a screen, with the
+    // colour map it needs; the screen's default one otherwise.
+    struct Look {
+        Visual* visual = CopyFromParent;
+        int depth = CopyFromParent;
+        Colormap colormap = 0;
+    };
+    std::map<int, Look> looks;
+    bool visual_said = false;
+
+    Look look_for(int screen)
+    {
+        auto found = looks.find(screen);
+        if (found != looks.end()) return found->second;
+        Look look;
+        if (!setup.visual.empty()) {
+            const VisualChoice v = choose_x11_visual(dpy, screen, setup.visual);
+            if (!v.note.empty() && !visual_said) {
+                visual_said = true;
+                std::fprintf(stderr, "molvane: %s\n", v.note.c_str());
+            }
+            XVisualInfo tmpl{};
+            tmpl.visualid = v.id;
+            tmpl.screen = screen;
+            int n = 0;
+            XVisualInfo* info = XGetVisualInfo(dpy, VisualIDMask | VisualScreenMask, &tmpl, &n);
+            if (info && n > 0 && info[0].visual != DefaultVisual(dpy, screen)) {
+                look.visual = info[0].visual;
+                look.depth = info[0].depth;
+                const bool direct = info[0].c_class == DirectColor;
+                look.colormap =
+                    XCreateColormap(dpy, RootWindow(dpy, screen), look.visual, direct ? AllocAll : AllocNone);
+                // Direct colour shows what its colour map says: each channel
+                // as it is.
+                if (direct) {
+                    const int entries = info[0].colormap_size;
+                    std::vector<XColor> ramp(size_t(std::max(entries, 1)));
+                    for (int i = 0; i < entries; i++) {
+                        const unsigned short level = uint16_t(entries > 1 ? i * 65535 / (entries - 1) : 0);
+                        auto spread = [&](unsigned long mask) {
+                            return (unsigned long)(i) << __builtin_ctzl(mask) & mask;
+                        };
+                        ramp[size_t(i)].pixel =
+                            spread(info[0].red_mask) | spread(info[0].green_mask) | spread(info[0].blue_mask);
+                        ramp[size_t(i)].red = ramp[size_t(i)].green = ramp[size_t(i)].blue = level;
+                        ramp[size_t(i)].flags = DoRed | DoGreen | DoBlue;
+                    }
+                    XStoreColors(dpy, look.colormap, ramp.data(), entries);
+                }
+            }
+            if (info) XFree(info);
+        }
+        looks[screen] = look;
+        return look;
+    }
+
+    // Creates a window of our own on a screen's root, black, in the look.
+    Window create(int screen, int x, int y, int w, int h, bool override_redirect)
+    {
+        const Look look = look_for(screen);
+        XSetWindowAttributes a{};
+        a.override_redirect = override_redirect ? True : False;
+        a.background_pixel = BlackPixel(dpy, screen);
+        a.border_pixel = 0;
+        a.event_mask = kInput;
+        unsigned long mask = CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask;
+        if (look.colormap) {
+            a.background_pixel = 0;
+            a.colormap = look.colormap;
+            mask |= CWColormap;
+        }
+        return XCreateWindow(dpy, RootWindow(dpy, screen), x, y, unsigned(w), unsigned(h), 0, look.depth, InputOutput,
+                             look.visual, mask, &a);
+    }
+
     static constexpr long kInput = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                                    PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
 
@@ -137,13 +213,7 @@ struct X11Host::State {
     {
         std::vector<unsigned long> windows;
         for (int s = 0; s < ScreenCount(dpy); s++) {
-            XSetWindowAttributes a{};
-            a.override_redirect = True;
-            a.background_pixel = BlackPixel(dpy, s);
-            a.event_mask = kInput;
-            Window w = XCreateWindow(dpy, RootWindow(dpy, s), 0, 0, unsigned(DisplayWidth(dpy, s)),
-                                     unsigned(DisplayHeight(dpy, s)), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                     CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+            Window w = create(s, 0, 0, DisplayWidth(dpy, s), DisplayHeight(dpy, s), true);
             set_common_properties(w);
             Atom state[2] = {XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False),
                              XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False)};
@@ -181,11 +251,7 @@ struct X11Host::State {
         int m = x11_monitor_at(all, s, px, py);
         X11Monitor mon = m >= 0 ? all[size_t(m)] : X11Monitor{s, 0, 0, DisplayWidth(dpy, s), DisplayHeight(dpy, s)};
         const int x = mon.x + (mon.width - w) / 2, y = mon.y + (mon.height - h) / 2;
-        XSetWindowAttributes a{};
-        a.background_pixel = BlackPixel(dpy, s);
-        a.event_mask = kInput;
-        Window win = XCreateWindow(dpy, RootWindow(dpy, s), x, y, unsigned(w), unsigned(h), 0, CopyFromParent,
-                                   InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
+        Window win = create(s, x, y, w, h, false);
         set_common_properties(win);
         XSizeHints hints{};
         hints.flags = PPosition | PSize | PMinSize | PMaxSize;
@@ -457,6 +523,8 @@ X11Host::~X11Host()
     s.presenter.detach();  // lets go of the image while the connection is open
     if (s.setup.mode != Mode::Embedded)
         for (const State::Out& o : s.outs) XDestroyWindow(s.dpy, o.window);
+    for (auto& [screen, look] : s.looks)
+        if (look.colormap) XFreeColormap(s.dpy, look.colormap);
     XCloseDisplay(s.dpy);
 }
 

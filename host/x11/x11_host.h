@@ -39,6 +39,7 @@ public:
         // be held (a protected saver's); they are grabbed either way.
         bool report_grab = false;
         unsigned long embed_window = 0;  // embedded: the window, 0 for the root
+        std::string visual;              // -visual: for a window of our own; empty for the default
     };
 
     X11Host();

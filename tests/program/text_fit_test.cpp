@@ -198,6 +198,9 @@ TEST_F(TextFit, EveryMessageBox)
         {"The new password could not be saved, so password protection cannot be turned on.\n\n"
          "Set the password again, or clear Password Protected.",
          "Molvane", MB_OK | MB_ICONHAND},
+        {"Password protection needs a password, so it has not been turned on.\n\n"
+         "Select Password Protected, set a password, and then try again.",
+         "Molvane", MB_OK | MB_ICONEXCLAMATION},
         {"The settings could not be saved.\n\nThe folder /home/someone/.config/molvane cannot be written: "
          "Permission denied",
          "Molvane", MB_OK | MB_ICONHAND},
