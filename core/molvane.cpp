@@ -2,19 +2,20 @@
 // pair collisions and the sweep that finds them.
 //
 // Every expression below is written in the order in which it is to be
-// evaluated, in long double unless it says otherwise; the file is compiled
+// evaluated, in extended unless it says otherwise; the file is compiled
 // without contraction, so a second careful rendering of the same steps
 // reproduces these trajectories bit for bit.
 
 #include "core/molvane.h"
 #include "core/truncate.h"
 
+#include <algorithm>
 #include <cmath>
 
-molekyle a[100];
+molekyle a[kMaxBalls];
 uint16_t maxmol;
-molekyle* grid[25][25];
-long double t;
+molekyle* grid[kGridCells][kGridCells];
+extended t;
 int16_t maxx, maxy;
 double temperatur;
 int32_t idum;
@@ -24,7 +25,7 @@ namespace {
 // Truncation toward zero into a 16-bit pixel coordinate. Out-of-range values
 // saturate instead of being undefined, so a ball far off a huge screen still
 // has a drawable (if invisible) pixel.
-int16_t heltal(long double v)
+int16_t heltal(extended v)
 {
     if (!(v > -32768.0L)) return v != v ? 0 : -32768;
     if (v >= 32767.0L) return 32767;
@@ -34,17 +35,17 @@ int16_t heltal(long double v)
 // Grid index of a drawn coordinate on a span of `laengde` pixels. A ball drawn
 // outside the span (a collision can leave it beyond a bound) is filed in the
 // nearest border cell; a span of no pixels files everything in cell 0.
-int celle(int16_t gammel, long double laengde)
+int celle(int16_t gammel, extended laengde)
 {
     if (!(laengde > 0)) return 0;
-    const long double q = static_cast<long double>(25 * static_cast<int32_t>(gammel)) / laengde;
+    const extended q = static_cast<extended>(kGridCells * static_cast<int32_t>(gammel)) / laengde;
     if (!(q > 0)) return 0;
-    if (q >= 24) return 24;
+    if (q >= kGridCells - 1) return kGridCells - 1;
     return truncate_toward_zero(q);
 }
 
-long double xpos(const molekyle* m, long double tau) { return m->x0 + m->vx * (tau - m->t0); }
-long double ypos(const molekyle* m, long double tau) { return m->y0 + m->vy * (tau - m->t0); }
+extended xpos(const molekyle* m, extended tau) { return m->x0 + m->vx * (tau - m->t0); }
+extended ypos(const molekyle* m, extended tau) { return m->y0 + m->vy * (tau - m->t0); }
 
 }  // namespace
 
@@ -68,7 +69,7 @@ void tilfgrid(molekyle* a)
 
 void gas_initialiser(uint16_t mol, double temp)
 {
-    maxmol = mol <= 100 ? mol : 100;
+    maxmol = mol <= kMaxBalls ? mol : kMaxBalls;
     temperatur = temp;
     gasgraph_getscrdim(&maxx, &maxy);
     maxx = heltal(maxx - cirkelradius);
@@ -96,7 +97,7 @@ void gas_initialiser(uint16_t mol, double temp)
         // The generator can return its bound itself (about 3 draws in 10^8);
         // that ball would not be in use.
         if (k == maxmol && maxmol > 0) k = maxmol - 1;
-        const double v = std::sqrt(static_cast<double>(static_cast<long double>(maxmol) * temperatur));
+        const double v = std::sqrt(static_cast<double>(static_cast<extended>(maxmol) * temperatur));
         a[k].vy = v;
         a[k].vx = v;
     }
@@ -134,21 +135,21 @@ void flytcirkel(molekyle* a)
 
 void testkant(molekyle* a)
 {
-    const long double R = cirkelradius;
-    long double y, x, nt;
+    const extended R = cirkelradius;
+    extended y, x, nt;
 
     // A client area of 2 * radius or less has no room for a ball along that
     // axis: there the balls stop moving along it and their centres are kept
     // between the two bounds.
     if (maxy <= R) {
         a->vy = 0;
-        a->y0 = std::fmin(std::fmax(a->y0, std::fmin(R, static_cast<long double>(maxy))),
-                          std::fmax(R, static_cast<long double>(maxy)));
+        a->y0 = std::min(std::max(a->y0, std::min(R, static_cast<extended>(maxy))),
+                         std::max(R, static_cast<extended>(maxy)));
     }
     if (maxx <= R) {
         a->vx = 0;
-        a->x0 = std::fmin(std::fmax(a->x0, std::fmin(R, static_cast<long double>(maxx))),
-                          std::fmax(R, static_cast<long double>(maxx)));
+        a->x0 = std::min(std::max(a->x0, std::min(R, static_cast<extended>(maxx))),
+                         std::max(R, static_cast<extended>(maxx)));
     }
 
     // Each axis is folded back for as long as it takes: a ball that travels
@@ -203,10 +204,11 @@ void kantfelt(molekyle* list)
 
 void kant()
 {
-    for (int k = 0; k < 24; k++) {
+    constexpr int last = kGridCells - 1;
+    for (int k = 0; k < last; k++) {
         kantfelt(grid[k][0]);
-        kantfelt(grid[24][k]);
-        kantfelt(grid[k + 1][24]);
+        kantfelt(grid[last][k]);
+        kantfelt(grid[k + 1][last]);
         kantfelt(grid[0][k + 1]);
     }
 }
@@ -215,32 +217,32 @@ void kant()
 
 double brag(molekyle* a, molekyle* b)
 {
-    const long double R = cirkelradius;
-    const long double T = t + tolerance;
+    const extended R = cirkelradius;
+    const extended T = t + tolerance;
 
-    const long double tt = a->vx - b->vx;
-    const long double yy = a->vy - b->vy;
-    const long double ee = a->x0 - b->x0;
-    const long double rr = a->y0 - b->y0;
-    const long double qq = a->t0 * a->vx - b->t0 * b->vx;
-    const long double ww = a->t0 * a->vy - b->t0 * b->vy;
+    const extended tt = a->vx - b->vx;
+    const extended yy = a->vy - b->vy;
+    const extended ee = a->x0 - b->x0;
+    const extended rr = a->y0 - b->y0;
+    const extended qq = a->t0 * a->vx - b->t0 * b->vx;
+    const extended ww = a->t0 * a->vy - b->t0 * b->vy;
 
-    const long double c1 = tt * tt + yy * yy;
-    const long double c2 =
+    const extended c1 = tt * tt + yy * yy;
+    const extended c2 =
         2 * (-a->t0 * (a->vx * a->vx + a->vy * a->vy) + (a->t0 + b->t0) * (a->vx * b->vx + a->vy * b->vy) -
              b->t0 * (b->vx * b->vx + b->vy * b->vy) + tt * ee + yy * rr);
-    const long double c3 = -4 * R * R + qq * qq + ww * ww + ee * ee -
-                           2 * (a->t0 * (a->vx * ee + a->vy * rr) - b->t0 * (b->vx * ee + b->vy * rr)) + rr * rr;
-    const long double det = c2 * c2 - (4 * c1) * c3;
+    const extended c3 = -4 * R * R + qq * qq + ww * ww + ee * ee -
+                        2 * (a->t0 * (a->vx * ee + a->vy * rr) - b->t0 * (b->vx * ee + b->vy * rr)) + rr * rr;
+    const extended det = c2 * c2 - (4 * c1) * c3;
 
     if (det < 0) return ingenkollision;
     if (std::fabs(static_cast<double>(c1)) < tolerance) return ingenkollision;
 
-    const long double s = c2 < 0 ? -1 : 1;
-    const long double q = -0.5L * (c2 + s * std::sqrt(static_cast<double>(det)));
-    const long double r1 = q / c1;
+    const extended s = c2 < 0 ? -1 : 1;
+    const extended q = -0.5L * (c2 + s * std::sqrt(static_cast<double>(det)));
+    const extended r1 = q / c1;
     if (det == 0) return r1 >= T ? static_cast<double>(r1) : ingenkollision;
-    const long double r2 = c3 / q;
+    const extended r2 = c3 / q;
 
     if (r1 < T && r2 < T) return ingenkollision;
     if (r1 < r2 && r1 >= T) return static_cast<double>(r1);
@@ -257,11 +259,11 @@ void spejl(molekyle* a, molekyle* b, double tid)
     a->t0 = tid;
     b->t0 = tid;
 
-    const long double dx = a->x0 - b->x0;
-    const long double dy = a->y0 - b->y0;
-    const long double ll = dx * dx + dy * dy;
-    const long double l1 = ((a->vx - b->vx) * dx / 2 + (a->vy - b->vy) * dy / 2) / ll;
-    const long double l2 = ((b->vx - a->vx) * dx / 2 + (b->vy - a->vy) * dy / 2) / ll;
+    const extended dx = a->x0 - b->x0;
+    const extended dy = a->y0 - b->y0;
+    const extended ll = dx * dx + dy * dy;
+    const extended l1 = ((a->vx - b->vx) * dx / 2 + (a->vy - b->vy) * dy / 2) / ll;
+    const extended l2 = ((b->vx - a->vx) * dx / 2 + (b->vy - a->vy) * dy / 2) / ll;
 
     a->vx = a->vx - (2 * dx) * l1;
     a->vy = a->vy - (2 * dy) * l1;
@@ -273,14 +275,15 @@ void spejl(molekyle* a, molekyle* b, double tid)
 
 void slag()
 {
-    for (int r = 0; r < 24; r++) {
+    constexpr int last = kGridCells - 1;
+    for (int r = 0; r < last; r++) {
         slagheltfelt(grid[0][r], grid[1][r], grid[0][r + 1], grid[1][r + 1], nullptr);
-        for (int c = 1; c < 24; c++)
+        for (int c = 1; c < last; c++)
             slagheltfelt(grid[c][r], grid[c + 1][r], grid[c - 1][r + 1], grid[c][r + 1], grid[c + 1][r + 1]);
-        slagheltfelt(grid[24][r], grid[23][r + 1], grid[24][r + 1], nullptr, nullptr);
+        slagheltfelt(grid[last][r], grid[last - 1][r + 1], grid[last][r + 1], nullptr, nullptr);
     }
-    for (int c = 0; c < 24; c++) slagheltfelt(grid[c][24], grid[c + 1][24], nullptr, nullptr, nullptr);
-    slagheltfelt(grid[24][24], nullptr, nullptr, nullptr, nullptr);
+    for (int c = 0; c < last; c++) slagheltfelt(grid[c][last], grid[c + 1][last], nullptr, nullptr, nullptr);
+    slagheltfelt(grid[last][last], nullptr, nullptr, nullptr, nullptr);
 }
 
 void slagheltfelt(molekyle* a, molekyle* list1, molekyle* list2, molekyle* list3, molekyle* list4)
@@ -290,13 +293,13 @@ void slagheltfelt(molekyle* a, molekyle* list1, molekyle* list2, molekyle* list3
 
 void slagfelt(molekyle* a, molekyle* list0, molekyle* list1, molekyle* list2, molekyle* list3, molekyle* list4)
 {
-    long double best = (t + tidsskridt) + tolerance;
+    extended best = (t + tidsskridt) + tolerance;
     molekyle* blist = nullptr;
 
     molekyle* const lists[5] = {list0, list1, list2, list3, list4};
     for (molekyle* list : lists) {
         for (molekyle* b = list; b != nullptr; b = b->next) {
-            const long double nt = brag(a, b);
+            const extended nt = brag(a, b);
             // "No collision" is not a time: once the clock has run for days it
             // would fall inside the window and every pair would collide.
             if (nt == ingenkollision) continue;

@@ -41,7 +41,7 @@ float ran0(int32_t* idum)
     k = *idum / IQ;
     *idum = IA * (*idum - k * IQ) - IR * k;
     if (*idum < 0) *idum += IM;
-    ans = static_cast<float>(static_cast<long double>(AM) * *idum);
+    ans = static_cast<float>(static_cast<extended>(AM) * *idum);
     *idum ^= MASK;
     return ans;
 }
@@ -49,7 +49,7 @@ float ran0(int32_t* idum)
 uint16_t random(uint16_t top)
 {
     const float r = ran0(&idum);
-    return static_cast<uint16_t>(static_cast<long double>(r) * top);
+    return static_cast<uint16_t>(static_cast<extended>(r) * top);
 }
 
 void myrandomize()

@@ -13,10 +13,12 @@
 
 #include <cstdint>
 
-inline int32_t truncate_toward_zero(long double v)
+#include "core/extended.h"
+
+inline int32_t truncate_toward_zero(extended v)
 {
     const int32_t i = static_cast<int32_t>(static_cast<double>(v));
-    if (v > 0 && static_cast<long double>(i) > v) return i - 1;
-    if (v < 0 && static_cast<long double>(i) < v) return i + 1;
+    if (v > 0 && static_cast<extended>(i) > v) return i - 1;
+    if (v < 0 && static_cast<extended>(i) < v) return i + 1;
     return i;
 }

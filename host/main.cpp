@@ -53,6 +53,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", host_version());
         return 0;
     }
+    // -display names the X display as $DISPLAY would, for every part that opens it.
+    if (!opt.display.empty()) setenv("DISPLAY", opt.display.c_str(), 1);
     if (!resolve_embedding(&opt, std::getenv("XSCREENSAVER_WINDOW"), program_saver_run(opt.program_text), &run.embed,
                            &error))
         return usage_error(error);

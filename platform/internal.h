@@ -176,7 +176,8 @@ struct Pen : GdiObject {
     COLORREF color = 0;
 };
 
-// Text comes later; for now a font is only something a context can hold.
+// A font is a size of the platform's one sans-serif face, drawn by
+// platform/gdi/font.cpp.
 struct Font : GdiObject {
     static constexpr Kind kKind = Kind::Font;
     int stock_id = 0;

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Sets Molvane up, builds everything and runs every test but the soak, which
-# scripts/soak.sh runs. Extra arguments go to cmake's configure;
+# scripts/soak.sh runs, and the long trajectories (label "long"), which CI runs. Extra arguments go to cmake's configure;
 # $MOLVANE_CTEST_ARGS narrows the run further (for example "-L core").
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_BUILD:-$root/build}
 MOLVANE_TARGETS="" "$root/scripts/setup.sh" "$@"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE soak ${MOLVANE_CTEST_ARGS:-}
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE 'soak|long' ${MOLVANE_CTEST_ARGS:-}

@@ -40,14 +40,14 @@ int main(int argc, char** argv)
     for (int s = 1; s <= seconds; s++) {
         long course_changes = 0;
         for (int tick = 0; tick < 100; tick++) {
-            long double stamps[100];
+            extended stamps[100];
             for (int i = 0; i < maxmol; i++) stamps[i] = a[i].t0;
             gas_iterer();
             for (int i = 0; i < maxmol; i++) course_changes += a[i].t0 != stamps[i];
         }
-        long double e = 0;
+        extended e = 0;
         for (int i = 0; i < maxmol; i++) e += a[i].vx * a[i].vx + a[i].vy * a[i].vy;
-        std::printf("%8.1Lf %12ld %22.15Lf\n", t, course_changes, e);
+        std::printf("%8.1f %12ld %22.15Lf\n", static_cast<double>(t), course_changes, static_cast<long double>(e));
     }
     return 0;
 }

@@ -105,8 +105,14 @@ const char* host_usage()
            "  --speed N           ball speed for this run, 0 to 65535 (the default is 201)\n"
            "  --interval MS       milliseconds between two steps for this run, 10 to 65535\n"
            "                      (these three override control.ini and write nothing)\n"
+           "  -display NAME       the X display to show on (as $DISPLAY names one)\n"
+           "  -visual VISUAL      the X visual for the saver's window: default, best, color,\n"
+           "                      TrueColor, DirectColor or a visual's id; the default one when\n"
+           "                      the display has no such visual that Molvane can draw with\n"
+           "  -fps                the frame rate and the CPU load in the bottom-left corner\n"
+           "                      (-display, -visual, -fps, -help and -h also with two dashes)\n"
            "  --version           the version of this build\n"
-           "  --help              this text\n"
+           "  --help, -h          this text\n"
            "  --                  every word after it is the argument\n";
 }
 
@@ -121,12 +127,13 @@ struct OptionName {
     bool takes_value;
 };
 constexpr OptionName kOptions[] = {
-    {"--windir", nullptr, true},        {"--screen", nullptr, true},    {"--record", nullptr, true},
-    {"--seconds", nullptr, true},       {"--clock", nullptr, true},     {"--window-id", "-window-id", true},
-    {"--balls", nullptr, true},         {"--speed", nullptr, true},     {"--interval", nullptr, true},
-    {"--window", nullptr, false},       {"--headless", nullptr, false}, {"--root", "-root", false},
-    {"--version", nullptr, false},      {"--help", nullptr, false},     {"--scale", nullptr, true},
-    {"--display-index", nullptr, true},
+    {"--windir", nullptr, true},     {"--screen", nullptr, true},    {"--record", nullptr, true},
+    {"--seconds", nullptr, true},    {"--clock", nullptr, true},     {"--window-id", "-window-id", true},
+    {"--balls", nullptr, true},      {"--speed", nullptr, true},     {"--interval", nullptr, true},
+    {"--window", nullptr, false},    {"--headless", nullptr, false}, {"--root", "-root", false},
+    {"--version", nullptr, false},   {"--scale", nullptr, true},     {"--display-index", nullptr, true},
+    {"--display", "-display", true}, {"--visual", "-visual", true},  {"--fps", "-fps", false},
+    {"--help", "-help", false},      {"--h", "-h", false},
 };
 
 const OptionName* find_option(std::string_view word)
@@ -229,8 +236,22 @@ bool take_option(std::string_view name, std::string_view v, HostOptions& o, std:
         o.root = true;
     } else if (name == "--version") {
         o.version = true;
-    } else if (name == "--help") {
+    } else if (name == "--help" || name == "--h") {
         o.help = true;
+    } else if (name == "--display") {
+        if (v.empty()) {
+            *error = "-display needs a display's name, as :0";
+            return false;
+        }
+        o.display = v;
+    } else if (name == "--visual") {
+        if (v.empty()) {
+            *error = "-visual needs a visual's name or id";
+            return false;
+        }
+        o.visual = v;
+    } else if (name == "--fps") {
+        o.fps = true;
     }
     return true;
 }
@@ -324,6 +345,9 @@ bool resolve_embedding(HostOptions* o, const char* xscreensaver_window, bool sav
         target->kind = EmbedTarget::Root;
     }
     if (o->program_text.empty()) o->program_text = "/s";
+    if (o->balls < 0) o->balls = kDefaultBalls;
+    if (o->speed < 0) o->speed = kDefaultSpeed;
+    if (o->interval < 0) o->interval = kDefaultInterval;
     return true;
 }
 

@@ -25,7 +25,7 @@ struct HostOptions {
     bool has_clock = false;   // --clock SECONDS[.MMM]
     uint32_t clock_sec = 0;
     uint16_t clock_ms = 0;
-    bool help = false;           // --help
+    bool help = false;           // --help, -help, -h, --h
     bool version = false;        // --version
     bool root = false;           // -root, --root: the saver in the root window
     bool has_window_id = false;  // -window-id, --window-id: in that X window
@@ -35,6 +35,10 @@ struct HostOptions {
     int balls = -1;
     int speed = -1;
     int interval = -1;
+    // The flags every xscreensaver hack takes, with one dash or two.
+    std::string display;       // -display NAME: the X display, as DISPLAY names one
+    std::string visual;        // -visual V: the X visual wanted; empty for the default
+    bool fps = false;          // -fps: the frame rate in the screen's bottom-left corner
     std::string program_text;  // what WinMain receives
 };
 
@@ -52,6 +56,10 @@ struct EmbedTarget {
 // one-line reason in *error.
 bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std::string* error);
 
+// The settings xscreensaver's sliders stand at when it leaves their argument
+// out: the program's own defaults, which molvane.xml names as the sliders'.
+constexpr int kDefaultBalls = 50, kDefaultSpeed = 201, kDefaultInterval = 10;
+
 // Which window an embedded saver takes, given $XSCREENSAVER_WINDOW (null when
 // unset) and whether the program takes its text for the saver. That variable
 // names the window xscreensaver made for its hack: it wins over -root, and
@@ -59,12 +67,16 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
 // window id wins over it. False, with the reason, for an embedded run that
 // asks for something other than the saver, or for options that have no
 // meaning in another program's window.
+//
+// An embedded run takes its settings from its command line alone: what
+// xscreensaver's settings show is what it runs with, so a slider it leaves
+// out (one at its default) means the default, not what control.ini holds.
 bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, bool saver_run, EmbedTarget* target,
                        std::string* error);
 
 // The usage text, one option a line, ending in a newline.
 const char* host_usage();
-// The version of this build, as "molvane 0.1".
+// The version of this build: "molvane " and the project's version number.
 const char* host_version();
 
 // Where control.ini lives: --windir, else $MOLVANE_WINDIR, else

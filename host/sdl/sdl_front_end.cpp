@@ -44,7 +44,7 @@ int run_sdl(const HostRun& run)
 {
     SdlHost sdl;
     std::string error;
-    if (!sdl.open_display(&error)) {
+    if (!sdl.open_display(&error, run.options.visual)) {
         std::fprintf(stderr, "molvane: %s; run with --headless (or --record FILE.gif) instead\n", error.c_str());
         return 2;
     }

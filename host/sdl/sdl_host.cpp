@@ -4,6 +4,7 @@
 #include "host/common/scale.h"
 #include "host/common/signals.h"
 #include "host/sdl/x11_screens.h"
+#include "host/x11/x11_visual.h"
 #ifdef MOLVANE_HAVE_X11_PRESENT
 #include "host/x11/x11_present.h"
 #endif
@@ -687,6 +688,23 @@ struct SdlHost::State {
     }
 };
 
+namespace {
+
+// SDL makes its X windows with the visual of this hint.
+void choose_visual(const std::string& name)
+{
+    const char* x11 = std::getenv("DISPLAY");
+    if (!x11 || !*x11) return;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return;  // SDL says why when it cannot open it either
+    const VisualChoice v = choose_x11_visual(dpy, DefaultScreen(dpy), name);
+    XCloseDisplay(dpy);
+    if (!v.note.empty()) std::fprintf(stderr, "molvane: %s\n", v.note.c_str());
+    if (v.id) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(v.id).c_str());
+}
+
+}  // namespace
+
 SdlHost::SdlHost() : s_(new State) {}
 
 SdlHost::~SdlHost()
@@ -705,7 +723,7 @@ SdlHost::~SdlHost()
     delete s_;
 }
 
-bool SdlHost::open_display(std::string* error)
+bool SdlHost::open_display(std::string* error, const std::string& visual)
 {
     // Unless the user chose a driver, only the display servers named in the
     // environment are tried: SDL would otherwise fall back to a driver that
@@ -723,6 +741,7 @@ bool SdlHost::open_display(std::string* error)
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    if (!visual.empty()) choose_visual(visual);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

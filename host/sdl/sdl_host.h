@@ -69,7 +69,9 @@ public:
     SdlHost& operator=(const SdlHost&) = delete;
 
     // Starts SDL's video; false, with the reason, when there is no display.
-    bool open_display(std::string* error);
+    // On X11 the windows take the visual that -visual names, when the
+    // display has it (host/x11_visual.h); else the default one, with a note.
+    bool open_display(std::string* error, const std::string& visual = "");
     // SDL's name of the driver that open_display started ("x11", "wayland").
     std::string video_driver() const;
     // The monitors as SDL numbers them, and where each lies on the desktop.

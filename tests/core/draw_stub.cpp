@@ -47,7 +47,7 @@ void reset_core()
     pin_time_of_day(700000000, 500);
 }
 
-void place(int i, long double x0, long double y0, long double vx, long double vy, long double t0)
+void place(int i, extended x0, extended y0, extended vx, extended vy, extended t0)
 {
     a[i].x0 = x0;
     a[i].y0 = y0;
@@ -56,9 +56,9 @@ void place(int i, long double x0, long double y0, long double vx, long double vy
     a[i].t0 = t0;
 }
 
-long double energy()
+extended energy()
 {
-    long double e = 0;
+    extended e = 0;
     for (int i = 0; i < maxmol; i++) e += a[i].vx * a[i].vx + a[i].vy * a[i].vy;
     return e;
 }

@@ -33,10 +33,10 @@ void reset_core();
 void pin_time_of_day(uint32_t sec, uint16_t ms);
 
 // Places ball `i` at (x0, y0) with velocity (vx, vy) and stamp t0.
-void place(int i, long double x0, long double y0, long double vx, long double vy, long double t0 = 0);
+void place(int i, extended x0, extended y0, extended vx, extended vy, extended t0 = 0);
 
 // The stored generator state whose next call yields the inner state `inner`.
 int32_t stored_state_before(int32_t inner);
 
 // Kinetic energy of the balls in use, with unit masses and no factor 1/2.
-long double energy();
+extended energy();

@@ -10,15 +10,15 @@ namespace {
 // Checks that no coordinate is NaN and that every centre lies on the screen
 // (0 to the client size; on an axis without room for a ball, the span between
 // the two bounds that the balls are kept in), give or take `slack` pixels.
-::testing::AssertionResult all_on_screen(long double slack)
+::testing::AssertionResult all_on_screen(extended slack)
 {
-    const long double R = cirkelradius;
-    const long double lox = std::min<long double>(0, maxx), hix = std::max<long double>(maxx + R, R);
-    const long double loy = std::min<long double>(0, maxy), hiy = std::max<long double>(maxy + R, R);
+    const extended R = cirkelradius;
+    const extended lox = std::min<extended>(0, maxx), hix = std::max<extended>(maxx + R, R);
+    const extended loy = std::min<extended>(0, maxy), hiy = std::max<extended>(maxy + R, R);
     for (int i = 0; i < maxmol; i++) {
-        const long double x = a[i].x0 + a[i].vx * (t - a[i].t0);
-        const long double y = a[i].y0 + a[i].vy * (t - a[i].t0);
-        if (std::isnan(x) || std::isnan(y) || std::isnan(a[i].vx) || std::isnan(a[i].vy))
+        const extended x = a[i].x0 + a[i].vx * (t - a[i].t0);
+        const extended y = a[i].y0 + a[i].vy * (t - a[i].t0);
+        if (x != x || y != y || a[i].vx != a[i].vx || a[i].vy != a[i].vy)
             return ::testing::AssertionFailure() << "ball " << i << " is NaN at t=" << t;
         if (x < lox - slack || x > hix + slack || y < loy - slack || y > hiy + slack)
             return ::testing::AssertionFailure()
@@ -36,17 +36,17 @@ TEST(LongRun, EnergyIsKeptOverAMillionTicks)
     FakeScreen::recording = false;
     pin_time_of_day(700000000, 500);
     gas_initialiser(100, 201);
-    const long double e0 = energy();
+    const extended e0 = energy();
     ASSERT_GT(e0, 0);
-    long double worst = 0;
+    double worst = 0;
     for (int tick = 1; tick <= 1000000; tick++) {
         gas_iterer();
         if (tick % 1000 == 0) {
-            worst = std::max(worst, std::fabs(energy() - e0) / e0);
-            ASSERT_TRUE(all_on_screen(0.1L * std::sqrt(e0) + 1)) << "tick " << tick;
+            worst = std::max(worst, std::fabs(static_cast<double>((energy() - e0) / e0)));
+            ASSERT_TRUE(all_on_screen(0.1L * std::sqrt(static_cast<double>(e0)) + 1)) << "tick " << tick;
         }
     }
-    EXPECT_LT(worst, 1e-15L);
+    EXPECT_LT(worst, 1e-15);
 }
 
 TEST(LongRun, EveryBallStaysOnTheScreenForEverySizeAndSpeed)
@@ -60,7 +60,7 @@ TEST(LongRun, EveryBallStaysOnTheScreenForEverySizeAndSpeed)
             FakeScreen::reset(size[0], size[1]);
             FakeScreen::recording = false;
             gas_initialiser(100, speed);
-            const long double slack = 0.1L * std::sqrt(energy()) + 1;
+            const extended slack = 0.1L * std::sqrt(static_cast<double>(energy())) + 1;
             for (int tick = 1; tick <= 2000; tick++) {
                 gas_iterer();
                 ASSERT_TRUE(all_on_screen(slack))

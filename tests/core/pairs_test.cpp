@@ -6,8 +6,8 @@ TEST(Pairs, CollisionTimeTable)
 {
     struct Case {
         const char* what;
-        long double clock;
-        long double bx, by, bvx, bvy, bt0;
+        extended clock;
+        extended bx, by, bvx, bvy, bt0;
         double expected;
     } cases[] = {
         {"approaching: first contact", 0, 130, 100, -10, 0, 0, 2},
@@ -59,12 +59,12 @@ TEST(Pairs, GlancingKeepsTheTangentialPart)
     place(0, 0, 0, 10, 0, 2);
     place(1, 6, 8, 0, 0, 2);
     spejl(&a[0], &a[1], 2);
-    EXPECT_NEAR(a[0].vx, 6.4, 1e-15);
-    EXPECT_NEAR(a[0].vy, -4.8, 1e-15);
-    EXPECT_NEAR(a[1].vx, 3.6, 1e-15);
-    EXPECT_NEAR(a[1].vy, 4.8, 1e-15);
-    const long double e = a[0].vx * a[0].vx + a[0].vy * a[0].vy + a[1].vx * a[1].vx + a[1].vy * a[1].vy;
-    EXPECT_NEAR(e, 100, 1e-14);
+    EXPECT_NEAR(double(a[0].vx), double(6.4), 1e-15);
+    EXPECT_NEAR(double(a[0].vy), double(-4.8), 1e-15);
+    EXPECT_NEAR(double(a[1].vx), double(3.6), 1e-15);
+    EXPECT_NEAR(double(a[1].vy), double(4.8), 1e-15);
+    const extended e = a[0].vx * a[0].vx + a[0].vy * a[0].vy + a[1].vx * a[1].vx + a[1].vy * a[1].vy;
+    EXPECT_NEAR(double(e), double(100), 1e-14);
 }
 
 TEST(Pairs, CollisionMovesBothToTheContactAndReanchors)

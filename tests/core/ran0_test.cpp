@@ -74,5 +74,5 @@ TEST(Ran0, RandomScalesAndTruncates)
     idum = 123443331;
     EXPECT_EQ(random(0), 0);
     idum = 123443331;
-    EXPECT_EQ(random(65535), static_cast<uint16_t>(static_cast<long double>(0.13153779506683350f) * 65535));
+    EXPECT_EQ(random(65535), static_cast<uint16_t>(static_cast<extended>(0.13153779506683350f) * 65535));
 }

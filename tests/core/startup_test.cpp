@@ -59,7 +59,7 @@ TEST(Startup, KicksFollowTheSeed)
     pin_time_of_day(700000000, 500);
     int32_t s = 700000500;
     std::set<int> expected;
-    for (int i = 0; i < 4; i++) expected.insert(static_cast<int>(static_cast<long double>(ran0(&s)) * 50));
+    for (int i = 0; i < 4; i++) expected.insert(static_cast<int>(static_cast<extended>(ran0(&s)) * 50));
     gas_initialiser(50, 201);
     EXPECT_EQ(kicked(), expected);
     EXPECT_EQ(idum, s);
@@ -107,7 +107,7 @@ TEST(Startup, NoBallsKickBallZeroOnlyAndTicksOnlyAdvanceTheClock)
     EXPECT_TRUE(FakeScreen::calls.empty());
     for (int i = 0; i < 10; i++) gas_iterer();
     EXPECT_TRUE(FakeScreen::calls.empty());
-    long double clock = 0;
+    extended clock = 0;
     for (int i = 0; i < 10; i++) clock = clock + 0.1;
     EXPECT_EQ(t, clock);
 }
@@ -139,7 +139,7 @@ TEST(Startup, FirstTickMovesOnlyTheKickedBalls)
     gas_initialiser(50, 201);
     FakeScreen::calls.clear();
     gas_iterer();
-    EXPECT_EQ(t, static_cast<long double>(0.1));
+    EXPECT_EQ(t, static_cast<extended>(0.1));
     ASSERT_EQ(FakeScreen::calls.size(), 100u);
     const double v = std::sqrt(10050.0);
     const std::set<int> k = kicked();
@@ -149,8 +149,8 @@ TEST(Startup, FirstTickMovesOnlyTheKickedBalls)
         // Every ball is erased at its old square and drawn at its new one.
         const DrawCall erase{DrawCall::Erase, int16_t(xs[n % 7] - 5), int16_t(ys[n / 7] - 5)};
         EXPECT_EQ(FakeScreen::calls[2 * n], erase) << n;
-        const int dx = k.count(n) ? static_cast<int>(xs[n % 7] + v * static_cast<long double>(0.1)) : xs[n % 7];
-        const int dy = k.count(n) ? static_cast<int>(ys[n / 7] + v * static_cast<long double>(0.1)) : ys[n / 7];
+        const int dx = k.count(n) ? static_cast<int>(xs[n % 7] + v * static_cast<extended>(0.1)) : xs[n % 7];
+        const int dy = k.count(n) ? static_cast<int>(ys[n / 7] + v * static_cast<extended>(0.1)) : ys[n / 7];
         EXPECT_EQ(FakeScreen::calls[2 * n + 1], (DrawCall{DrawCall::Draw, int16_t(dx - 5), int16_t(dy - 5)})) << n;
     }
 }

@@ -5,7 +5,7 @@
 namespace {
 
 // A 640 by 480 area, clock at `clock`, no balls filed.
-void empty_area(long double clock = 0)
+void empty_area(extended clock = 0)
 {
     reset_core();
     maxx = 635;
@@ -14,7 +14,7 @@ void empty_area(long double clock = 0)
 }
 
 // Places ball i and files it in the cell of its position.
-void file_at(int i, long double x, long double y, long double vx, long double vy)
+void file_at(int i, extended x, extended y, extended vx, extended vy)
 {
     place(i, x, y, vx, vy, t);
     a[i].gammelx = static_cast<int16_t>(x);
@@ -32,7 +32,7 @@ molekyle* cell_of(int i)
     return nullptr;
 }
 
-bool collided(int i, long double since) { return a[i].t0 != since; }
+bool collided(int i, extended since) { return a[i].t0 != since; }
 
 }  // namespace
 
@@ -50,10 +50,10 @@ TEST(Sweep, PairInOneCellCollidesWithinTheTick)
     file_at(4, 70.5, 65, -10, 0);  // contact at t + 0.05
     ASSERT_EQ(cell_of(1), &a[4]);  // the higher index heads the list
     slag();
-    EXPECT_NEAR(a[1].t0, 3.05, 1e-12);
+    EXPECT_NEAR(double(a[1].t0), double(3.05), 1e-12);
     EXPECT_EQ(a[4].t0, a[1].t0);
-    EXPECT_NEAR(a[1].vx, -10, 1e-9);
-    EXPECT_NEAR(a[4].vx, 0, 1e-9);
+    EXPECT_NEAR(double(a[1].vx), double(-10), 1e-9);
+    EXPECT_NEAR(double(a[4].vx), double(0), 1e-9);
 }
 
 TEST(Sweep, TieGoesToTheCandidateScannedFirst)
@@ -92,7 +92,7 @@ TEST(Sweep, WhichNeighbourCellsAreTested)
 {
     struct Case {
         const char* what;
-        long double ax, ay, bx, by, bvx, bvy;
+        extended ax, ay, bx, by, bvx, bvy;
         bool tested;
     } cases[] = {
         {"(2,3) with (3,4), below right", 70, 75, 80, 80, -20, -10, true},

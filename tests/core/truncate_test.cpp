@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/truncate.h"
+#include "tests/core/extended_util.h"
 
 namespace {
 
@@ -14,20 +15,20 @@ namespace {
 // through double rounds onto the integer.
 TEST(TruncateTest, AgreesWithTheCompilersConversionBesideEveryIntegerAndInAnyRoundingMode)
 {
-    const long double bases[] = {0.0L, 1.0L, 2.0L, 5.0L, 24.0L, 639.0L, 1919.0L, 32766.0L, 32767.0L, 1048575.0L};
+    const extended bases[] = {0.0L, 1.0L, 2.0L, 5.0L, 24.0L, 639.0L, 1919.0L, 32766.0L, 32767.0L, 1048575.0L};
     const int modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
     for (int mode : modes) {
         ASSERT_EQ(std::fesetround(mode), 0);
-        for (long double base : bases) {
-            for (long double sign : {1.0L, -1.0L}) {
-                long double below = base, above = base;
+        for (extended base : bases) {
+            for (extended sign : {1.0L, -1.0L}) {
+                extended below = base, above = base;
                 for (int step = 0; step < 64; step++) {
-                    for (long double v : {sign * below, sign * above, sign * (base + 0.5L)}) {
-                        const volatile long double x = v;
-                        EXPECT_EQ(truncate_toward_zero(x), static_cast<int32_t>(x)) << "v = " << v << ", mode " << mode;
+                    for (extended v : {sign * below, sign * above, sign * (base + 0.5L)}) {
+                        EXPECT_EQ(truncate_toward_zero(opaque(v)), static_cast<int32_t>(opaque(v)))
+                            << "v = " << v << ", mode " << mode;
                     }
-                    below = std::nextafter(below, -1e9L);
-                    above = std::nextafter(above, 1e9L);
+                    below = step_inward(below);
+                    above = step_outward(above);
                 }
             }
         }
@@ -35,9 +36,10 @@ TEST(TruncateTest, AgreesWithTheCompilersConversionBesideEveryIntegerAndInAnyRou
     std::fesetround(FE_TONEAREST);
 
     std::mt19937_64 gen(42);
-    std::uniform_real_distribution<long double> any(-40000.0L, 40000.0L);
+    // Uniform over (-40000, 40000) with all 64 bits of the significand in use.
     for (int i = 0; i < 100000; i++) {
-        const volatile long double x = any(gen);
+        const extended x =
+            opaque(extended(static_cast<int64_t>(gen() >> 1)) / extended(uint64_t{1} << 62) * 40000 - extended(40000));
         ASSERT_EQ(truncate_toward_zero(x), static_cast<int32_t>(x)) << "v = " << x;
     }
 }

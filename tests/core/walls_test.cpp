@@ -7,10 +7,10 @@
 namespace {
 
 struct Ball {
-    long double t0, x0, y0, vx, vy;
+    extended t0, x0, y0, vx, vy;
 };
 
-void standard_screen_at(long double clock)
+void standard_screen_at(extended clock)
 {
     reset_core();
     maxx = 635;
@@ -19,18 +19,18 @@ void standard_screen_at(long double clock)
     t = clock;
 }
 
-long double x_at(const molekyle& m, long double tau) { return m.x0 + m.vx * (tau - m.t0); }
-long double y_at(const molekyle& m, long double tau) { return m.y0 + m.vy * (tau - m.t0); }
+extended x_at(const molekyle& m, extended tau) { return m.x0 + m.vx * (tau - m.t0); }
+extended y_at(const molekyle& m, extended tau) { return m.y0 + m.vy * (tau - m.t0); }
 
 }  // namespace
 
 TEST(Walls, Reflections)
 {
-    const long double tick = 0.1;
+    const extended tick = 0.1;
     struct Case {
         const char* what;
         Ball before, after;
-        long double x, y;  // position at the clock value afterwards
+        extended x, y;  // position at the clock value afterwards
     } cases[] = {
         {"bottom", {0, 300, 470, 50, 100}, {0.05, 302.5, 475, 50, -100}, 305, 470},
         {"corner: bottom then right", {0, 632, 472, 100, 60}, {0.03, 635, 476.2, -100, -60}, 628, 472},
@@ -45,13 +45,13 @@ TEST(Walls, Reflections)
         place(0, c.before.x0, c.before.y0, c.before.vx, c.before.vy, c.before.t0);
         testkant(&a[0]);
         const double tol = 1e-12;
-        EXPECT_NEAR(a[0].t0, c.after.t0, tol) << c.what;
-        EXPECT_NEAR(a[0].x0, c.after.x0, tol) << c.what;
-        EXPECT_NEAR(a[0].y0, c.after.y0, tol) << c.what;
+        EXPECT_NEAR(double(a[0].t0), double(c.after.t0), tol) << c.what;
+        EXPECT_NEAR(double(a[0].x0), double(c.after.x0), tol) << c.what;
+        EXPECT_NEAR(double(a[0].y0), double(c.after.y0), tol) << c.what;
         EXPECT_EQ(a[0].vx, c.after.vx) << c.what;
         EXPECT_EQ(a[0].vy, c.after.vy) << c.what;
-        EXPECT_NEAR(x_at(a[0], t), c.x, tol) << c.what;
-        EXPECT_NEAR(y_at(a[0], t), c.y, tol) << c.what;
+        EXPECT_NEAR(double(x_at(a[0], t)), double(c.x), tol) << c.what;
+        EXPECT_NEAR(double(y_at(a[0], t)), double(c.y), tol) << c.what;
     }
 }
 
@@ -66,18 +66,18 @@ TEST(Walls, AFastBallIsFoldedBackUntilItIsHome)
     t = 0.1;
     place(0, 50, 50, 20000, -13000);
     testkant(&a[0]);
-    const long double x = x_at(a[0], t), y = y_at(a[0], t);
+    const extended x = x_at(a[0], t), y = y_at(a[0], t);
     EXPECT_GE(x, 5 - 1e-9);
     EXPECT_LE(x, 95 + 1e-9);
     EXPECT_GE(y, 5 - 1e-9);
     EXPECT_LE(y, 95 + 1e-9);
     // The path unfolded: 50 + 2000 = 2050 on a span of 90 with period 180.
-    const long double ux = std::fmod(2050.0L - 5, 180);
-    EXPECT_NEAR(x, 5 + (ux <= 90 ? ux : 180 - ux), 1e-6);
-    const long double uy = std::fmod(50.0L - 1300 - 5, 180) + 180;
-    EXPECT_NEAR(y, 5 + (uy <= 90 ? uy : 180 - uy), 1e-6);
-    EXPECT_EQ(std::fabs(a[0].vx), 20000);
-    EXPECT_EQ(std::fabs(a[0].vy), 13000);
+    const extended ux = std::fmod(2050.0L - 5, 180);
+    EXPECT_NEAR(double(x), double(5 + (ux <= 90 ? ux : 180 - ux)), 1e-6);
+    const extended uy = std::fmod(50.0L - 1300 - 5, 180) + 180;
+    EXPECT_NEAR(double(y), double(5 + (uy <= 90 ? uy : 180 - uy)), 1e-6);
+    EXPECT_EQ(std::fabs(static_cast<double>(a[0].vx)), 20000);
+    EXPECT_EQ(std::fabs(static_cast<double>(a[0].vy)), 13000);
 }
 
 TEST(Walls, AxisWithoutRoomStopsTheBalls)

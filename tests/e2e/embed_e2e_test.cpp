@@ -197,6 +197,28 @@ TEST_F(Embedded, TwoRunSideBySideEachInItsWindowWithItsOwnSettings)
     ends_with_zero(second, kPromptly, "the second");
 }
 
+// xscreensaver leaves out the argument of a slider at its default: the saver
+// then runs with that default, the slider's, whatever control.ini holds.
+TEST_F(Embedded, ASliderLeftOutIsItsDefaultWhateverControlIniHolds)
+{
+    std::filesystem::create_directories(dir + "/win");
+    std::ofstream(dir + "/win/control.ini") << "[ScreenSaver.Molvane]\nNumberOfBalls=5\nBallSpeed=0\n";
+    const Area left{0, 0, 400, 300}, right{500, 0, 400, 300};
+    molvane = start({"--window-id", id(make_window(left))});
+    second = start({"--window-id", id(make_window(right)), "--balls", "50", "--speed", "201"}, {}, "second.err");
+    Picture pic;
+    wait_for_balls({left, right}, &pic);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(screenshot(&pic));
+    const double ratio = double(balls_in(pic, left)) / double(balls_in(pic, right));
+    EXPECT_GT(ratio, 0.9) << "the left out sliders took control.ini's 5 balls";
+    EXPECT_LT(ratio, 1.1);
+    kill(molvane, SIGTERM);
+    kill(second, SIGTERM);
+    ends_with_zero(molvane, kPromptly, "the first");
+    ends_with_zero(second, kPromptly, "the second");
+}
+
 TEST_F(Embedded, AResizedWindowRestartsTheGasAtItsSize)
 {
     const Area small{0, 0, 200, 150}, large{0, 0, 640, 480};

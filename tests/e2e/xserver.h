@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/temp_dir.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -167,9 +169,8 @@ class SaverOnX : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/molvane-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
+        dir = tmp.path;
         ASSERT_EQ(mkdir((dir + "/run").c_str(), 0700), 0);
         ASSERT_EQ(mkdir((dir + "/win").c_str(), 0700), 0);
 
@@ -209,11 +210,12 @@ protected:
         stop(molvane, SIGKILL);
         stop(wm, SIGTERM);
         stop(xvfb, SIGTERM);
-        std::error_code ignored;
-        if (!HasFailure())
-            std::filesystem::remove_all(dir, ignored);
-        else
+        if (!HasFailure()) {
+            tmp.remove();
+        } else {
+            tmp.keep();
             std::fprintf(stderr, "left for a look: %s\n", dir.c_str());
+        }
     }
 
 #ifdef OPENBOX_EXE
@@ -306,6 +308,7 @@ protected:
     // What Xvfb is started with besides its display: a subclass may set other
     // screens (or Xinerama) in its constructor.
     std::vector<std::string> server_args = {"-screen", "0", "1024x768x24"};
+    TempDir tmp{"e2e"};
     std::string dir, display;
     std::vector<std::string> env;
     pid_t xvfb = -1, molvane = -1, wm = -1;

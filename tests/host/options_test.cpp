@@ -37,6 +37,9 @@ std::string describe(const HostOptions& o)
     if (o.balls >= 0) s << "balls=" << o.balls << ' ';
     if (o.speed >= 0) s << "speed=" << o.speed << ' ';
     if (o.interval >= 0) s << "interval=" << o.interval << ' ';
+    if (!o.display.empty()) s << "x-display=" << o.display << ' ';
+    if (!o.visual.empty()) s << "visual=" << o.visual << ' ';
+    if (o.fps) s << "fps ";
     std::string r = s.str();
     if (!r.empty()) r.pop_back();
     return r;
@@ -80,7 +83,24 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
          true,
          "",
          "balls=100 speed=65535 interval=65535"},
-        // Single-dash words other than xscreensaver's two are the program's,
+        // The flags every xscreensaver hack takes, with one dash or two.
+        {{"-display", ":1", "-root"}, true, "", "root x-display=:1"},
+        {{"--display=host:0.1"}, true, "", "x-display=host:0.1"},
+        {{"-visual", "TrueColor", "-root"}, true, "", "root visual=TrueColor"},
+        {{"--visual", "0x21"}, true, "", "visual=0x21"},
+        {{"-visual=best"}, true, "", "visual=best"},
+        {{"-fps", "-root"}, true, "", "root fps"},
+        {{"--fps", "/s"}, true, "/s", "fps"},
+        {{"-h"}, true, "", "help"},
+        {{"--h"}, true, "", "help"},
+        {{"-help"}, true, "", "help"},
+        {{"/c", "--help"}, true, "/c", "help"},
+        {{"-display"}, false, "", "-display needs a value"},
+        {{"--display="}, false, "", "-display needs"},
+        {{"-visual="}, false, "", "-visual needs"},
+        {{"-fps=1"}, false, "", "--fps takes no value"},
+        {{"-H"}, true, "-H", ""},  // the program's, as any other single-dash word
+        // Single-dash words other than xscreensaver's are the program's,
         // and so is everything after a lone "--".
         {{"-window", "-windir", "-s=1"}, true, "-window -windir -s=1", ""},
         {{"/c", "--", "--window", "-root"}, true, "/c --window -root", ""},
@@ -203,9 +223,11 @@ TEST(HostOptions, EmbeddingFollowsXscreensaversConventions)
 TEST(HostOptions, HelpNamesEveryOptionAndVersionIsTheBuilds)
 {
     const std::string usage = host_usage();
-    for (const char* name : {"--windir", "--screen", "--window ", "--headless", "--record", "--seconds", "--clock",
-                             "-root", "--root", "-window-id", "--window-id", "--balls", "--speed", "--interval",
-                             "--scale", "--display-index", "--version", "--help"})
+    for (const char* name :
+         {"--windir", "--screen",        "--window ",  "--headless",  "--record", "--seconds", "--clock",
+          "-root",    "--root",          "-window-id", "--window-id", "--balls",  "--speed",   "--interval",
+          "--scale",  "--display-index", "--version",  "--help",      "-h",       "-display",  "-visual",
+          "-fps"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     EXPECT_EQ(std::string(host_version()), "molvane " MOLVANE_VERSION);
 }

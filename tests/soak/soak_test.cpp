@@ -22,6 +22,7 @@
 #include "platform/probe.h"
 #include "program/molvane_module.h"
 #include "program/skeleton.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -37,12 +38,12 @@ constexpr uint64_t kSampleMs = 60'000;
 // keeps the sum in exact arithmetic, so what drifts is rounding alone.
 long double energy()
 {
-    long double e = 0;
+    extended e = 0;
     for (int i = 0; i < maxmol; i++) e += a[i].vx * a[i].vx + a[i].vy * a[i].vy;
-    return e;
+    return static_cast<long double>(e);
 }
 
-long double clock_ticks() { return std::round(t / 0.1L); }
+long double clock_ticks() { return std::round(static_cast<long double>(t) / 0.1L); }
 
 struct Sample {
     uint64_t at;  // ms of the saver's time
@@ -87,8 +88,8 @@ std::string describe(const Sample& s)
 {
     const long double R = cirkelradius;
     for (int i = 0; i < maxmol; i++) {
-        const long double x = a[i].x0 + a[i].vx * (t - a[i].t0);
-        const long double y = a[i].y0 + a[i].vy * (t - a[i].t0);
+        const long double x = static_cast<long double>(a[i].x0 + a[i].vx * (t - a[i].t0));
+        const long double y = static_cast<long double>(a[i].y0 + a[i].vy * (t - a[i].t0));
         if (!(x >= R - travel && x <= maxx + travel && y >= R - travel && y <= maxy + travel))
             return ::testing::AssertionFailure()
                    << "ball " << i << " at (" << x << ", " << y << ") at tick " << clock_ticks() << ", bounds [" << R
@@ -101,9 +102,9 @@ std::string describe(const Sample& s)
 
 TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay)
 {
-    const auto windir = std::filesystem::temp_directory_path() / ("molvane-soak-" + std::to_string(getpid()));
-    std::filesystem::remove_all(windir);
-    std::filesystem::create_directories(windir);
+    TempDir tmp("soak");
+    ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
+    const std::filesystem::path windir = tmp.path;
     std::ofstream(windir / "control.ini") << "[ScreenSaver.Molvane]\nNumberOfBalls=100\nBallSpeed=201\n"
                                              "TimerInteval=10\nPWProtected=0\n";
 
@@ -188,5 +189,5 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay)
     EXPECT_EQ(platform_live_proc_instances(), 0);
     EXPECT_EQ(platform_live_timers(), 0);
     program_seed_from_platform(false);
-    std::filesystem::remove_all(windir);
+    EXPECT_TRUE(tmp.remove());
 }

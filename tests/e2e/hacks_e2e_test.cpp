@@ -1,0 +1,101 @@
+// The flags every xscreensaver hack takes, on a real X server: -visual picks
+// the saver window's visual when the display has it, -display names the
+// display, -h and -help print the usage.
+#include <regex>
+
+#include "xserver.h"
+
+namespace {
+
+using namespace e2e;
+
+class HackFlags : public SaverOnX {
+protected:
+    // What xdpyinfo says of the display's visuals.
+    std::string visual_of_class(const std::string& cls)
+    {
+        const std::string info = output_of({XDPYINFO_EXE}, env);
+        std::smatch m;
+        std::regex visual("visual id:\\s+(0x[0-9a-f]+)\\s+class:\\s+" + cls);
+        return std::regex_search(info, m, visual) ? std::string(m[1]) : "";
+    }
+    std::string default_visual()
+    {
+        const std::string info = output_of({XDPYINFO_EXE}, env);
+        std::smatch m;
+        return std::regex_search(info, m, std::regex("default visual id:\\s+(0x[0-9a-f]+)")) ? std::string(m[1]) : "";
+    }
+    // The visual of the program's window, as xwininfo names it.
+    std::string window_visual()
+    {
+        const std::string ids = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, env);
+        const std::string info = output_of({XWININFO_EXE, "-id", ids.substr(0, ids.find('\n'))}, env);
+        std::smatch m;
+        return std::regex_search(info, m, std::regex("Visual: (0x[0-9a-f]+)")) ? std::string(m[1]) : "";
+    }
+};
+
+TEST_F(HackFlags, VisualIsTheNamedOneWhenTheDisplayHasItElseTheDefault)
+{
+    const std::string direct = visual_of_class("DirectColor"), def = default_visual();
+    ASSERT_FALSE(direct.empty()) << "Xvfb offers no DirectColor visual";
+    ASSERT_FALSE(def.empty());
+    const struct {
+        std::string name, visual;
+        bool note;
+    } cases[] = {
+        {direct, direct, false}, {"DirectColor", direct, false}, {"default", def, false},    {"TrueColor", def, false},
+        {"mono", def, true},     {"0x7fffff", def, true},        {"PseudoColor", def, true},
+    };
+    for (const auto& c : cases) {
+        molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "-visual", c.name, "--window", "/s"}, env, -1,
+                        dir + "/molvane.err");
+        ASSERT_NO_FATAL_FAILURE(wait_shown());
+        EXPECT_EQ(window_visual(), c.visual) << "-visual " << c.name;
+        EXPECT_EQ(errors().find("using the default visual") != std::string::npos, c.note)
+            << "-visual " << c.name << ": " << errors();
+        stop(molvane, SIGTERM);
+        molvane = -1;
+    }
+}
+
+TEST_F(HackFlags, DisplayNamesTheDisplayWithoutTheVariable)
+{
+    std::vector<std::string> without;
+    for (const std::string& e : env)
+        if (e.rfind("DISPLAY=", 0) != 0) without.push_back(e);
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "-display", display, "--window", "/s"}, without, -1,
+                    dir + "/molvane.err");
+    ASSERT_NO_FATAL_FAILURE(wait_shown());
+    stop(molvane, SIGTERM);
+    molvane = -1;
+    // And a display that is not there is one to say so about.
+    const int status = [&] {
+        pid_t p =
+            spawn({MOLVANE_EXE, "--windir", dir + "/win", "--display=:999", "/s"}, without, -1, dir + "/molvane.err");
+        return wait_for(p, 10000ms);
+    }();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << errors();
+}
+
+TEST_F(HackFlags, HelpWithOneDashOrTwoPrintsTheUsageWithStatusZero)
+{
+    for (const char* flag : {"-h", "--h", "-help", "--help"}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t p = spawn({MOLVANE_EXE, flag}, env, fds[1]);
+        close(fds[1]);
+        std::string out;
+        char buf[4096];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+        close(fds[0]);
+        const int status = wait_for(p, 10000ms);
+        ASSERT_TRUE(WIFEXITED(status)) << flag;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << flag;
+        EXPECT_EQ(out.rfind("usage: molvane", 0), 0u) << flag << ": " << out;
+        EXPECT_EQ(output_of({XDOTOOL_EXE, "search", "--name", "^Molvane$"}, env), "") << flag << " opened a window";
+    }
+}
+
+}  // namespace
