@@ -2,6 +2,8 @@
 // openbox: close requests, other clients' windows, focus and unmapping do
 // not get past the password, and the process holding it is not dumpable.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "xserver.h"
 
@@ -28,13 +30,17 @@ template <class F> bool eventually(F happened)
     return true;
 }
 
-class GateOnX : public SaverOnX, public testing::WithParamInterface<Wm> {
+// A protected saver on the test's server, with or without openbox, and a
+// connection of the test's own to look at it with.
+template <class Param> class GateFixture : public SaverOnX, public testing::WithParamInterface<Param> {
 protected:
+    virtual bool with_openbox() const = 0;
+
     void SetUp() override
     {
         SaverOnX::SetUp();
         if (HasFatalFailure()) return;
-        if (GetParam().openbox) {
+        if (with_openbox()) {
 #ifdef OPENBOX_EXE
             start_openbox();
 #else
@@ -155,6 +161,11 @@ protected:
 
     Display* x = nullptr;
     Window saver = 0;
+};
+
+class GateOnX : public GateFixture<Wm> {
+protected:
+    bool with_openbox() const override { return GetParam().openbox; }
 };
 
 // The saver's window is no window manager's (it could not stay above
@@ -284,6 +295,217 @@ TEST_P(GateOnX, AGrabTakenWhileTheSaverIsUnmappedIsRefused)
 INSTANTIATE_TEST_SUITE_P(, GateOnX, testing::Values(Wm{false}, Wm{true}), [](const testing::TestParamInfo<Wm>& p) {
     return p.param.openbox ? "Openbox" : "NoWindowManager";
 });
+
+// ---- attacks by a hostile client ------------------------------------------------------
+
+// What another client does to take the screen or the keys from the saver.
+enum class Attack { FocusLoop, FocusAndGrab, OverrideRedirectMap, UnmapLoop, Move, Resize, Reparent };
+
+const char* name_of(Attack a)
+{
+    switch (a) {
+    case Attack::FocusLoop: return "FocusLoop";
+    case Attack::FocusAndGrab: return "FocusAndGrab";
+    case Attack::OverrideRedirectMap: return "OverrideRedirectMap";
+    case Attack::UnmapLoop: return "UnmapLoop";
+    case Attack::Move: return "Move";
+    case Attack::Resize: return "Resize";
+    case Attack::Reparent: return "Reparent";
+    }
+    return "";
+}
+
+// A client with a white window of its own that counts the keys it gets, and
+// runs an attack on the saver's window from a thread, on its own
+// connection, until told to stop.
+class Hostile {
+public:
+    Hostile(const std::string& display, Attack attack, Window saver) : attack_(attack), saver_(saver)
+    {
+        d_ = XOpenDisplay(display.c_str());
+        if (!d_) return;
+        XSetWindowAttributes a{};
+        a.background_pixel = WhitePixel(d_, DefaultScreen(d_));
+        a.event_mask = KeyPressMask;
+        a.override_redirect = attack == Attack::OverrideRedirectMap;
+        own_ = XCreateWindow(d_, DefaultRootWindow(d_), 40, 40, 300, 300, 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
+        XMapRaised(d_, own_);
+        XSync(d_, False);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Hostile() { finish(); }
+
+    bool ok() const { return d_ != nullptr; }
+    // Ends the attack; a reparenting client ends its connection too, taking
+    // its window (and whatever it holds) with it.
+    void finish()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (d_) XCloseDisplay(d_);
+        d_ = nullptr;
+    }
+    int keys() const { return keys_; }
+    Window own() const { return own_; }
+
+private:
+    void run()
+    {
+        bool once = false;
+        while (!stop_) {
+            switch (attack_) {
+            case Attack::FocusLoop: XSetInputFocus(d_, own_, RevertToParent, CurrentTime); break;
+            case Attack::FocusAndGrab:
+                XSetInputFocus(d_, own_, RevertToParent, CurrentTime);
+                XGrabKeyboard(d_, own_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+                break;
+            case Attack::UnmapLoop: XUnmapWindow(d_, saver_); break;
+            case Attack::Move:
+                if (!once) XMoveWindow(d_, saver_, 300, 200);
+                break;
+            case Attack::Resize:
+                if (!once) XResizeWindow(d_, saver_, 200, 150);
+                break;
+            case Attack::Reparent:
+                if (!once) XReparentWindow(d_, saver_, own_, 10, 10);
+                break;
+            case Attack::OverrideRedirectMap: break;
+            }
+            once = true;
+            XSync(d_, False);
+            while (XPending(d_)) {
+                XEvent e;
+                XNextEvent(d_, &e);
+                if (e.type == KeyPress) keys_++;
+            }
+            std::this_thread::sleep_for(attack_ == Attack::UnmapLoop ? 5ms : 1ms);
+        }
+    }
+
+    Attack attack_;
+    Window saver_;
+    Display* d_ = nullptr;
+    Window own_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> keys_{0};
+};
+
+struct AttackCase {
+    Attack attack;
+    bool openbox;
+};
+void PrintTo(const AttackCase& c, std::ostream* os)
+{
+    *os << name_of(c.attack) << (c.openbox ? " under openbox" : " without a window manager");
+}
+
+class AttacksOnX : public GateFixture<AttackCase> {
+protected:
+    // A white root: whatever the saver leaves uncovered shows.
+    AttacksOnX() { server_args = {"-screen", "0", "1024x768x24", "-wr"}; }
+    bool with_openbox() const override { return GetParam().openbox; }
+
+    // The saver covers the screen: a mapped child of the root at the root's
+    // size, above every other window that shows.
+    bool covers()
+    {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x, saver, &a) || a.map_state != IsViewable || a.x != 0 || a.y != 0 ||
+            a.width != 1024 || a.height != 768)
+            return false;
+        if (!XQueryTree(x, saver, &root, &parent, &children, &n)) return false;
+        if (children) XFree(children);
+        if (parent != root || !XQueryTree(x, root, &root, &parent, &children, &n)) return false;
+        Window top = 0;
+        for (unsigned i = 0; i < n; i++) {
+            XWindowAttributes c;
+            if (XGetWindowAttributes(x, children[i], &c) && c.map_state == IsViewable && c.c_class == InputOutput)
+                top = children[i];
+        }
+        if (children) XFree(children);
+        return top == saver;
+    }
+
+    // How long until the saver covers the screen again, looked at every
+    // few milliseconds for a generous while; -1 when it never does.
+    long covered_after(Clock::time_point since)
+    {
+        const auto until = Clock::now() + 10s;
+        while (!covers()) {
+            if (Clock::now() >= until) return -1;
+            std::this_thread::sleep_for(2ms);
+        }
+        return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+    }
+
+    // Nothing white shows (the root, the other client's window) away from
+    // the middle, where the prompt with its white field stands.
+    bool no_white()
+    {
+        Picture pic;
+        if (!screenshot(&pic)) return false;
+        for (int py = 0; py < pic.height; py++)
+            for (int px = 0; px < pic.width; px++) {
+                const bool middle = std::abs(px - pic.width / 2) < 250 && std::abs(py - pic.height / 2) < 150;
+                if (!middle && pic.rgb[size_t(py) * pic.width + px] == 0xFFFFFF) return false;
+            }
+        return true;
+    }
+};
+
+// Each attack while keys are typed: none reaches the other client, the
+// saver covers the screen again (the time it took is printed, measured by
+// polling; the bound asserted is a generous one), and the saver ends on its
+// password only.
+TEST_P(AttacksOnX, NoKeyLeaksTheScreenIsCoveredAgainAndOnlyThePasswordEndsIt)
+{
+    start_protected();
+    if (HasFatalFailure()) return;
+    const Attack attack = GetParam().attack;
+    const auto began = Clock::now();
+    Hostile hostile(display, attack, saver);
+    ASSERT_TRUE(hostile.ok());
+    const bool loop = attack == Attack::FocusLoop || attack == Attack::FocusAndGrab || attack == Attack::UnmapLoop;
+    long during = -1;
+    if (!loop) during = covered_after(began);
+    keys({"type:abc"});
+    if (loop) std::this_thread::sleep_for(1s);
+    keys({"type:def"});
+    // A reparenting client that goes takes its windows with it: the saver
+    // was taken back before.
+    const auto ended = Clock::now();
+    if (attack == Attack::Reparent || loop) hostile.finish();
+    const long after = covered_after(ended);
+    std::fprintf(stderr, "%s%s: covered again %ld ms after the attack%s\n", name_of(attack),
+                 GetParam().openbox ? " (openbox)" : "", loop ? after : during, loop ? " ended" : " began");
+    EXPECT_GE(after, 0) << "the saver does not cover the screen";
+    if (!loop) {
+        EXPECT_GE(during, 0) << "the saver did not cover the screen while the attack lasted";
+    }
+    EXPECT_TRUE(eventually([&] { return no_white(); })) << "something else shows";
+    EXPECT_EQ(hostile.keys(), 0) << "the other client got typed keys";
+    ASSERT_TRUE(running()) << "the attack ended the saver:\n" << errors();
+    hostile.finish();
+    EXPECT_EQ(hostile.keys(), 0) << "the other client got typed keys";
+    keys({"Escape"});  // the prompt with what was typed in its field
+    end_with_password();
+}
+
+INSTANTIATE_TEST_SUITE_P(, AttacksOnX, testing::ValuesIn([] {
+                             std::vector<AttackCase> all;
+                             for (bool openbox : {false, true})
+                                 for (Attack a : {Attack::FocusLoop, Attack::FocusAndGrab, Attack::OverrideRedirectMap,
+                                                  Attack::UnmapLoop, Attack::Move, Attack::Resize, Attack::Reparent})
+                                     all.push_back({a, openbox});
+                             return all;
+                         }()),
+                         [](const testing::TestParamInfo<AttackCase>& p) {
+                             return std::string(name_of(p.param.attack)) + (p.param.openbox ? "Openbox" : "Bare");
+                         });
 
 // Whoever could read the process's memory could read a typed password: a
 // process that is not dumpable belongs to root in /proc, whoever runs it.
