@@ -124,14 +124,18 @@ protected:
         return true;
     }
 
+    // The middle of the saver's monitor, 1024x768 from the corner, where the
+    // prompt stands, however the screen grows.
+    static constexpr int kMiddleX = 512, kMiddleY = 384;
+
     // The prompt's grey in the middle of the screen.
     bool prompt_up()
     {
         Picture pic;
         if (!screenshot(&pic)) return false;
         size_t grey = 0;
-        for (int py = pic.height / 2 - 60; py < pic.height / 2 + 60; py++)
-            for (int px = pic.width / 2 - 100; px < pic.width / 2 + 100; px++)
+        for (int py = kMiddleY - 60; py < kMiddleY + 60; py++)
+            for (int px = kMiddleX - 100; px < kMiddleX + 100; px++)
                 grey += pic.rgb[size_t(py) * pic.width + px] == 0xC0C0C0;
         return grey > 5000;
     }
@@ -299,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(, GateOnX, testing::Values(Wm{false}, Wm{true}), [](con
 // ---- attacks by a hostile client ------------------------------------------------------
 
 // What another client does to take the screen or the keys from the saver.
-enum class Attack { FocusLoop, FocusAndGrab, OverrideRedirectMap, UnmapLoop, Move, Resize, Reparent };
+enum class Attack { FocusLoop, FocusAndGrab, OverrideRedirectMap, UnmapLoop, Move, Resize, Reparent, ScreenGrowth };
 
 const char* name_of(Attack a)
 {
@@ -311,6 +315,7 @@ const char* name_of(Attack a)
     case Attack::Move: return "Move";
     case Attack::Resize: return "Resize";
     case Attack::Reparent: return "Reparent";
+    case Attack::ScreenGrowth: return "ScreenGrowth";
     }
     return "";
 }
@@ -370,7 +375,8 @@ private:
             case Attack::Reparent:
                 if (!once) XReparentWindow(d_, saver_, own_, 10, 10);
                 break;
-            case Attack::OverrideRedirectMap: break;
+            case Attack::OverrideRedirectMap:
+            case Attack::ScreenGrowth: break;
             }
             once = true;
             XSync(d_, False);
@@ -401,10 +407,21 @@ void PrintTo(const AttackCase& c, std::ostream* os)
     *os << name_of(c.attack) << (c.openbox ? " under openbox" : " without a window manager");
 }
 
+std::string attack_case_name(const testing::TestParamInfo<AttackCase>& p)
+{
+    return std::string(name_of(p.param.attack)) + (p.param.openbox ? "Openbox" : "Bare");
+}
+
 class AttacksOnX : public GateFixture<AttackCase> {
 protected:
-    // A white root: whatever the saver leaves uncovered shows.
-    AttacksOnX() { server_args = {"-screen", "0", "1024x768x24", "-wr"}; }
+    // A white root: whatever the saver leaves uncovered shows. The screen
+    // grows on Xorg's dummy driver only: Xvfb's stays at its first size.
+    AttacksOnX()
+    {
+        dummy_xorg = GetParam().attack == Attack::ScreenGrowth;
+        server_args = dummy_xorg ? std::vector<std::string>{"-wr"}
+                                 : std::vector<std::string>{"-screen", "0", "1024x768x24", "-wr"};
+    }
     bool with_openbox() const override { return GetParam().openbox; }
 
     // The saver covers the screen: a mapped child of the root at the root's
@@ -413,9 +430,9 @@ protected:
     {
         Window root, parent, *children = nullptr;
         unsigned n = 0;
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(x, saver, &a) || a.map_state != IsViewable || a.x != 0 || a.y != 0 ||
-            a.width != 1024 || a.height != 768)
+        XWindowAttributes a, r;
+        if (!XGetWindowAttributes(x, DefaultRootWindow(x), &r) || !XGetWindowAttributes(x, saver, &a) ||
+            a.map_state != IsViewable || a.x != 0 || a.y != 0 || a.width != r.width || a.height != r.height)
             return false;
         if (!XQueryTree(x, saver, &root, &parent, &children, &n)) return false;
         if (children) XFree(children);
@@ -450,7 +467,7 @@ protected:
         if (!screenshot(&pic)) return false;
         for (int py = 0; py < pic.height; py++)
             for (int px = 0; px < pic.width; px++) {
-                const bool middle = std::abs(px - pic.width / 2) < 250 && std::abs(py - pic.height / 2) < 150;
+                const bool middle = std::abs(px - kMiddleX) < 250 && std::abs(py - kMiddleY) < 150;
                 if (!middle && pic.rgb[size_t(py) * pic.width + px] == 0xFFFFFF) return false;
             }
         return true;
@@ -467,6 +484,9 @@ TEST_P(AttacksOnX, NoKeyLeaksTheScreenIsCoveredAgainAndOnlyThePasswordEndsIt)
     if (HasFatalFailure()) return;
     const Attack attack = GetParam().attack;
     const auto began = Clock::now();
+#ifdef XRANDR_EXE
+    if (attack == Attack::ScreenGrowth) output_of({XRANDR_EXE, "--fb", "1600x900"}, env);
+#endif
     Hostile hostile(display, attack, saver);
     ASSERT_TRUE(hostile.ok());
     const bool loop = attack == Attack::FocusLoop || attack == Attack::FocusAndGrab || attack == Attack::UnmapLoop;
@@ -503,9 +523,11 @@ INSTANTIATE_TEST_SUITE_P(, AttacksOnX, testing::ValuesIn([] {
                                      all.push_back({a, openbox});
                              return all;
                          }()),
-                         [](const testing::TestParamInfo<AttackCase>& p) {
-                             return std::string(name_of(p.param.attack)) + (p.param.openbox ? "Openbox" : "Bare");
-                         });
+                         attack_case_name);
+INSTANTIATE_TEST_SUITE_P(Xorg, AttacksOnX,
+                         testing::Values(AttackCase{Attack::ScreenGrowth, false},
+                                         AttackCase{Attack::ScreenGrowth, true}),
+                         attack_case_name);
 
 // Whoever could read the process's memory could read a typed password: a
 // process that is not dumpable belongs to root in /proc, whoever runs it.
