@@ -157,6 +157,9 @@ protected:
     Window saver = 0;
 };
 
+// The saver's window is no window manager's (it could not stay above
+// override-redirect windows otherwise), so a close request comes from a
+// client itself, and Alt+F4 is only a key the saver holds.
 TEST_P(GateOnX, CloseRequestsAskForThePassword)
 {
     start_protected();
@@ -166,25 +169,13 @@ TEST_P(GateOnX, CloseRequestsAskForThePassword)
     close_request();
     EXPECT_TRUE(eventually([&] { return prompt_up(); })) << "a close request did not bring the prompt";
     close_request();
-#ifdef WMCTRL_EXE
-    if (GetParam().openbox) {
-        output_of({WMCTRL_EXE, "-c", "Molvane"}, env);
-        output_of({WMCTRL_EXE, "-c", "Molvane"}, env);
-        std::this_thread::sleep_for(300ms);
-    }
-#endif
     keys({"alt+F4", "alt+F4"});
     ASSERT_TRUE(running()) << "a close request ended the protected saver:\n" << errors();
     EXPECT_TRUE(eventually([&] { return prompt_up(); }));
     // Cancelled, the next close request asks again.
     keys({"Escape"});
     EXPECT_TRUE(eventually([&] { return !prompt_up(); })) << "Esc did not cancel the prompt";
-#ifdef WMCTRL_EXE
-    if (GetParam().openbox)
-        output_of({WMCTRL_EXE, "-c", "Molvane"}, env);
-    else
-#endif
-        close_request();
+    close_request();
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(eventually([&] { return prompt_up(); })) << "a close request did not bring the prompt";
     keys({"alt+F4", "alt+F4"});
@@ -270,25 +261,23 @@ TEST_P(GateOnX, AGrabHeldElsewhereIsReportedOnceAndTakenWhenFree)
     end_with_password();
 }
 
-TEST_P(GateOnX, AGrabLostToAnotherClientIsReportedOnceAndTakenBack)
+// The grabs are held on the root window: unmapping the saver's window does
+// not end them, so another client that grabs the keyboard in the same
+// moment is refused, and nothing is lost to be reported.
+TEST_P(GateOnX, AGrabTakenWhileTheSaverIsUnmappedIsRefused)
 {
     start_protected();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually([&] { return !prompt_up(); }));
-    // In one go, before the saver can answer: its window unmapped, which ends
-    // its grabs, and the keyboard taken.
     XUnmapWindow(x, saver);
-    ASSERT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    EXPECT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), AlreadyGrabbed);
+    EXPECT_EQ(XGrabPointer(x, DefaultRootWindow(x), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                           CurrentTime),
+              AlreadyGrabbed);
     XSync(x, False);
-    EXPECT_TRUE(eventually([&] { return said("lost and cannot take back the keyboard;") > 0; })) << errors();
     EXPECT_TRUE(eventually([&] { return saver_mapped(); }));
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(said("lost"), 1u) << errors();
-
-    XUngrabKeyboard(x, CurrentTime);
-    XSync(x, False);
-    EXPECT_TRUE(eventually([&] { return said("held again") > 0; })) << errors();
-    EXPECT_EQ(said("molvane:"), 2u) << errors();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(said("molvane:"), 0u) << errors();
     end_with_password();
 }
 

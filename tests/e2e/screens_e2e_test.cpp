@@ -266,7 +266,8 @@ TEST_F(XineramaOnX, TheWholeDesktopIsCovered)
 
 #if defined(OPENBOX_EXE) && defined(XLOGO_EXE)
 // Under a window manager the saver is above every other window, even one
-// that opens after it, and has no decoration.
+// that opens after it, and undecorated: a child of the root that no window
+// manager frames, at the root's size.
 TEST_F(ScreensOnX, AboveEveryWindowAndUndecoratedUnderOpenbox)
 {
     start_openbox();
@@ -284,18 +285,15 @@ TEST_F(ScreensOnX, AboveEveryWindowAndUndecoratedUnderOpenbox)
     pid_t after = spawn({XLOGO_EXE, "-geometry", "300x300+50+50"}, env);
     std::this_thread::sleep_for(1500ms);
 
-    std::string props = output_of({XPROP_EXE, "-id", id, "_NET_WM_STATE", "_NET_FRAME_EXTENTS"}, env);
-    EXPECT_NE(props.find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << props;
-    EXPECT_NE(props.find("_NET_WM_STATE_ABOVE"), std::string::npos) << props;
-    EXPECT_NE(props.find("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"), std::string::npos) << props;
+    const std::string tree = output_of({XWININFO_EXE, "-root", "-children"}, env);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(id));
+    EXPECT_NE(tree.find(std::string("     ") + hex + " \"Molvane\""), std::string::npos) << "not a child of the root:\n"
+                                                                                         << tree;
+    EXPECT_NE(output_of({XWININFO_EXE, "-id", id}, env).find("Override Redirect State: yes"), std::string::npos);
     int w = 0, h = 0, x = 0, y = 0;
     ASSERT_TRUE(geometry_of({"-id", id}, &w, &h, &x, &y));
     EXPECT_EQ(std::vector<int>({w, h, x, y}), std::vector<int>({1024, 768, 0, 0}));
-    // The stacking order from the bottom up: the saver last.
-    std::string stacking = output_of({XPROP_EXE, "-root", "_NET_CLIENT_LIST_STACKING"}, env);
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(id));
-    EXPECT_EQ(stacking.substr(stacking.rfind(' ') + 1, std::strlen(hex)), hex) << stacking;
     EXPECT_TRUE(no_white(picture_once(no_white))) << "another window or the desktop shows";
     stop(before, SIGKILL);
     stop(after, SIGKILL);
