@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-molekyle a[100];
+molekyle a[kMaxBalls];
 uint16_t maxmol;
-molekyle* grid[25][25];
+molekyle* grid[kGridCells][kGridCells];
 extended t;
 int16_t maxx, maxy;
 double temperatur;
@@ -38,9 +38,9 @@ int16_t heltal(extended v)
 int celle(int16_t gammel, extended laengde)
 {
     if (!(laengde > 0)) return 0;
-    const extended q = static_cast<extended>(25 * static_cast<int32_t>(gammel)) / laengde;
+    const extended q = static_cast<extended>(kGridCells * static_cast<int32_t>(gammel)) / laengde;
     if (!(q > 0)) return 0;
-    if (q >= 24) return 24;
+    if (q >= kGridCells - 1) return kGridCells - 1;
     return truncate_toward_zero(q);
 }
 
@@ -69,7 +69,7 @@ void tilfgrid(molekyle* a)
 
 void gas_initialiser(uint16_t mol, double temp)
 {
-    maxmol = mol <= 100 ? mol : 100;
+    maxmol = mol <= kMaxBalls ? mol : kMaxBalls;
     temperatur = temp;
     gasgraph_getscrdim(&maxx, &maxy);
     maxx = heltal(maxx - cirkelradius);
@@ -204,10 +204,11 @@ void kantfelt(molekyle* list)
 
 void kant()
 {
-    for (int k = 0; k < 24; k++) {
+    constexpr int last = kGridCells - 1;
+    for (int k = 0; k < last; k++) {
         kantfelt(grid[k][0]);
-        kantfelt(grid[24][k]);
-        kantfelt(grid[k + 1][24]);
+        kantfelt(grid[last][k]);
+        kantfelt(grid[k + 1][last]);
         kantfelt(grid[0][k + 1]);
     }
 }
@@ -274,14 +275,15 @@ void spejl(molekyle* a, molekyle* b, double tid)
 
 void slag()
 {
-    for (int r = 0; r < 24; r++) {
+    constexpr int last = kGridCells - 1;
+    for (int r = 0; r < last; r++) {
         slagheltfelt(grid[0][r], grid[1][r], grid[0][r + 1], grid[1][r + 1], nullptr);
-        for (int c = 1; c < 24; c++)
+        for (int c = 1; c < last; c++)
             slagheltfelt(grid[c][r], grid[c + 1][r], grid[c - 1][r + 1], grid[c][r + 1], grid[c + 1][r + 1]);
-        slagheltfelt(grid[24][r], grid[23][r + 1], grid[24][r + 1], nullptr, nullptr);
+        slagheltfelt(grid[last][r], grid[last - 1][r + 1], grid[last][r + 1], nullptr, nullptr);
     }
-    for (int c = 0; c < 24; c++) slagheltfelt(grid[c][24], grid[c + 1][24], nullptr, nullptr, nullptr);
-    slagheltfelt(grid[24][24], nullptr, nullptr, nullptr, nullptr);
+    for (int c = 0; c < last; c++) slagheltfelt(grid[c][last], grid[c + 1][last], nullptr, nullptr, nullptr);
+    slagheltfelt(grid[last][last], nullptr, nullptr, nullptr, nullptr);
 }
 
 void slagheltfelt(molekyle* a, molekyle* list1, molekyle* list2, molekyle* list3, molekyle* list4)

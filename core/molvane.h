@@ -7,6 +7,25 @@
 // marked in molvane.cpp.
 // "int" of the original layout is int16_t here, "uint" uint16_t, "long"
 // int32_t.
+//
+// The names are kept from the original, which were Danish:
+//   molekyle        molecule: one ball
+//   a, maxmol       the ball table and the number of balls in use
+//   gammelx, -y     "old x": the centre pixel at which a ball was last drawn
+//   heltal          integer: truncation toward zero to a pixel coordinate
+//   celle           cell: the grid column or row of a drawn coordinate
+//   sletgrid        "clear grid"; tilfgrid: "add to grid" (file a ball)
+//   cirkelradius    circle radius; tidsskridt: time step
+//   ingenkollision  "no collision": the time a pair that never meets gets
+//   temperatur      temperature: the speed parameter of the start-up kicks
+//   initialiser, iterer, afslut   start up, one tick, finish
+//   setcirkel       draw a ball where it is; flytcirkel: move (erase, draw)
+//   kant            edge: the walls (testkant: one ball, kantfelt: one cell)
+//   brag            bang: the time at which two balls meet
+//   spejl           mirror: the elastic response of a colliding pair
+//   slag            blow: the sweep over neighbouring cells for collisions
+//                   (slagfelt: one ball against lists, slagheltfelt: a cell)
+//   felt            field: a cell of the grid
 #pragma once
 
 #include <cstdint>
@@ -25,14 +44,17 @@ struct molekyle {
     molekyle* next;  // next ball of the same grid cell
 };
 
+constexpr int kMaxBalls = 100;  // the size of the ball table `a`
+constexpr int kGridCells = 25;  // columns, and rows, of `grid`
+
 const double cirkelradius = 5.0;       // ball radius; also the smallest centre coordinate
 const double tidsskridt = 0.1;         // clock advance per tick, and the collision window's length
 const extended tolerance = 1e-10;      // a collision must lie at least this far ahead
 const double ingenkollision = 999999;  // collision time reported when there is none
 
-extern molekyle a[100];
+extern molekyle a[kMaxBalls];
 extern uint16_t maxmol;
-extern molekyle* grid[25][25];  // [column][row]
+extern molekyle* grid[kGridCells][kGridCells];  // [column][row]
 extern extended t;
 extern int16_t maxx, maxy;  // largest allowed centre coordinates
 extern double temperatur;

@@ -156,6 +156,13 @@ bool platform_take_pointer_warp(int* x, int* y);
 // say) since the last call; a host rings the display's bell for it.
 int platform_take_beeps();
 
+// From now on (or no longer) the screen's bottom-left corner shows the frame
+// rate and the share of one processor used, each over the last second, as
+// xscreensaver's hacks show theirs: a black box above every window, which no
+// window draws over and which input passes through. A frame is a batch of
+// changes the host took out with platform_take_dirty, until none were left.
+void platform_show_frame_rate(bool on);
+
 // The time the next timer is due, for a host that wants to look ahead; false
 // when no timer runs.
 bool platform_next_timer_due(uint64_t* due_ms);

@@ -176,7 +176,8 @@ struct Pen : GdiObject {
     COLORREF color = 0;
 };
 
-// Text comes later; for now a font is only something a context can hold.
+// A font is a size of the platform's one sans-serif face, drawn by
+// platform/gdi/font.cpp.
 struct Font : GdiObject {
     static constexpr Kind kKind = Kind::Font;
     int stock_id = 0;
@@ -296,6 +297,18 @@ struct Hook : Object {
     HOOKPROC proc = nullptr;
 };
 
+// The frame rate's box in the screen's corner (platform_show_frame_rate).
+struct FrameRate {
+    Rect box;  // empty: not shown
+    std::string lines[2];
+    uint64_t since_ms = 0, cpu_since_ns = 0;
+    int frames = 0;
+    bool batch = false;  // the changes taken since the last frame reach beyond the box
+};
+void frame_rate_paint();
+void frame_rate_look();  // at every look at the queue: new figures once a second
+void frame_rate_taken(const RECT* rects, size_t n, bool drained);
+
 struct State {
     PlatformHostCallbacks host{};
     bool running = false;
@@ -316,6 +329,7 @@ struct State {
     int pitch = 0;  // in pixels
     std::vector<Rect> dirty;
     bool dirty_merged = true;  // no two in dirty touch, and there are few enough
+    FrameRate frame_rate;
 
     // kernel
     std::string windows_directory = ".";

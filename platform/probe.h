@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win16.h"
 
@@ -36,3 +37,6 @@ enum class PlatformFault {
     WinHelp,                // FALSE
 };
 void platform_fail(PlatformFault fault, int count);
+
+// The two lines of the frame rate's box; false while it is not shown.
+bool platform_frame_rate_text(std::string* first, std::string* second);

@@ -12,6 +12,16 @@ LPRECT lpUpDown;
 FARPROC lpArrowProc;
 HWND hParent;
 
+void ResetArrowGlobals()
+{
+    bRight = 0;
+    rUp = RECT{};
+    rDown = RECT{};
+    lpUpDown = nullptr;
+    lpArrowProc = nullptr;
+    hParent = 0;
+}
+
 // In a 15 by 15 logical space laid over the client area.
 POINT ArrowUp[3] = {{7, 1}, {3, 5}, {11, 5}};
 POINT ArrowDown[3] = {{7, 13}, {3, 9}, {11, 9}};

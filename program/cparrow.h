@@ -26,6 +26,8 @@ extern RECT rDown;           // lower half
 extern LPRECT lpUpDown;      // the half shown inverted, NULL for none
 extern FARPROC lpArrowProc;  // instance of ArrowTimerProc while the repeat runs
 extern HWND hParent;         // receives the notifications
+// The press above as a fresh load of the module has it: none.
+void ResetArrowGlobals();
 
 extern POINT ArrowUp[3];
 extern POINT ArrowDown[3];

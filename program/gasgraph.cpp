@@ -16,7 +16,19 @@ HDC hMemDC;
 HBITMAP hbmOld;
 RECT rcWnd;
 RECT rcFill;
-char szDIBName[8] = "BALLDIB";
+char szDIBName[8] = "BALLDIB";  // never written
+
+void ResetGasGraphGlobals()
+{
+    myhWnd = 0;
+    hbmImage = 0;
+    bm = BITMAP{};
+    hDC = 0;
+    hMemDC = 0;
+    hbmOld = 0;
+    rcWnd = RECT{};
+    rcFill = RECT{};
+}
 
 void gasgraph_drawready()
 {

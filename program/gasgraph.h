@@ -19,3 +19,5 @@ extern HBITMAP hbmOld;
 extern RECT rcWnd;
 extern RECT rcFill;
 extern char szDIBName[8];
+// Every global above as a fresh load of the module has it.
+void ResetGasGraphGlobals();

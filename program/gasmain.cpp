@@ -2,6 +2,7 @@
 
 #include "program/gasmain.h"
 
+#include "core/molvane.h"
 #include "program/resource.h"
 #include "program/gasgraph.h"
 #include "platform/kernel/profile.h"
@@ -32,6 +33,27 @@ char szBallSpeedName[10] = "BallSpeed";
 
 WORD wTimer;
 
+namespace {
+// The configure dialog's OK and Set Password buttons while it is open.
+HWND hIDOK;
+HWND hSetPassword;
+}  // namespace
+
+void ResetGasMainGlobals()
+{
+    wTimerInteval = 0;
+    wNrBalls = 0;
+    wBallSpeed = 0;
+    bPassword = FALSE;
+    // The texts are loaded at every start; the key names above never change.
+    char* const texts[] = {szIsPassword, szIniFile,  szScreenSaver, szPassword,    szDifferentPW,
+                           szChangePW,   szBadOldPW, szHelpFile,    szNoHelpMemory};
+    for (char* text : texts) text[0] = 0;
+    wTimer = 0;
+    hIDOK = 0;
+    hSetPassword = 0;
+}
+
 // ---- Settings -------------------------------------------------------------------
 
 void GetIniEntries(void)
@@ -53,7 +75,7 @@ void GetIniSettings(void)
     wNrBalls = GetPrivateProfileInt(szAppName, szNrBallsName, 50, szIniFile);
     wBallSpeed = GetPrivateProfileInt(szAppName, szBallSpeedName, 201, szIniFile);
     bPassword = (BOOL)GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile);
-    if (wNrBalls > 100) wNrBalls = 100;
+    if (wNrBalls > kMaxBalls) wNrBalls = kMaxBalls;
 }
 
 // A failed write is not success: the result goes back to the dialog, which
@@ -106,8 +128,6 @@ LRESULT CALLBACK ScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
 // ---- The configure dialog -----------------------------------------------------------
 
 namespace {
-HWND hIDOK;
-HWND hSetPassword;
 
 // The change-password dialog over the settings; TRUE when it stored a
 // password (an empty one included). The focus then goes to OK.
@@ -192,7 +212,7 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             wNrBalls = GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE);
             wBallSpeed = GetDlgItemInt(hDlg, ID_BALLSPEED, NULL, FALSE);
             bPassword = (BOOL)IsDlgButtonChecked(hDlg, ID_PASSWORDPROTECTED);
-            if (wNrBalls > 100) wNrBalls = 100;
+            if (wNrBalls > kMaxBalls) wNrBalls = kMaxBalls;
             if (!SaveSettings(hDlg)) return TRUE;
             EndDialog(hDlg, TRUE);
             return TRUE;
@@ -200,7 +220,8 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
         case IDCANCEL: EndDialog(hDlg, FALSE); return TRUE;
 
         case ID_NRBALLS:
-            if (GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE) > 100) SetDlgItemInt(hDlg, ID_NRBALLS, 100, FALSE);
+            if (GetDlgItemInt(hDlg, ID_NRBALLS, NULL, FALSE) > kMaxBalls)
+                SetDlgItemInt(hDlg, ID_NRBALLS, kMaxBalls, FALSE);
             break;
 
         case ID_PASSWORDPROTECTED:

@@ -28,6 +28,8 @@ extern char szBallSpeedName[10];
 // The animation timer.
 #define ID_TIMER 200
 extern WORD wTimer;
+// Every global of the saver module as a fresh load of it has it.
+void ResetGasMainGlobals();
 
 void GetIniEntries(void);
 void GetIniSettings(void);

@@ -7,6 +7,7 @@
 #include "program/dialogs.h"
 #include "program/resource.h"
 #include "program/strings.h"
+#include "program/gasgraph.h"
 #include "program/gasmain.h"
 #include "program/cparrow.h"
 #include "program/password.h"
@@ -39,6 +40,15 @@ const ModuleResource resources[] = {
 };
 
 }  // namespace
+
+void ResetProgramGlobals()
+{
+    ResetShellGlobals();
+    ResetGasMainGlobals();
+    ResetGasGraphGlobals();
+    ResetArrowGlobals();
+    ResetPasswordGlobals();
+}
 
 const ModuleDefinition molvane_module = {
     "Molvane", "SCRNSAVE :Molvane", exports, molvane_strings, resources, molvane_dialogs,

@@ -200,6 +200,17 @@ static HWND hOldPW, hNewPW, hRetypePW, hOK, hOldLabel, hNewLabel, hRetypeLabel;
 static char szStoredPW[21];
 static int16_t nHelp;
 
+void ResetPasswordGlobals()
+{
+    nInvalidBox = 0;
+    lpfnInvalidPassword = nullptr;
+    nAnswered = 0;
+    bPasswordUnsaved = FALSE;
+    hOldPW = hNewPW = hRetypePW = hOK = hOldLabel = hNewLabel = hRetypeLabel = 0;
+    ClearText(szStoredPW, sizeof szStoredPW);
+    nHelp = 0;
+}
+
 static void Help(HWND hDlg)
 {
     nHelp = (int16_t)WinHelp(hDlg, szHelpFile, HELP_CONTEXT, 9000L);

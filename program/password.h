@@ -21,3 +21,7 @@ BOOL IsPasswordSet(void);
 
 BOOL CALLBACK DlgChangePassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK DlgInvalidPassword(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Every global of the prompt and the change-password dialog as a fresh load
+// of the module has it.
+void ResetPasswordGlobals();

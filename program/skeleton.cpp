@@ -20,6 +20,20 @@ POINT ptMouseBaseline;
 BOOL bClosing;
 BOOL bCloseAllowed;
 
+void ResetShellGlobals()
+{
+    hMainInstance = 0;
+    hMainWindow = 0;
+    szAppName[0] = 0;
+    MyHelpMessage = 0;
+    fpMessageFilter = nullptr;
+    _fnNextMsgFilterHookFunc = 0;
+    bMouseBaseline = FALSE;
+    ptMouseBaseline = {0, 0};
+    bClosing = FALSE;
+    bCloseAllowed = FALSE;
+}
+
 namespace {
 
 char szClassName[] = "WindowsScreenSaverClass";
@@ -175,7 +189,7 @@ LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN: return ClosingPath(hWnd, msg, wParam, lParam);
 
     case WM_CLOSE:
-        // Mended: only the close that the closing path posts ends the saver.
+        // Only the close that the closing path posts ends the saver.
         // Any other (a window manager's close button, SC_CLOSE with its low
         // bits set, another program) would get past the password, so it
         // takes the closing path like a key press.

@@ -17,6 +17,8 @@ extern POINT ptMouseBaseline;
 extern BOOL bClosing;
 // TRUE once the closing path has let the saver close.
 extern BOOL bCloseAllowed;
+// Every global above as a fresh load of the module has it.
+void ResetShellGlobals();
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow);
 BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrev, int16_t sw, LPSTR szCmdLine);

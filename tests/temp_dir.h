@@ -24,11 +24,17 @@ public:
     bool remove()
     {
         std::error_code error;
-        if (!path.empty()) std::filesystem::remove_all(path, error);
+        if (!path.empty() && !kept_) std::filesystem::remove_all(path, error);
         return !error;
     }
 
+    // Leaves the folder where it is, for a look after a failure.
+    void keep() { kept_ = true; }
+
     std::string path;
+
+private:
+    bool kept_ = false;
 };
 
 // A test that runs in a fresh folder of its own, `dir`, gone after it.

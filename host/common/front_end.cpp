@@ -14,6 +14,7 @@ void run_program_on(const PlatformHostCallbacks& callbacks, int width, int heigh
     config.windows_directory = run.windows_directory.c_str();
     platform_start(config, callbacks);
     if (run.options.has_clock) platform_pin_time_of_day(run.options.clock_sec, run.options.clock_ms);
+    if (run.options.fps) platform_show_frame_rate(true);
     program_run(other_instance, run.options.program_text);
     platform_stop();
 }

@@ -76,7 +76,7 @@ bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, bo
 
 // The usage text, one option a line, ending in a newline.
 const char* host_usage();
-// The version of this build, as "molvane 0.1".
+// The version of this build: "molvane " and the project's version number.
 const char* host_version();
 
 // Where control.ini lives: --windir, else $MOLVANE_WINDIR, else

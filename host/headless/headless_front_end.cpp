@@ -35,6 +35,9 @@ struct HeadlessRun {
     // The screen as it is now, each pixel as a block of the scale.
     void record(uint64_t t)
     {
+        // Each picture taken is a frame of the recording, as for -fps.
+        RECT taken[64];
+        while (platform_take_dirty(taken, 64) == 64) {}
         PlatformScreen s = platform_screen();
         if (scale == 1) {
             recorder->frame(s.pixels, s.pitch, t);
@@ -103,6 +106,7 @@ int run_headless(const HostRun& run)
         headless.frame_at(host.now());
     }
     headless.quit_at(headless.end);
+    if (opt.fps) platform_show_frame_rate(true);
     program_run(false, opt.program_text);
     uint64_t ended = std::min(host.now(), headless.end);
     if (end_signal_caught()) {

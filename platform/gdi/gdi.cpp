@@ -141,6 +141,7 @@ void recompute_clip(DC& dc)
     }
     if (!dc.hwnd) {
         dc.clip.add({0, 0, g->width, g->height});
+        dc.clip.subtract(g->frame_rate.box);
         return;
     }
     Window* w = win(dc.hwnd);

@@ -208,6 +208,7 @@ size_t platform_take_dirty(RECT* out, size_t max)
         SetRect(&out[i], r.l, r.t, r.r, r.b);
     }
     g->dirty.erase(g->dirty.begin(), g->dirty.begin() + (std::ptrdiff_t)n);
+    frame_rate_taken(out, n, g->dirty.empty());
     return n;
 }
 

@@ -1,5 +1,5 @@
-// The non-client area (frames and captions), the system colours and the
-// system metrics.
+// USER: the non-client area (frames and captions) and the system metrics.
+// The system colours it draws with are kept in syscolors.cpp.
 #include "platform/user/ui.h"
 
 namespace plat {

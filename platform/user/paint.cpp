@@ -70,8 +70,10 @@ void expose(const Rect& screen_rect)
         expose_window(t, r);
         desktop.subtract(w->rect);
     }
+    desktop.subtract(g->frame_rate.box);
     uint32_t px = to_pixel(GetSysColor(COLOR_BACKGROUND));
     for (const Rect& piece : desktop.rects()) fill_screen(piece, px);
+    if (r.overlaps(g->frame_rate.box)) frame_rate_paint();
 }
 
 static void collect_frames(HWND h, std::vector<HWND>& out)
@@ -139,6 +141,7 @@ Region visible_region(HWND h, bool whole)
             Window* cw = win(c);
             if (cw && (cw->style & WS_VISIBLE)) reg.subtract(cw->rect);
         }
+    reg.subtract(g->frame_rate.box);  // above every window
     return reg;
 }
 

@@ -46,6 +46,7 @@ Timer* earliest_due(HWND filter, uint64_t now, bool due_only)
 
 bool peek(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
 {
+    frame_rate_look();
     if (g->host.pump) g->host.pump(g->host.ctx);
     if (g->end_requested) end_program_now();
     if (g->pointer_check) {

@@ -79,6 +79,34 @@ TEST_F(HackFlags, DisplayNamesTheDisplayWithoutTheVariable)
     EXPECT_EQ(WEXITSTATUS(status), 2) << errors();
 }
 
+// -fps: a frame rate in the bottom-left corner, white on black, where the
+// saver alone draws no white.
+TEST_F(HackFlags, FpsShowsTheFrameRateInTheBottomLeftCorner)
+{
+    for (bool fps : {true, false}) {
+        std::vector<std::string> args = {MOLVANE_EXE, "--windir", dir + "/win", "-root"};
+        if (fps) args.push_back("-fps");
+        molvane = spawn(args, env, -1, dir + "/molvane.err");
+        ASSERT_NO_FATAL_FAILURE(wait_drawn());
+        std::this_thread::sleep_for(1500ms);  // the first figures come after a second
+        Picture pic;
+        ASSERT_TRUE(screenshot(&pic));
+        size_t white = 0, elsewhere = 0;
+        for (int y = 0; y < pic.height; y++)
+            for (int x = 0; x < pic.width; x++) {
+                const bool corner = x < 200 && y >= pic.height - 80;
+                (corner ? white : elsewhere) += pic.rgb[size_t(y) * pic.width + x] == 0xFFFFFF;
+            }
+        if (fps)
+            EXPECT_GT(white, 100u) << "no frame rate in the corner";
+        else
+            EXPECT_EQ(white, 0u);
+        EXPECT_EQ(elsewhere, 0u);
+        stop(molvane, SIGTERM);
+        molvane = -1;
+    }
+}
+
 TEST_F(HackFlags, HelpWithOneDashOrTwoPrintsTheUsageWithStatusZero)
 {
     for (const char* flag : {"-h", "--h", "-help", "--help"}) {

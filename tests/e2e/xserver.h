@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/temp_dir.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -167,12 +169,18 @@ class SaverOnX : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/molvane-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
+        dir = tmp.path;
         ASSERT_EQ(mkdir((dir + "/run").c_str(), 0700), 0);
         ASSERT_EQ(mkdir((dir + "/win").c_str(), 0700), 0);
 
+        if (dummy_xorg) {
+#ifdef XORG_EXE
+            if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver needs root";
+#else
+            GTEST_SKIP() << "no Xorg with the dummy driver, or no xrandr";
+#endif
+        }
         ASSERT_NO_FATAL_FAILURE(start_server("xvfb.log", &xvfb, &display));
 
         // The program sees this display only, keeps its files here, and finds
@@ -191,6 +199,29 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         std::vector<std::string> args = {XVFB_EXE, "-displayfd", std::to_string(fds[1])};
+#ifdef XORG_EXE
+        if (dummy_xorg) {
+            // A screen of 1024x768 that may grow up to 2048x1536.
+            std::ofstream(dir + "/xorg.conf") << "Section \"Device\"\n Identifier \"d\"\n Driver \"dummy\"\n"
+                                                 " VideoRam 64000\nEndSection\n"
+                                                 "Section \"Monitor\"\n Identifier \"m\"\n HorizSync 5-1000\n"
+                                                 " VertRefresh 5-200\nEndSection\n"
+                                                 "Section \"Screen\"\n Identifier \"s\"\n Device \"d\"\n"
+                                                 " Monitor \"m\"\n DefaultDepth 24\n SubSection \"Display\"\n"
+                                                 "  Depth 24\n  Virtual 2048 1536\n  Modes \"1024x768\"\n"
+                                                 " EndSubSection\nEndSection\n";
+            mkdir((dir + "/xorg.conf.d").c_str(), 0700);
+            args = {XORG_EXE,
+                    "-config",
+                    dir + "/xorg.conf",
+                    "-configdir",
+                    dir + "/xorg.conf.d",
+                    "-logfile",
+                    dir + "/xorg-server.log",
+                    "-displayfd",
+                    std::to_string(fds[1])};
+        }
+#endif
         args.insert(args.end(), server_args.begin(), server_args.end());
         args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
         *pid = spawn(args, {"PATH=/usr/bin:/bin"}, -1, dir + "/" + log, fds[1]);
@@ -209,11 +240,12 @@ protected:
         stop(molvane, SIGKILL);
         stop(wm, SIGTERM);
         stop(xvfb, SIGTERM);
-        std::error_code ignored;
-        if (!HasFailure())
-            std::filesystem::remove_all(dir, ignored);
-        else
+        if (!HasFailure()) {
+            tmp.remove();
+        } else {
+            tmp.keep();
             std::fprintf(stderr, "left for a look: %s\n", dir.c_str());
+        }
     }
 
 #ifdef OPENBOX_EXE
@@ -306,6 +338,10 @@ protected:
     // What Xvfb is started with besides its display: a subclass may set other
     // screens (or Xinerama) in its constructor.
     std::vector<std::string> server_args = {"-screen", "0", "1024x768x24"};
+    // Xorg with its dummy driver rather than Xvfb: a screen xrandr can grow,
+    // and monitors of its choosing (server_args then holds Xorg's options).
+    bool dummy_xorg = false;
+    TempDir tmp{"e2e"};
     std::string dir, display;
     std::vector<std::string> env;
     pid_t xvfb = -1, molvane = -1, wm = -1;

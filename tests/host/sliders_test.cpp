@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
+#include "host/common/options.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ HostOptions run_with(const Description& d, const std::map<std::string, int>& val
     std::string error;
     EmbedTarget target;
     EXPECT_TRUE(parse_host_options(int(argv.size()), argv.data(), &o, &error)) << line << ": " << error;
-    EXPECT_TRUE(resolve_embedding(&o, nullptr, &target, &error)) << line << ": " << error;
+    EXPECT_TRUE(resolve_embedding(&o, nullptr, true, &target, &error)) << line << ": " << error;
     EXPECT_NE(target.kind, EmbedTarget::None) << line;
     return o;
 }

@@ -17,35 +17,27 @@
 #include "program/gasmain.h"
 #include "program/password.h"
 #include "program/skeleton.h"
+#include "tests/temp_dir.h"
 
-class SaverTest : public ::testing::Test {
+class SaverTest : public InTempDir {
 protected:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 480;
 
+    SaverTest() : InTempDir("saver"), windir_(dir) {}
+
     void SetUp() override
     {
-        windir_ =
-            std::filesystem::temp_directory_path() / ("molvane-test-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(windir_);
-        std::filesystem::create_directories(windir_);
+        InTempDir::SetUp();
         // The program's own state lives for the process; a new run of the
         // program starts from nothing.
-        bMouseBaseline = FALSE;
-        ptMouseBaseline = {0, 0};
-        bClosing = FALSE;
-        bCloseAllowed = FALSE;
-        wTimer = 0;
-        hMainWindow = 0;
-        hbmOld = 0;
-        bm = BITMAP{};
+        ResetProgramGlobals();
     }
 
     void TearDown() override
     {
         host_.reset();
-        std::filesystem::remove_all(windir_);
+        InTempDir::TearDown();
     }
 
     // The saver's section of control.ini, e.g. "NumberOfBalls=0\nBallSpeed=0".

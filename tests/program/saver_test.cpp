@@ -3,6 +3,7 @@
 
 #include "platform/host.h"
 #include "tests/program/saver_fixture.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ uint32_t colour(char index)
 }
 
 int ticks() { return static_cast<int>(std::lround(static_cast<double>(t / 0.1L))); }
-
-}  // namespace
 
 TEST_F(SaverTest, BallsAtRestStandOnTheLatticeOnBlack)
 {
@@ -56,44 +55,50 @@ TEST_F(SaverTest, BallsAtRestStandOnTheLatticeOnBlack)
         }
 }
 
-TEST_F(SaverTest, SettingsComeFromControlIni)
-{
-    struct Case {
-        const char* lines;
-        int interval, balls, speed;
-    } cases[] = {
-        {"", 10, 50, 201},
-        {"NumberOfBalls=250", 10, 100, 201},
-        {"NumberOfBalls=100", 10, 100, 201},
-        {"NumberOfBalls=0\nTimerInteval=0\nBallSpeed=0", 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        settings(c.lines);
-        EXPECT_EQ(run("/s", 100), 0) << c.lines;
-        EXPECT_EQ(wTimerInteval, c.interval) << c.lines;
-        EXPECT_EQ(wNrBalls, c.balls) << c.lines;
-        EXPECT_EQ(wBallSpeed, c.speed) << c.lines;
-        EXPECT_EQ(maxmol, c.balls) << c.lines;
-        TearDown();
-    }
-}
+struct SettingsCase {
+    const char* name;
+    const char* lines;
+    int interval, balls, speed;
+};
+const SettingsCase kSettings[] = {
+    {"none", "", 10, 50, 201},
+    {"250 balls", "NumberOfBalls=250", 10, 100, 201},
+    {"100 balls", "NumberOfBalls=100", 10, 100, 201},
+    {"all zero", "NumberOfBalls=0\nTimerInteval=0\nBallSpeed=0", 0, 0, 0},
+};
+using SaverSettings = Rows<SaverTest, SettingsCase>;
 
-TEST_F(SaverTest, AnimationRunsAtTheConfiguredInterval)
+TEST_P(SaverSettings, ComeFromControlIni)
 {
-    struct Case {
-        int interval, ticks_in_a_second;
-    } cases[] = {{10, 100}, {50, 20}, {0, 100}, {3, 100}, {1000, 1}};
-    for (const Case& c : cases) {
-        SetUp();
-        settings("TimerInteval=" + std::to_string(c.interval));
-        int seen = -1;
-        host().at(1005, [&] { seen = ticks(); });
-        run("/s", 1010);
-        EXPECT_EQ(seen, c.ticks_in_a_second) << "interval " << c.interval;
-        TearDown();
-    }
+    const SettingsCase& c = GetParam();
+    settings(c.lines);
+    EXPECT_EQ(run("/s", 100), 0) << c.lines;
+    EXPECT_EQ(wTimerInteval, c.interval) << c.lines;
+    EXPECT_EQ(wNrBalls, c.balls) << c.lines;
+    EXPECT_EQ(wBallSpeed, c.speed) << c.lines;
+    EXPECT_EQ(maxmol, c.balls) << c.lines;
 }
+INSTANTIATE_TEST_SUITE_P(, SaverSettings, testing::ValuesIn(kSettings), row_name);
+
+struct IntervalCase {
+    const char* name;
+    int interval, ticks_in_a_second;
+};
+const IntervalCase kIntervals[] = {
+    {"10 ms", 10, 100}, {"50 ms", 50, 20}, {"0 ms", 0, 100}, {"3 ms", 3, 100}, {"1000 ms", 1000, 1},
+};
+using SaverAnimation = Rows<SaverTest, IntervalCase>;
+
+TEST_P(SaverAnimation, RunsAtTheConfiguredInterval)
+{
+    const IntervalCase& c = GetParam();
+    settings("TimerInteval=" + std::to_string(c.interval));
+    int seen = -1;
+    host().at(1005, [&] { seen = ticks(); });
+    run("/s", 1010);
+    EXPECT_EQ(seen, c.ticks_in_a_second) << "interval " << c.interval;
+}
+INSTANTIATE_TEST_SUITE_P(, SaverAnimation, testing::ValuesIn(kIntervals), row_name);
 
 TEST_F(SaverTest, NoBallsIsABlackScreen)
 {
@@ -104,24 +109,29 @@ TEST_F(SaverTest, NoBallsIsABlackScreen)
     EXPECT_EQ(std::set<uint32_t>(shot.begin(), shot.end()), std::set<uint32_t>{0});
 }
 
-TEST_F(SaverTest, PointerMovementsBeyondThreePixelsClose)
+struct MovementCase {
+    const char* name;
+    int dx, dy;
+    bool closes;
+};
+const MovementCase kMovements[] = {
+    {"3 right", 3, 0, false},        {"2 right 1 down", 2, 1, false}, {"3 up", 0, -3, false},
+    {"1 right 1 down", 1, 1, false}, {"2 right 2 down", 2, 2, true},  {"4 right", 4, 0, true},
+    {"4 left", -4, 0, true},         {"1 left 3 down", -1, 3, true},
+};
+using SaverPointer = Rows<SaverTest, MovementCase>;
+
+TEST_P(SaverPointer, MovementsBeyondThreePixelsClose)
 {
-    struct Case {
-        int dx, dy;
-        bool closes;
-    } cases[] = {{3, 0, false}, {2, 1, false}, {0, -3, false}, {1, 1, false},
-                 {2, 2, true},  {4, 0, true},  {-4, 0, true},  {-1, 3, true}};
-    for (const Case& c : cases) {
-        SetUp();
-        // The window appearing under the pointer is the first movement: it
-        // only takes the baseline.
-        pointer_at(300, 200);
-        host().move_at(200, 300 + c.dx, 200 + c.dy);
-        EXPECT_EQ(run("/s", 1000), 0);
-        EXPECT_EQ(ended_at < 1000, c.closes) << c.dx << "," << c.dy;
-        TearDown();
-    }
+    const MovementCase& c = GetParam();
+    // The window appearing under the pointer is the first movement: it
+    // only takes the baseline.
+    pointer_at(300, 200);
+    host().move_at(200, 300 + c.dx, 200 + c.dy);
+    EXPECT_EQ(run("/s", 1000), 0);
+    EXPECT_EQ(ended_at < 1000, c.closes) << c.dx << "," << c.dy;
 }
+INSTANTIATE_TEST_SUITE_P(, SaverPointer, testing::ValuesIn(kMovements), row_name);
 
 TEST_F(SaverTest, SmallMovementsAddUpFromTheBaseline)
 {
@@ -131,79 +141,95 @@ TEST_F(SaverTest, SmallMovementsAddUpFromTheBaseline)
     EXPECT_EQ(ended_at, 500u);  // the fourth move, 4 pixels away
 }
 
-TEST_F(SaverTest, KeysAndButtonsClose)
-{
-    struct Case {
-        const char* what;
-        std::function<void(HeadlessHost&)> input;
-        bool closes;
-    } cases[] = {
-        {"key down", [](HeadlessHost& h) { h.key_down_at(100, 'A'); }, true},
-        {"Alt down", [](HeadlessHost& h) { h.key_down_at(100, VK_MENU); }, true},
-        {"key up alone", [](HeadlessHost& h) { h.key_up_at(100, 'A'); }, false},
-        {"character alone", [](HeadlessHost& h) { h.char_at(100, 'a'); }, false},
-        {"left button", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_LEFT, true); }, true},
-        {"right button", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_RIGHT, true); }, true},
-        {"middle button", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_MIDDLE, true); }, true},
-        {"button up alone", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_LEFT, false); }, false},
-        {"deactivation before any movement", [](HeadlessHost& h) { h.at(100, [] { platform_app_activate(false); }); },
-         false},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        c.input(host());
-        EXPECT_EQ(run("/s", 1000), 0) << c.what;
-        EXPECT_EQ(ended_at < 1000, c.closes) << c.what;
-        TearDown();
-    }
-}
+struct InputCase {
+    const char* name;
+    std::function<void(HeadlessHost&)> input;
+    bool closes;
+};
+const InputCase kInputs[] = {
+    {"key down", [](HeadlessHost& h) { h.key_down_at(100, 'A'); }, true},
+    {"Alt down", [](HeadlessHost& h) { h.key_down_at(100, VK_MENU); }, true},
+    {"key up alone", [](HeadlessHost& h) { h.key_up_at(100, 'A'); }, false},
+    {"character alone", [](HeadlessHost& h) { h.char_at(100, 'a'); }, false},
+    {"left button", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_LEFT, true); }, true},
+    {"right button", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_RIGHT, true); }, true},
+    {"middle button", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_MIDDLE, true); }, true},
+    {"button up alone", [](HeadlessHost& h) { h.button_at(100, PLATFORM_BUTTON_LEFT, false); }, false},
+    {"deactivation before any movement", [](HeadlessHost& h) { h.at(100, [] { platform_app_activate(false); }); },
+     false},
+};
+using SaverInput = Rows<SaverTest, InputCase>;
 
+TEST_P(SaverInput, KeysAndButtonsClose)
+{
+    const InputCase& c = GetParam();
+    c.input(host());
+    EXPECT_EQ(run("/s", 1000), 0) << c.name;
+    EXPECT_EQ(ended_at < 1000, c.closes) << c.name;
+}
+INSTANTIATE_TEST_SUITE_P(, SaverInput, testing::ValuesIn(kInputs), row_name);
+
+// The pointer starts in the top left corner; the saver window appearing
+// under it takes the baseline there, so a later jump across the screen
+// closes, but the first one alone does not.
 TEST_F(SaverTest, TheFirstMovementNeverCloses)
 {
-    // The pointer starts in the top left corner; the saver window appearing
-    // under it takes the baseline there, so a later jump across the screen
-    // closes, but the first one alone does not.
     pointer_at(0, 0);
     EXPECT_EQ(run("/s", 300), 0);
     EXPECT_EQ(ended_at, 300u);
-    TearDown();
-    SetUp();
+}
+
+TEST_F(SaverTest, AJumpAfterTheFirstMovementCloses)
+{
     host().move_at(100, 600, 400);
     EXPECT_EQ(run("/s", 300), 0);
     EXPECT_EQ(ended_at, 100u);
 }
 
-TEST_F(SaverTest, SystemCommandsThatWouldEndTheSaverAreSwallowed)
-{
-    struct Case {
-        WPARAM command;
-        bool closes;
-    } cases[] = {{SC_SCREENSAVE, false}, {SC_CLOSE, false}, {SC_CLOSE + 1, true}};
-    for (const Case& c : cases) {
-        SetUp();
-        host().at(100, [&] { PostMessage(hMainWindow, WM_SYSCOMMAND, c.command, 0); });
-        EXPECT_EQ(run("/s", 1000), 0);
-        EXPECT_EQ(ended_at < 1000, c.closes) << std::hex << c.command;
-        TearDown();
-    }
-}
+struct SystemCommandCase {
+    const char* name;
+    WPARAM command;
+    bool closes;
+};
+const SystemCommandCase kSystemCommands[] = {
+    {"SC_SCREENSAVE", SC_SCREENSAVE, false},
+    {"SC_CLOSE", SC_CLOSE, false},
+    {"the one after SC_CLOSE", SC_CLOSE + 1, true},
+};
+using SaverSystemCommands = Rows<SaverTest, SystemCommandCase>;
 
-TEST_F(SaverTest, AButtonPressNudgesTheCursor)
+TEST_P(SaverSystemCommands, ThoseThatWouldEndTheSaverAreSwallowed)
 {
-    struct Case {
-        int x, y, end_x, end_y;
-    } cases[] = {{300, 200, 301, 199}, {639, 479, 638, 478}, {639, 0, 639, 0}, {0, 0, 1, 0}};
-    for (const Case& c : cases) {
-        SetUp();
-        pointer_at(c.x, c.y);
-        host().button_at(100, PLATFORM_BUTTON_LEFT, true);
-        EXPECT_EQ(run("/s", 1000), 0);
-        const PlatformCursor cursor = platform_cursor();
-        EXPECT_EQ(cursor.x, c.end_x) << c.x << "," << c.y;
-        EXPECT_EQ(cursor.y, c.end_y) << c.x << "," << c.y;
-        TearDown();
-    }
+    const SystemCommandCase& c = GetParam();
+    host().at(100, [&] { PostMessage(hMainWindow, WM_SYSCOMMAND, c.command, 0); });
+    EXPECT_EQ(run("/s", 1000), 0);
+    EXPECT_EQ(ended_at < 1000, c.closes) << std::hex << c.command;
 }
+INSTANTIATE_TEST_SUITE_P(, SaverSystemCommands, testing::ValuesIn(kSystemCommands), row_name);
+
+struct NudgeCase {
+    const char* name;
+    int x, y, end_x, end_y;
+};
+const NudgeCase kNudges[] = {
+    {"inside", 300, 200, 301, 199},
+    {"bottom right corner", 639, 479, 638, 478},
+    {"top right corner", 639, 0, 639, 0},
+    {"top left corner", 0, 0, 1, 0},
+};
+using SaverCursor = Rows<SaverTest, NudgeCase>;
+
+TEST_P(SaverCursor, AButtonPressNudgesIt)
+{
+    const NudgeCase& c = GetParam();
+    pointer_at(c.x, c.y);
+    host().button_at(100, PLATFORM_BUTTON_LEFT, true);
+    EXPECT_EQ(run("/s", 1000), 0);
+    const PlatformCursor cursor = platform_cursor();
+    EXPECT_EQ(cursor.x, c.end_x) << c.x << "," << c.y;
+    EXPECT_EQ(cursor.y, c.end_y) << c.x << "," << c.y;
+}
+INSTANTIATE_TEST_SUITE_P(, SaverCursor, testing::ValuesIn(kNudges), row_name);
 
 TEST_F(SaverTest, TheCursorIsHiddenAndEverythingIsReleasedAtTheEnd)
 {
@@ -245,26 +271,30 @@ TEST_F(SaverTest, APreviousInstanceEndsSaverModeAtOnce)
     EXPECT_EQ(hMainWindow, 0);
 }
 
-TEST_F(SaverTest, ArgumentsSelectTheMode)
-{
-    struct Case {
-        const char* cmdline;
-        bool saver;
-    } cases[] = {{"/s", true},  {"-S", true}, {"s", true},    {"/s ", false},
-                 {"/c", false}, {"", false},  {"/cx", false}, {"--anything", false}};
-    for (const Case& c : cases) {
-        SetUp();
-        const int code = run(c.cmdline, 100);
-        EXPECT_EQ(code, c.saver ? 0 : 1) << '"' << c.cmdline << '"';
-        EXPECT_EQ(hMainWindow != 0, c.saver) << '"' << c.cmdline << '"';
-        TearDown();
-    }
-}
+struct ArgumentsCase {
+    const char* name;
+    const char* cmdline;
+    bool saver;
+};
+const ArgumentsCase kArguments[] = {
+    {"slash s", "/s", true},    {"dash capital S", "-S", true},
+    {"s alone", "s", true},     {"slash s and a blank", "/s ", false},
+    {"slash c", "/c", false},   {"none", "", false},
+    {"slash cx", "/cx", false}, {"a long option", "--anything", false},
+};
+using SaverArguments = Rows<SaverTest, ArgumentsCase>;
 
-namespace {
+TEST_P(SaverArguments, SelectTheMode)
+{
+    const ArgumentsCase& c = GetParam();
+    const int code = run(c.cmdline, 100);
+    EXPECT_EQ(code, c.saver ? 0 : 1) << '"' << c.cmdline << '"';
+    EXPECT_EQ(hMainWindow != 0, c.saver) << '"' << c.cmdline << '"';
+}
+INSTANTIATE_TEST_SUITE_P(, SaverArguments, testing::ValuesIn(kArguments), row_name);
+
 std::vector<std::pair<WORD, BOOL>> pen_calls;
 void fake_register_pen_app(WORD flags, BOOL reg) { pen_calls.push_back({flags, reg}); }
-}  // namespace
 
 TEST_F(SaverTest, PenServicesAreToldOfTheStartAndTheEnd)
 {
@@ -275,30 +305,37 @@ TEST_F(SaverTest, PenServicesAreToldOfTheStartAndTheEnd)
     EXPECT_EQ(pen_calls, (std::vector<std::pair<WORD, BOOL>>{{1, TRUE}, {1, FALSE}}));
 }
 
-TEST_F(SaverTest, FailuresAreSilent)
+struct FailureCase {
+    const char* name;
+    PlatformFault fault;
+    int ticks_in_half_a_second;  // -1: no window at all
+};
+const FailureCase kFailures[] = {
+    {"SetTimer", PlatformFault::SetTimer, 0},
+    {"RegisterWindowMessage", PlatformFault::RegisterWindowMessage, 50},
+    {"LoadBitmap", PlatformFault::LoadBitmap, 50},
+    {"RegisterClass", PlatformFault::RegisterClass, -1},
+    {"CreateWindow", PlatformFault::CreateWindow, -1},
+};
+using SaverFailures = Rows<SaverTest, FailureCase>;
+
+TEST_P(SaverFailures, AreSilent)
 {
-    struct Case {
-        PlatformFault fault;
-        int ticks_in_half_a_second;  // -1: no window at all
-    } cases[] = {
-        {PlatformFault::SetTimer, 0},       {PlatformFault::RegisterWindowMessage, 50}, {PlatformFault::LoadBitmap, 50},
-        {PlatformFault::RegisterClass, -1}, {PlatformFault::CreateWindow, -1},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        host();
-        t = 0;
-        platform_fail(c.fault, -1);
-        int seen = -2;
-        host().at(505, [&] { seen = ticks(); });
-        EXPECT_EQ(run("/s", 510), 0);
-        if (c.ticks_in_half_a_second < 0) {
-            EXPECT_EQ(ended_at, 0u) << int(c.fault);
-        } else {
-            EXPECT_EQ(seen, c.ticks_in_half_a_second) << int(c.fault);
-        }
-        EXPECT_EQ(platform_live_dcs(), 0);
-        EXPECT_EQ(platform_live_proc_instances(), 0);
-        TearDown();
+    const FailureCase& c = GetParam();
+    host();
+    t = 0;
+    platform_fail(c.fault, -1);
+    int seen = -2;
+    host().at(505, [&] { seen = ticks(); });
+    EXPECT_EQ(run("/s", 510), 0);
+    if (c.ticks_in_half_a_second < 0) {
+        EXPECT_EQ(ended_at, 0u) << int(c.fault);
+    } else {
+        EXPECT_EQ(seen, c.ticks_in_half_a_second) << int(c.fault);
     }
+    EXPECT_EQ(platform_live_dcs(), 0);
+    EXPECT_EQ(platform_live_proc_instances(), 0);
 }
+INSTANTIATE_TEST_SUITE_P(, SaverFailures, testing::ValuesIn(kFailures), row_name);
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include "platform/probe.h"
 #include "program/molvane_module.h"
 #include "program/skeleton.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -101,9 +102,9 @@ std::string describe(const Sample& s)
 
 TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay)
 {
-    const auto windir = std::filesystem::temp_directory_path() / ("molvane-soak-" + std::to_string(getpid()));
-    std::filesystem::remove_all(windir);
-    std::filesystem::create_directories(windir);
+    TempDir tmp("soak");
+    ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
+    const std::filesystem::path windir = tmp.path;
     std::ofstream(windir / "control.ini") << "[ScreenSaver.Molvane]\nNumberOfBalls=100\nBallSpeed=201\n"
                                              "TimerInteval=10\nPWProtected=0\n";
 
@@ -188,5 +189,5 @@ TEST(Soak, TenMillionTicksOfAHundredBallsChangeNothingThatShouldStay)
     EXPECT_EQ(platform_live_proc_instances(), 0);
     EXPECT_EQ(platform_live_timers(), 0);
     program_seed_from_platform(false);
-    std::filesystem::remove_all(windir);
+    EXPECT_TRUE(tmp.remove());
 }
