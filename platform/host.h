@@ -163,6 +163,17 @@ int platform_take_beeps();
 // changes the host took out with platform_take_dirty, until none were left.
 void platform_show_frame_rate(bool on);
 
+// The program's icon (the first of its module's), for a host that gives it
+// to its window: width by height pixels 0xAARRGGBB, alpha 0 or 0xFF, into
+// argb when there is room for them. False when there is none.
+bool platform_program_icon(uint32_t* argb, int max_pixels, int* width, int* height);
+
+// Where the program's windows show on the screen: the union of the visible
+// top-level windows' rectangles (the desktop aside), within the screen;
+// false while none shows. A host that shows the program's windows alone (a
+// dialog of the desktop rather than the whole screen) shows this part.
+bool platform_windows_bounds(RECT* out);
+
 // The time the next timer is due, for a host that wants to look ahead; false
 // when no timer runs.
 bool platform_next_timer_due(uint64_t* due_ms);
