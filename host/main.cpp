@@ -13,6 +13,7 @@
 #include "host/common/signals.h"
 #include "host/headless/headless_front_end.h"
 #include "host/sdl/sdl_front_end.h"
+#include "host/wayland/wayland_front_end.h"
 #include "host/x11/x11_front_end.h"
 #include "program/molvane_program.h"
 
@@ -23,6 +24,7 @@ namespace {
 const FrontEnd* const kFrontEnds[] = {
     &headless_front_end,
     &x11_embedded_front_end,
+    &wayland_front_end,
     &sdl_front_end,
 };
 
