@@ -23,8 +23,8 @@ namespace {
 // shows it. A new one is a folder of host/ and a line here.
 const FrontEnd* const kFrontEnds[] = {
     &headless_front_end,
-    &x11_embedded_front_end,
     &wayland_front_end,
+    &x11_front_end,
     &sdl_front_end,
 };
 

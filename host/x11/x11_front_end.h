@@ -1,7 +1,9 @@
-// The X11 front end: the saver inside another program's X window
-// (xscreensaver's, its preview's, or the root window).
+// The X11 front end: every mode on an X display through plain Xlib (see
+// host/x11/x11_host.h): the full-screen saver, the saver in a window, the
+// settings, and the saver inside another program's window (xscreensaver's,
+// its preview's, or the root window).
 #pragma once
 
 #include "host/common/front_end.h"
 
-extern const FrontEnd x11_embedded_front_end;
+extern const FrontEnd x11_front_end;

@@ -1,6 +1,7 @@
 #include "host/x11/x11_present.h"
 
 #include "host/common/signals.h"
+#include "host/x11/x11_errors.h"
 #include "platform/host.h"
 
 #include <X11/Xlib.h>
@@ -18,14 +19,13 @@
 
 namespace {
 
-// The request number of XShmAttach within the extension (the protocol's
-// header does not stand alone).
-constexpr int kShmAttachRequest = 1;
 // A completion that has not come by then never will (the request failed):
 // the presenter asks the server directly and goes on.
 constexpr uint64_t kCompletionGiveUpMs = 1000;
 // Each rectangle starts on a cache line of its own.
 constexpr size_t kBoxAlign = 64;
+// A whole frame that must be converted goes out in bands of about this size.
+constexpr int kBandBytes = 256 * 1024;
 
 // One colour channel of 0x00RRGGBB into the bits of a visual's mask.
 uint32_t to_mask(uint32_t c8, unsigned long mask)
@@ -41,21 +41,6 @@ bool little_endian()
 {
     const uint16_t one = 1;
     return *reinterpret_cast<const uint8_t*>(&one) == 1;
-}
-
-// Set while XShmAttach is tried: the server refuses it for a client on
-// another machine.
-int g_shm_opcode = -1;
-bool g_attach_failed = false;
-XErrorHandler g_previous_handler = nullptr;
-
-int on_attach_error(Display* dpy, XErrorEvent* e)
-{
-    if (e->request_code == g_shm_opcode && e->minor_code == kShmAttachRequest) {
-        g_attach_failed = true;
-        return 0;
-    }
-    return g_previous_handler ? g_previous_handler(dpy, e) : 0;
 }
 
 }  // namespace
@@ -75,7 +60,6 @@ struct X11Presenter::State {
     XShmSegmentInfo shm = {};
     char* memory = nullptr;
     size_t capacity = 0;  // bytes
-    int full_pitch = 0;   // bytes per row of the whole window
     bool direct = false;  // the image's pixels are 0x00RRGGBB as they are
 
     int width = 0, height = 0;
@@ -133,14 +117,10 @@ struct X11Presenter::State {
         shm.readOnly = True;  // the server only reads it
         bool attached = false;
         if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
-            g_shm_opcode = shm_opcode;
-            g_attach_failed = false;
-            g_previous_handler = XSetErrorHandler(&on_attach_error);
+            // A server on another machine refuses it.
+            X11ErrorScope scope(dpy);
             XShmAttach(dpy, &shm);
-            XSync(dpy, False);
-            XSetErrorHandler(g_previous_handler);
-            g_previous_handler = nullptr;
-            attached = !g_attach_failed;
+            attached = scope.errors() == 0;
         }
         // Gone from the system as soon as both sides let go, even after a crash.
         shmctl(shm.shmid, IPC_RMID, nullptr);
@@ -260,13 +240,61 @@ struct X11Presenter::State {
         return true;
     }
 
-    void pack_full(const PlatformScreen& screen)
+    // The whole window: its margins filled black by the server, the screen's
+    // part from the platform's pixels themselves when they are the image's
+    // format, else converted a band of rows at a time. Nothing of the shared
+    // image is touched, so that it holds no more memory than a frame's
+    // packed rectangles need.
+    void send_full(const PlatformScreen& screen)
     {
-        boxes.assign(1, Box{0, 0, width, height, 0, full_pitch});
-        std::memset(memory, 0, size_t(full_pitch) * size_t(height));  // the black margins
         const RECT view = shown(screen);
-        if (view.left < view.right && view.top < view.bottom) copy(screen, view, boxes[0]);
+        const int k = place.scale;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (view.left < view.right && view.top < view.bottom) {
+            x0 = place.x + view.left * k;
+            y0 = place.y + view.top * k;
+            x1 = place.x + view.right * k;
+            y1 = place.y + view.bottom * k;
+        }
+        XSetForeground(dpy, gc, 0);
+        XRectangle margins[4] = {
+            {0, 0, uint16_t(width), uint16_t(std::max(y0, 0))},
+            {0, int16_t(y1), uint16_t(width), uint16_t(std::max(height - y1, 0))},
+            {0, int16_t(y0), uint16_t(std::max(x0, 0)), uint16_t(std::max(y1 - y0, 0))},
+            {int16_t(x1), int16_t(y0), uint16_t(std::max(width - x1, 0)), uint16_t(std::max(y1 - y0, 0))},
+        };
+        if (x1 <= x0) margins[0].height = uint16_t(height);
+        XFillRectangles(dpy, win, gc, margins, x1 > x0 ? 4 : 1);
+        if (x1 <= x0) return;
+        if (direct && k == 1) {
+            XImage* img = XCreateImage(dpy, visual, unsigned(depth), ZPixmap, 0,
+                                       reinterpret_cast<char*>(const_cast<uint32_t*>(screen.pixels)),
+                                       unsigned(screen.width), unsigned(screen.height), 32, screen.pitch * 4);
+            if (!img) return;
+            XPutImage(dpy, win, gc, img, view.left, view.top, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0));
+            img->data = nullptr;  // the platform's
+            XDestroyImage(img);
+            return;
+        }
+        // Xlib has copied a band out by the time XPutImage returns.
+        const int rows = std::max(1, kBandBytes / std::max(1, pitch_for(x1 - x0)) / k);
+        for (int top = view.top; top < view.bottom; top += rows) {
+            RECT band = view;
+            band.top = int16_t(top);
+            band.bottom = int16_t(std::min<int>(view.bottom, top + rows));
+            Box b{x0, place.y + band.top * k, x1 - x0, (band.bottom - band.top) * k, 0, pitch_for(x1 - x0)};
+            band_memory.resize(size_t(b.pitch) * size_t(b.h));
+            char* saved = memory;
+            memory = band_memory.data();
+            copy(screen, band, b);
+            aim(b);
+            XPutImage(dpy, win, gc, image, 0, 0, b.x, b.y, unsigned(b.w), unsigned(b.h));
+            memory = saved;
+        }
+        band_memory.clear();
+        band_memory.shrink_to_fit();
     }
+    std::vector<char> band_memory;
 
     void present(uint64_t now)
     {
@@ -285,10 +313,15 @@ struct X11Presenter::State {
             n = platform_take_dirty(taken, 64);
             rects.insert(rects.end(), taken, taken + n);
         } while (n == 64);
-        if (need_full || !pack(screen)) pack_full(screen);
+        const bool full = need_full || !pack(screen);
         need_full = false;
         presented = true;
         last_present = now;
+        if (full) {
+            send_full(screen);
+            flush();
+            return;
+        }
         if (boxes.empty()) return;
         for (size_t i = 0; i < boxes.size(); i++) {
             const Box& b = boxes[i];
@@ -377,7 +410,6 @@ bool X11Presenter::resize(int width, int height)
     if (!s.image && !s.make_plain_image(width, height)) return false;
     s.direct = s.image->bits_per_pixel == 32 && s.visual->red_mask == 0xFF0000 && s.visual->green_mask == 0xFF00 &&
                s.visual->blue_mask == 0xFF && s.image->byte_order == (little_endian() ? LSBFirst : MSBFirst);
-    s.full_pitch = s.image->bytes_per_line;
     s.width = width;
     s.height = height;
     s.need_full = true;
@@ -411,10 +443,12 @@ bool X11Presenter::take_event(const XEvent& e)
 }
 
 bool X11Presenter::shared_memory() const { return s_->shared; }
+bool X11Presenter::in_flight() const { return s_->pending; }
 
-bool X11Presenter::rest(uint64_t now, uint64_t timeout)
+bool X11Presenter::rest(uint64_t now, uint64_t timeout, int extra_fd, bool* extra_ready)
 {
     State& s = *s_;
+    if (extra_ready) *extra_ready = false;
     const uint64_t until = s.ms_until_frame(now);
     if (until != UINT64_MAX && (timeout == UINT64_MAX || timeout > until + s.frame_ms)) timeout = until;
     const bool watch = timeout > kReadLatencyMs;
@@ -422,11 +456,14 @@ bool X11Presenter::rest(uint64_t now, uint64_t timeout)
     // asked since the last.
     if (NextRequest(s.dpy) != s.flushed_at) s.flush();
     if (timeout == 0 || XEventsQueued(s.dpy, QueuedAlready) > 0) return watch;
-    pollfd p[2];
+    pollfd p[3];
     nfds_t n = 0;
     if (end_signal_fd() >= 0) p[n++] = {end_signal_fd(), POLLIN, 0};
+    const nfds_t extra = n;
+    if (extra_fd >= 0) p[n++] = {extra_fd, POLLIN, 0};
     if (watch || n == 0) p[n++] = {ConnectionNumber(s.dpy), POLLIN, 0};
     poll(p, n, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)));
+    if (extra_fd >= 0 && extra_ready) *extra_ready = (p[extra].revents & POLLIN) != 0;
     return watch;
 }
 

@@ -63,7 +63,9 @@ public:
     // read when it ends (read_due), and a frame's completion wakes nobody.
     // What was asked of the server goes out first; whatever Xlib holds
     // already is not waited for. True when the display was watched.
-    bool rest(uint64_t now_ms, uint64_t timeout_ms);
+    // Another descriptor (a second connection) may be watched all along;
+    // *extra_ready then says whether it woke the rest.
+    bool rest(uint64_t now_ms, uint64_t timeout_ms, int extra_fd = -1, bool* extra_ready = nullptr);
     // Whether the host should read the connection now, after a rest: when
     // the display was watched, when it was last read kReadLatencyMs ago or
     // more (with a 10 ms timer, every other tick), when a frame waits for
@@ -73,6 +75,9 @@ public:
 
     // True when e was the completion of this presenter's last frame.
     bool take_event(const _XEvent& e);
+    // The server may still read the last frame's shared image: its
+    // completion is still to come. A whole frame goes without one.
+    bool in_flight() const;
     bool shared_memory() const;
 
 private:

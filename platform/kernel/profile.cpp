@@ -3,23 +3,29 @@
 // The file is shared with the desktop and with other savers, so a write
 // touches nothing but its own line and replaces the file in one step under a
 // lock: a second writer, a crash or a full disk never loses an entry or leaves
-// half a file. Reads take no lock; the rename makes every reader see either
-// the old file or the new one.
+// half a file, and a killed write leaves no copy behind (the copy holds the
+// scrambled password). Reads take no lock; the rename makes every reader see
+// either the old file or the new one.
 #include "platform/kernel/profile.h"
 
 #include "platform/win16.h"
 #include "platform/kernel/links.h"
 #include "platform/kernel/profile_overrides.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -252,6 +258,65 @@ int WriteAll(int fd, const std::string& data)
     return 0;
 }
 
+// A copy of the file being written has a name only under the lock, and
+// this one: the file's name, the tag and six letters or digits, in its folder.
+constexpr char kCopyTag[] = ".molvane-save-";
+constexpr size_t kCopyLetters = 6;
+bool g_unnamedCopies = true;
+
+// The folder an absolute path's file is in.
+std::string FolderOf(const std::string& path)
+{
+    std::string dir = path.substr(0, path.rfind('/'));
+    return dir.empty() ? "/" : dir;
+}
+
+std::string CopyName(const std::string& path)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[kCopyLetters] = {};
+    if (getrandom(random, sizeof random, 0) != (ssize_t)sizeof random) {
+        const uint64_t mix = (uint64_t)getpid() * 0x9E3779B97F4A7C15ull ^ (uint64_t)clock();
+        for (size_t i = 0; i < kCopyLetters; ++i) random[i] = (unsigned char)(mix >> (8 * i));
+    }
+    std::string name = path + kCopyTag;
+    for (unsigned char r : random) name += letters[r % (sizeof letters - 1)];
+    return name;
+}
+
+// What a save killed while its copy had a name left behind. Only the holder
+// of the lock writes a copy, so any copy there now is stale; nothing but a
+// regular file under such a name is touched.
+void RemoveStaleCopies(const std::string& target)
+{
+    const std::string dir = FolderOf(target);
+    const std::string prefix = target.substr(target.rfind('/') + 1) + kCopyTag;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string_view name = e->d_name;
+        struct stat st;
+        if (name.size() == prefix.size() + kCopyLetters && name.substr(0, prefix.size()) == prefix &&
+            fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
+
+// The same, once a run for each file, by a reader that finds the lock free
+// (it never waits for it): a saver that only reads would otherwise keep for
+// ever what a killed save of the settings left.
+void RemoveStaleCopiesOnce(const std::string& path, const std::string& target)
+{
+    static std::set<std::string> done;
+    if (!done.insert(path).second) return;
+    int lock = open((path + ".lock").c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (lock < 0) return;  // no save has been made here
+    struct stat st;
+    if (fstat(lock, &st) == 0 && S_ISREG(st.st_mode) && flock(lock, LOCK_EX | LOCK_NB) == 0) RemoveStaleCopies(target);
+    close(lock);
+}
+
 std::optional<std::string> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file)
 {
     if (!section || !key || !file || !*file) return std::nullopt;
@@ -268,6 +333,7 @@ std::optional<std::string> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file)
     Found f = Load(path);
     ReportUnusable(path, f);
     if (f.kind != Found::Present) return std::nullopt;
+    RemoveStaleCopiesOnce(path, f.target);
 
     std::vector<Line> lines = SplitLines(f.data);
     Place place = Locate(lines, sec, k);
@@ -377,36 +443,66 @@ int SyncFolder(const std::string& dir)
     return err;
 }
 
-// Writes the new text beside the file and renames it over the file; a
-// replaced file keeps its mode and owner, a new one is 0600 from mkstemp.
-BOOL ReplaceFile(const std::string& path, const std::string& dir, const std::string& text, const struct stat* old)
+// Writes the new text into a copy in the file's folder, synced and closed,
+// named *copy; 0, or the errno, and then no copy is left. An unnamed copy
+// gets its name only once it is whole, just before it is moved into place,
+// so a save killed while it writes leaves nothing; a named one has it from
+// the start, and the next save removes it. A replaced file keeps its mode
+// and owner, a new one is 0600.
+int WriteCopy(const std::string& path, const std::string& dir, const std::string& text, const struct stat* old,
+              bool unnamed, std::string* copy)
 {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return Fail(path, std::strerror(errno));
-    int err = 0;
-    if (old) {
-        // Best effort only: when root rewrites a user's file it should stay the user's.
-        if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) < 0) {}
-        if (fchmod(fd, old->st_mode & 07777) < 0) err = errno;
+    copy->clear();
+    int fd;
+    if (unnamed) {
+        fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    } else {
+        *copy = path + kCopyTag + std::string(kCopyLetters, 'X');
+        fd = mkostemp(copy->data(), O_CLOEXEC);
+        if (fd < 0) copy->clear();
     }
+    if (fd < 0) return errno;
+    int err = 0;
+    // Best effort only: when root rewrites a user's file it should stay the user's.
+    if (old && (old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) < 0) {}
+    if (fchmod(fd, old ? old->st_mode & 07777 : 0600) < 0) err = errno;
     if (!err) err = WriteAll(fd, text);
     if (!err && fsync(fd) < 0) err = errno;
+    if (!err && unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int tries = 0; tries < 10; ++tries) {
+            *copy = CopyName(path);
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, copy->c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            err = errno;
+            copy->clear();
+            if (err != EEXIST) break;
+        }
+        if (!copy->empty()) err = 0;
+    }
     if (close(fd) < 0 && !err) err = errno;
-    if (!err && rename(temp.c_str(), path.c_str()) < 0) err = errno;
-    if (err) {
-        unlink(temp.c_str());
+    if (err && !copy->empty()) {
+        unlink(copy->c_str());
+        copy->clear();
+    }
+    return err;
+}
+
+// Writes the new text beside the file and renames it over the file. Where
+// the file system has no unnamed files (or no /proc to name one by), the
+// copy is a named one.
+BOOL ReplaceFile(const std::string& path, const std::string& dir, const std::string& text, const struct stat* old)
+{
+    std::string copy;
+    int err = g_unnamedCopies ? WriteCopy(path, dir, text, old, true, &copy) : ENOTSUP;
+    if (err) err = WriteCopy(path, dir, text, old, false, &copy);
+    if (err) return Fail(path, std::strerror(err));
+    if (rename(copy.c_str(), path.c_str()) < 0) {
+        err = errno;
+        unlink(copy.c_str());
         return Fail(path, std::strerror(err));
     }
     if ((err = SyncFolder(dir))) return Fail(path, std::strerror(err));
     return TRUE;
-}
-
-// The folder an absolute path's file is in.
-std::string FolderOf(const std::string& path)
-{
-    std::string dir = path.substr(0, path.rfind('/'));
-    return dir.empty() ? "/" : dir;
 }
 
 // Reads, edits and replaces the file, at the end of its links and in its own
@@ -415,6 +511,7 @@ BOOL Rewrite(const std::string& path, std::string_view section, LPCSTR key, LPCS
 {
     // Rewriting a file we could not read would throw its entries away.
     Found f = Load(path);
+    if (!f.target.empty()) RemoveStaleCopies(f.target);
     if (f.kind == Found::Unusable) return Fail(path, f.why);
     const bool exists = f.kind == Found::Present;
 
@@ -490,3 +587,5 @@ BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpsz
 }
 
 const char* ProfileWriteFailure(void) { return g_writeFailure.c_str(); }
+
+void ProfileUnnamedCopies(bool on) { g_unnamedCopies = on; }

@@ -2,6 +2,8 @@
 // openbox: close requests, other clients' windows, focus and unmapping do
 // not get past the password, and the process holding it is not dumpable.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "xserver.h"
 
@@ -28,13 +30,17 @@ template <class F> bool eventually(F happened)
     return true;
 }
 
-class GateOnX : public SaverOnX, public testing::WithParamInterface<Wm> {
+// A protected saver on the test's server, with or without openbox, and a
+// connection of the test's own to look at it with.
+template <class Param> class GateFixture : public SaverOnX, public testing::WithParamInterface<Param> {
 protected:
+    virtual bool with_openbox() const = 0;
+
     void SetUp() override
     {
         SaverOnX::SetUp();
         if (HasFatalFailure()) return;
-        if (GetParam().openbox) {
+        if (with_openbox()) {
 #ifdef OPENBOX_EXE
             start_openbox();
 #else
@@ -118,14 +124,18 @@ protected:
         return true;
     }
 
+    // The middle of the saver's monitor, 1024x768 from the corner, where the
+    // prompt stands, however the screen grows.
+    static constexpr int kMiddleX = 512, kMiddleY = 384;
+
     // The prompt's grey in the middle of the screen.
     bool prompt_up()
     {
         Picture pic;
         if (!screenshot(&pic)) return false;
         size_t grey = 0;
-        for (int py = pic.height / 2 - 60; py < pic.height / 2 + 60; py++)
-            for (int px = pic.width / 2 - 100; px < pic.width / 2 + 100; px++)
+        for (int py = kMiddleY - 60; py < kMiddleY + 60; py++)
+            for (int px = kMiddleX - 100; px < kMiddleX + 100; px++)
                 grey += pic.rgb[size_t(py) * pic.width + px] == 0xC0C0C0;
         return grey > 5000;
     }
@@ -157,6 +167,14 @@ protected:
     Window saver = 0;
 };
 
+class GateOnX : public GateFixture<Wm> {
+protected:
+    bool with_openbox() const override { return GetParam().openbox; }
+};
+
+// The saver's window is no window manager's (it could not stay above
+// override-redirect windows otherwise), so a close request comes from a
+// client itself, and Alt+F4 is only a key the saver holds.
 TEST_P(GateOnX, CloseRequestsAskForThePassword)
 {
     start_protected();
@@ -166,25 +184,13 @@ TEST_P(GateOnX, CloseRequestsAskForThePassword)
     close_request();
     EXPECT_TRUE(eventually([&] { return prompt_up(); })) << "a close request did not bring the prompt";
     close_request();
-#ifdef WMCTRL_EXE
-    if (GetParam().openbox) {
-        output_of({WMCTRL_EXE, "-c", "Molvane"}, env);
-        output_of({WMCTRL_EXE, "-c", "Molvane"}, env);
-        std::this_thread::sleep_for(300ms);
-    }
-#endif
     keys({"alt+F4", "alt+F4"});
     ASSERT_TRUE(running()) << "a close request ended the protected saver:\n" << errors();
     EXPECT_TRUE(eventually([&] { return prompt_up(); }));
     // Cancelled, the next close request asks again.
     keys({"Escape"});
     EXPECT_TRUE(eventually([&] { return !prompt_up(); })) << "Esc did not cancel the prompt";
-#ifdef WMCTRL_EXE
-    if (GetParam().openbox)
-        output_of({WMCTRL_EXE, "-c", "Molvane"}, env);
-    else
-#endif
-        close_request();
+    close_request();
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(eventually([&] { return prompt_up(); })) << "a close request did not bring the prompt";
     keys({"alt+F4", "alt+F4"});
@@ -270,31 +276,258 @@ TEST_P(GateOnX, AGrabHeldElsewhereIsReportedOnceAndTakenWhenFree)
     end_with_password();
 }
 
-TEST_P(GateOnX, AGrabLostToAnotherClientIsReportedOnceAndTakenBack)
+// The grabs are held on the root window: unmapping the saver's window does
+// not end them, so another client that grabs the keyboard in the same
+// moment is refused, and nothing is lost to be reported.
+TEST_P(GateOnX, AGrabTakenWhileTheSaverIsUnmappedIsRefused)
 {
     start_protected();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually([&] { return !prompt_up(); }));
-    // In one go, before the saver can answer: its window unmapped, which ends
-    // its grabs, and the keyboard taken.
     XUnmapWindow(x, saver);
-    ASSERT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    EXPECT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), AlreadyGrabbed);
+    EXPECT_EQ(XGrabPointer(x, DefaultRootWindow(x), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                           CurrentTime),
+              AlreadyGrabbed);
     XSync(x, False);
-    EXPECT_TRUE(eventually([&] { return said("lost and cannot take back the keyboard;") > 0; })) << errors();
     EXPECT_TRUE(eventually([&] { return saver_mapped(); }));
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(said("lost"), 1u) << errors();
-
-    XUngrabKeyboard(x, CurrentTime);
-    XSync(x, False);
-    EXPECT_TRUE(eventually([&] { return said("held again") > 0; })) << errors();
-    EXPECT_EQ(said("molvane:"), 2u) << errors();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(said("molvane:"), 0u) << errors();
     end_with_password();
 }
 
 INSTANTIATE_TEST_SUITE_P(, GateOnX, testing::Values(Wm{false}, Wm{true}), [](const testing::TestParamInfo<Wm>& p) {
     return p.param.openbox ? "Openbox" : "NoWindowManager";
 });
+
+// ---- attacks by a hostile client ------------------------------------------------------
+
+// What another client does to take the screen or the keys from the saver.
+enum class Attack { FocusLoop, FocusAndGrab, OverrideRedirectMap, UnmapLoop, Move, Resize, Reparent, ScreenGrowth };
+
+const char* name_of(Attack a)
+{
+    switch (a) {
+    case Attack::FocusLoop: return "FocusLoop";
+    case Attack::FocusAndGrab: return "FocusAndGrab";
+    case Attack::OverrideRedirectMap: return "OverrideRedirectMap";
+    case Attack::UnmapLoop: return "UnmapLoop";
+    case Attack::Move: return "Move";
+    case Attack::Resize: return "Resize";
+    case Attack::Reparent: return "Reparent";
+    case Attack::ScreenGrowth: return "ScreenGrowth";
+    }
+    return "";
+}
+
+// A client with a white window of its own that counts the keys it gets, and
+// runs an attack on the saver's window from a thread, on its own
+// connection, until told to stop.
+class Hostile {
+public:
+    Hostile(const std::string& display, Attack attack, Window saver) : attack_(attack), saver_(saver)
+    {
+        d_ = XOpenDisplay(display.c_str());
+        if (!d_) return;
+        XSetWindowAttributes a{};
+        a.background_pixel = WhitePixel(d_, DefaultScreen(d_));
+        a.event_mask = KeyPressMask;
+        a.override_redirect = attack == Attack::OverrideRedirectMap;
+        own_ = XCreateWindow(d_, DefaultRootWindow(d_), 40, 40, 300, 300, 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
+        XMapRaised(d_, own_);
+        XSync(d_, False);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Hostile() { finish(); }
+
+    bool ok() const { return d_ != nullptr; }
+    // Ends the attack; a reparenting client ends its connection too, taking
+    // its window (and whatever it holds) with it.
+    void finish()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (d_) XCloseDisplay(d_);
+        d_ = nullptr;
+    }
+    int keys() const { return keys_; }
+    Window own() const { return own_; }
+
+private:
+    void run()
+    {
+        bool once = false;
+        while (!stop_) {
+            switch (attack_) {
+            case Attack::FocusLoop: XSetInputFocus(d_, own_, RevertToParent, CurrentTime); break;
+            case Attack::FocusAndGrab:
+                XSetInputFocus(d_, own_, RevertToParent, CurrentTime);
+                XGrabKeyboard(d_, own_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+                break;
+            case Attack::UnmapLoop: XUnmapWindow(d_, saver_); break;
+            case Attack::Move:
+                if (!once) XMoveWindow(d_, saver_, 300, 200);
+                break;
+            case Attack::Resize:
+                if (!once) XResizeWindow(d_, saver_, 200, 150);
+                break;
+            case Attack::Reparent:
+                if (!once) XReparentWindow(d_, saver_, own_, 10, 10);
+                break;
+            case Attack::OverrideRedirectMap:
+            case Attack::ScreenGrowth: break;
+            }
+            once = true;
+            XSync(d_, False);
+            while (XPending(d_)) {
+                XEvent e;
+                XNextEvent(d_, &e);
+                if (e.type == KeyPress) keys_++;
+            }
+            std::this_thread::sleep_for(attack_ == Attack::UnmapLoop ? 5ms : 1ms);
+        }
+    }
+
+    Attack attack_;
+    Window saver_;
+    Display* d_ = nullptr;
+    Window own_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> keys_{0};
+};
+
+struct AttackCase {
+    Attack attack;
+    bool openbox;
+};
+void PrintTo(const AttackCase& c, std::ostream* os)
+{
+    *os << name_of(c.attack) << (c.openbox ? " under openbox" : " without a window manager");
+}
+
+std::string attack_case_name(const testing::TestParamInfo<AttackCase>& p)
+{
+    return std::string(name_of(p.param.attack)) + (p.param.openbox ? "Openbox" : "Bare");
+}
+
+class AttacksOnX : public GateFixture<AttackCase> {
+protected:
+    // A white root: whatever the saver leaves uncovered shows. The screen
+    // grows on Xorg's dummy driver only: Xvfb's stays at its first size.
+    AttacksOnX()
+    {
+        dummy_xorg = GetParam().attack == Attack::ScreenGrowth;
+        server_args = dummy_xorg ? std::vector<std::string>{"-wr"}
+                                 : std::vector<std::string>{"-screen", "0", "1024x768x24", "-wr"};
+    }
+    bool with_openbox() const override { return GetParam().openbox; }
+
+    // The saver covers the screen: a mapped child of the root at the root's
+    // size, above every other window that shows.
+    bool covers()
+    {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        XWindowAttributes a, r;
+        if (!XGetWindowAttributes(x, DefaultRootWindow(x), &r) || !XGetWindowAttributes(x, saver, &a) ||
+            a.map_state != IsViewable || a.x != 0 || a.y != 0 || a.width != r.width || a.height != r.height)
+            return false;
+        if (!XQueryTree(x, saver, &root, &parent, &children, &n)) return false;
+        if (children) XFree(children);
+        if (parent != root || !XQueryTree(x, root, &root, &parent, &children, &n)) return false;
+        Window top = 0;
+        for (unsigned i = 0; i < n; i++) {
+            XWindowAttributes c;
+            if (XGetWindowAttributes(x, children[i], &c) && c.map_state == IsViewable && c.c_class == InputOutput)
+                top = children[i];
+        }
+        if (children) XFree(children);
+        return top == saver;
+    }
+
+    // How long until the saver covers the screen again, looked at every
+    // few milliseconds for a generous while; -1 when it never does.
+    long covered_after(Clock::time_point since)
+    {
+        const auto until = Clock::now() + 10s;
+        while (!covers()) {
+            if (Clock::now() >= until) return -1;
+            std::this_thread::sleep_for(2ms);
+        }
+        return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+    }
+
+    // Nothing white shows (the root, the other client's window) away from
+    // the middle, where the prompt with its white field stands.
+    bool no_white()
+    {
+        Picture pic;
+        if (!screenshot(&pic)) return false;
+        for (int py = 0; py < pic.height; py++)
+            for (int px = 0; px < pic.width; px++) {
+                const bool middle = std::abs(px - kMiddleX) < 250 && std::abs(py - kMiddleY) < 150;
+                if (!middle && pic.rgb[size_t(py) * pic.width + px] == 0xFFFFFF) return false;
+            }
+        return true;
+    }
+};
+
+// Each attack while keys are typed: none reaches the other client, the
+// saver covers the screen again (the time it took is printed, measured by
+// polling; the bound asserted is a generous one), and the saver ends on its
+// password only.
+TEST_P(AttacksOnX, NoKeyLeaksTheScreenIsCoveredAgainAndOnlyThePasswordEndsIt)
+{
+    start_protected();
+    if (HasFatalFailure()) return;
+    const Attack attack = GetParam().attack;
+    const auto began = Clock::now();
+#ifdef XRANDR_EXE
+    if (attack == Attack::ScreenGrowth) output_of({XRANDR_EXE, "--fb", "1600x900"}, env);
+#endif
+    Hostile hostile(display, attack, saver);
+    ASSERT_TRUE(hostile.ok());
+    const bool loop = attack == Attack::FocusLoop || attack == Attack::FocusAndGrab || attack == Attack::UnmapLoop;
+    long during = -1;
+    if (!loop) during = covered_after(began);
+    keys({"type:abc"});
+    if (loop) std::this_thread::sleep_for(1s);
+    keys({"type:def"});
+    // A reparenting client that goes takes its windows with it: the saver
+    // was taken back before.
+    const auto ended = Clock::now();
+    if (attack == Attack::Reparent || loop) hostile.finish();
+    const long after = covered_after(ended);
+    std::fprintf(stderr, "%s%s: covered again %ld ms after the attack%s\n", name_of(attack),
+                 GetParam().openbox ? " (openbox)" : "", loop ? after : during, loop ? " ended" : " began");
+    EXPECT_GE(after, 0) << "the saver does not cover the screen";
+    if (!loop) {
+        EXPECT_GE(during, 0) << "the saver did not cover the screen while the attack lasted";
+    }
+    EXPECT_TRUE(eventually([&] { return no_white(); })) << "something else shows";
+    EXPECT_EQ(hostile.keys(), 0) << "the other client got typed keys";
+    ASSERT_TRUE(running()) << "the attack ended the saver:\n" << errors();
+    hostile.finish();
+    EXPECT_EQ(hostile.keys(), 0) << "the other client got typed keys";
+    keys({"Escape"});  // the prompt with what was typed in its field
+    end_with_password();
+}
+
+INSTANTIATE_TEST_SUITE_P(, AttacksOnX, testing::ValuesIn([] {
+                             std::vector<AttackCase> all;
+                             for (bool openbox : {false, true})
+                                 for (Attack a : {Attack::FocusLoop, Attack::FocusAndGrab, Attack::OverrideRedirectMap,
+                                                  Attack::UnmapLoop, Attack::Move, Attack::Resize, Attack::Reparent})
+                                     all.push_back({a, openbox});
+                             return all;
+                         }()),
+                         attack_case_name);
+INSTANTIATE_TEST_SUITE_P(Xorg, AttacksOnX,
+                         testing::Values(AttackCase{Attack::ScreenGrowth, false},
+                                         AttackCase{Attack::ScreenGrowth, true}),
+                         attack_case_name);
 
 // Whoever could read the process's memory could read a typed password: a
 // process that is not dumpable belongs to root in /proc, whoever runs it.

@@ -76,13 +76,14 @@ protected:
         ReleaseDC(0, hdc);
     }
 
-    // Presents and waits for the server to say it read the frame.
+    // Presents and waits for the server to have read the frame: its
+    // completion for packed rectangles, a round trip for a whole frame.
     void present(uint64_t now)
     {
         ASSERT_TRUE(presenter.has_work());
         presenter.present(now);
-        XFlush(dpy);
-        for (;;) {
+        XSync(dpy, False);
+        while (presenter.in_flight()) {
             while (XPending(dpy)) {
                 XEvent e;
                 XNextEvent(dpy, &e);

@@ -245,6 +245,87 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
     EXPECT_EQ(std::vector<int>({w, h, x, y}), std::vector<int>({640, 480, 80, 60}));
 }
 
+// One X screen of two monitors side by side, as XRandR lists them (Xorg's
+// dummy driver: Xvfb keeps one monitor whatever xrandr asks): the gas on
+// the pointer's monitor or the one asked for, in its middle, everything
+// else black, and a movement over the other monitor ends the saver.
+class MonitorsOnX : public ScreensOnX {
+protected:
+    MonitorsOnX()
+    {
+        dummy_xorg = true;
+        server_args = {"-wr"};
+    }
+    void SetUp() override
+    {
+        ScreensOnX::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+#ifdef XRANDR_EXE
+        // A second output of the driver's, beside the first: the pointer
+        // goes there too.
+        for (std::vector<std::string> args : {
+                 std::vector<std::string>{"--fb", "1824x768"},
+                 {"--addmode", "DUMMY1", "800x600"},
+                 {"--output", "DUMMY1", "--mode", "800x600", "--pos", "1024x0"},
+             }) {
+            args.insert(args.begin(), XRANDR_EXE);
+            output_of(args, env);
+        }
+        const std::string list = output_of({XRANDR_EXE, "--listmonitors"}, env);
+        ASSERT_NE(list.find("Monitors: 2"), std::string::npos) << list;
+#endif
+    }
+};
+
+TEST_F(MonitorsOnX, GasOnOneMonitorOfTheScreenTheOtherBlack)
+{
+    struct Case {
+        const char* pointer;  // where the pointer rests at the start
+        std::vector<std::string> args;
+        int gas;  // 0: the left monitor, 1: the right one
+    } cases[] = {
+        {"100 100", {"/s"}, 0},
+        {"1200 100", {"/s"}, 1},
+        {"100 100", {"--display-index", "1", "/s"}, 1},
+        {"1200 100", {"--display-index", "0", "--scale", "2", "/s"}, 0},
+    };
+    const struct {
+        int x, y, w, h;
+    } monitors[2] = {{0, 0, 1024, 768}, {1024, 0, 800, 600}};
+    for (const Case& c : cases) {
+        std::string line = std::string("pointer at ") + c.pointer;
+        for (const std::string& a : c.args) line += " " + a;
+        const std::string px = std::string(c.pointer).substr(0, std::string(c.pointer).find(' '));
+        const std::string py = std::string(c.pointer).substr(std::string(c.pointer).find(' ') + 1);
+        output_of({XDOTOOL_EXE, "mousemove", px, py}, env);
+        start(c.args);
+        if (HasFatalFailure()) return;
+        const auto& m = monitors[c.gas];
+        auto inside = [&](int x, int y) { return x >= m.x && x < m.x + m.w && y >= m.y && y < m.y + m.h; };
+        auto balls_only_there = [&](const Picture& pic) {
+            if (!no_white(pic)) return false;
+            for (int y = 0; y < pic.height; y++)
+                for (int x = 0; x < pic.width; x++)
+                    if (!inside(x, y) && pic.rgb[size_t(y) * pic.width + x] != 0) return false;
+            return true;
+        };
+        Picture pic = picture_once(balls_only_there);
+        EXPECT_EQ(pic.width, 1824) << line;
+        EXPECT_TRUE(balls(pic)) << line << ": no balls\n" << errors();
+        EXPECT_TRUE(balls_only_there(pic)) << line << ": not black beyond the gas's monitor, or white shows";
+        // Over the other monitor, movements are the saver's too.
+        const auto& other = monitors[1 - c.gas];
+        for (int step = 0; step < 3; step++) {
+            output_of({XDOTOOL_EXE, "mousemove", std::to_string(other.x + 100 + 80 * step),
+                       std::to_string(other.y + 100 + 60 * step)},
+                      env);
+            std::this_thread::sleep_for(150ms);
+        }
+        ends_with(0);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // With Xinerama the two monitors are one X screen; Xvfb lays both heads out
 // from the same corner, so the desktop is the larger one, covered whole.
 class XineramaOnX : public ScreensOnX {
@@ -266,7 +347,8 @@ TEST_F(XineramaOnX, TheWholeDesktopIsCovered)
 
 #if defined(OPENBOX_EXE) && defined(XLOGO_EXE)
 // Under a window manager the saver is above every other window, even one
-// that opens after it, and has no decoration.
+// that opens after it, and undecorated: a child of the root that no window
+// manager frames, at the root's size.
 TEST_F(ScreensOnX, AboveEveryWindowAndUndecoratedUnderOpenbox)
 {
     start_openbox();
@@ -284,18 +366,15 @@ TEST_F(ScreensOnX, AboveEveryWindowAndUndecoratedUnderOpenbox)
     pid_t after = spawn({XLOGO_EXE, "-geometry", "300x300+50+50"}, env);
     std::this_thread::sleep_for(1500ms);
 
-    std::string props = output_of({XPROP_EXE, "-id", id, "_NET_WM_STATE", "_NET_FRAME_EXTENTS"}, env);
-    EXPECT_NE(props.find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << props;
-    EXPECT_NE(props.find("_NET_WM_STATE_ABOVE"), std::string::npos) << props;
-    EXPECT_NE(props.find("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"), std::string::npos) << props;
+    const std::string tree = output_of({XWININFO_EXE, "-root", "-children"}, env);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(id));
+    EXPECT_NE(tree.find(std::string("     ") + hex + " \"Molvane\""), std::string::npos) << "not a child of the root:\n"
+                                                                                         << tree;
+    EXPECT_NE(output_of({XWININFO_EXE, "-id", id}, env).find("Override Redirect State: yes"), std::string::npos);
     int w = 0, h = 0, x = 0, y = 0;
     ASSERT_TRUE(geometry_of({"-id", id}, &w, &h, &x, &y));
     EXPECT_EQ(std::vector<int>({w, h, x, y}), std::vector<int>({1024, 768, 0, 0}));
-    // The stacking order from the bottom up: the saver last.
-    std::string stacking = output_of({XPROP_EXE, "-root", "_NET_CLIENT_LIST_STACKING"}, env);
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(id));
-    EXPECT_EQ(stacking.substr(stacking.rfind(' ') + 1, std::strlen(hex)), hex) << stacking;
     EXPECT_TRUE(no_white(picture_once(no_white))) << "another window or the desktop shows";
     stop(before, SIGKILL);
     stop(after, SIGKILL);

@@ -174,6 +174,13 @@ protected:
         ASSERT_EQ(mkdir((dir + "/run").c_str(), 0700), 0);
         ASSERT_EQ(mkdir((dir + "/win").c_str(), 0700), 0);
 
+        if (dummy_xorg) {
+#ifdef XORG_EXE
+            if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver needs root";
+#else
+            GTEST_SKIP() << "no Xorg with the dummy driver, or no xrandr";
+#endif
+        }
         ASSERT_NO_FATAL_FAILURE(start_server("xvfb.log", &xvfb, &display));
 
         // The program sees this display only, keeps its files here, and finds
@@ -192,6 +199,29 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         std::vector<std::string> args = {XVFB_EXE, "-displayfd", std::to_string(fds[1])};
+#ifdef XORG_EXE
+        if (dummy_xorg) {
+            // A screen of 1024x768 that may grow up to 2048x1536.
+            std::ofstream(dir + "/xorg.conf") << "Section \"Device\"\n Identifier \"d\"\n Driver \"dummy\"\n"
+                                                 " VideoRam 64000\nEndSection\n"
+                                                 "Section \"Monitor\"\n Identifier \"m\"\n HorizSync 5-1000\n"
+                                                 " VertRefresh 5-200\nEndSection\n"
+                                                 "Section \"Screen\"\n Identifier \"s\"\n Device \"d\"\n"
+                                                 " Monitor \"m\"\n DefaultDepth 24\n SubSection \"Display\"\n"
+                                                 "  Depth 24\n  Virtual 2048 1536\n  Modes \"1024x768\"\n"
+                                                 " EndSubSection\nEndSection\n";
+            mkdir((dir + "/xorg.conf.d").c_str(), 0700);
+            args = {XORG_EXE,
+                    "-config",
+                    dir + "/xorg.conf",
+                    "-configdir",
+                    dir + "/xorg.conf.d",
+                    "-logfile",
+                    dir + "/xorg-server.log",
+                    "-displayfd",
+                    std::to_string(fds[1])};
+        }
+#endif
         args.insert(args.end(), server_args.begin(), server_args.end());
         args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
         *pid = spawn(args, {"PATH=/usr/bin:/bin"}, -1, dir + "/" + log, fds[1]);
@@ -308,6 +338,9 @@ protected:
     // What Xvfb is started with besides its display: a subclass may set other
     // screens (or Xinerama) in its constructor.
     std::vector<std::string> server_args = {"-screen", "0", "1024x768x24"};
+    // Xorg with its dummy driver rather than Xvfb: a screen xrandr can grow,
+    // and monitors of its choosing (server_args then holds Xorg's options).
+    bool dummy_xorg = false;
     TempDir tmp{"e2e"};
     std::string dir, display;
     std::vector<std::string> env;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -387,6 +388,89 @@ TEST_F(ProfileWrite, TwoWritersAtOnceLoseNothing)
     std::string text = Slurp(Path());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 2 * kKeys);
     EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+}
+
+// Saves killed at random moments, over a file of a megabyte and more so that
+// a save takes a while: the file is always whole, old or new, and a copy
+// that a killed save left (only a named one can be left) is gone after the
+// next save. Both ways of making the copy: unnamed until it is whole, and
+// named from the start, as on a file system without unnamed files.
+TEST_F(ProfileWrite, AKilledSaveLeavesNothingBehind)
+{
+    std::string filler = "[Desktop]\n";
+    while (filler.size() < (1u << 20) + 12345) filler += "Pattern" + std::to_string(filler.size()) + "=(filler)\n";
+    const int kKills = 40;
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed copies" : "named copies");
+        ProfileUnnamedCopies(unnamed);
+        Put(filler + "[S]\nCounter=start\n");
+        unsigned seed = 19;
+        int left = 0;  // kills after which a named copy stood beside the file, for the record
+        for (int kill_no = 0; kill_no < kKills; ++kill_no) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                for (unsigned i = 0;; ++i) WritePrivateProfileString("S", "Counter", std::to_string(i).c_str(), kIni);
+            }
+            usleep(2000 + rand_r(&seed) % 40000);
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            const std::string text = Slurp(Path());
+            ASSERT_EQ(text.compare(0, filler.size(), filler), 0) << "kill " << kill_no << ": the file is torn";
+            ASSERT_EQ(text.rfind("[S]\nCounter=", filler.size()), filler.size()) << "kill " << kill_no;
+            ASSERT_EQ(text.back(), '\n') << "kill " << kill_no;
+            left += Names(g_windir).size() > 2;
+        }
+        ProfileUnnamedCopies(true);
+        // A run that only reads removes them too: a saver started afresh.
+        pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) _exit(Str("S", "Counter").empty() ? 1 : 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(reader, &status, 0), reader);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+        EXPECT_EQ(WritePrivateProfileString("S", "Counter", "end", kIni), TRUE);
+        EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+        EXPECT_NE(Slurp(Path()).find("\n[S]\nCounter=end\n"), std::string::npos);
+        std::printf("%s: %d saves killed, %d left a copy until the next save\n", unnamed ? "unnamed" : "named", kKills,
+                    left);
+    }
+}
+
+// What the next save removes, or the first read of a run when no save holds
+// the lock: a copy of our own, under our name, a regular file; whatever else
+// stands beside the file stays as it is.
+TEST_F(ProfileWrite, TheNextSaveOrRunRemovesOnlyCopiesOfItsOwn)
+{
+    const struct {
+        const char* by;
+        std::function<void()> tidy;
+    } ways[] = {
+        {"a save", [] { EXPECT_EQ(WritePrivateProfileString("S", "k", "v", kIni), TRUE); }},  // nothing to change
+        {"a read", [] { EXPECT_EQ(GetPrivateProfileInt("S", "n", 0, kIni), 5u); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.by);
+        SetWindir(dir + "/" + way.by);
+        Put("[S]\nk=v\nn=5\n");
+        Put("", Path() + ".lock");  // left by an earlier save
+        Put("[S]\nk=old\n", Path() + ".molvane-save-Ab3xY9");
+        const std::set<std::string> others = {"control.ini.backup", "control.ini.molvane-save-short",
+                                              "control.ini.Xy12Ab", "other.ini.molvane-save-Ab3xY9"};
+        for (const std::string& name : others) Put("mine", g_windir + "/" + name);
+        ASSERT_EQ(symlink("control.ini", (Path() + ".molvane-save-link00").c_str()), 0);
+        ASSERT_EQ(mkdir((Path() + ".molvane-save-fold00").c_str(), 0700), 0);
+
+        way.tidy();
+        std::set<std::string> want = others;
+        want.insert(
+            {"control.ini", "control.ini.lock", "control.ini.molvane-save-link00", "control.ini.molvane-save-fold00"});
+        EXPECT_EQ(Names(g_windir), want);
+        for (const std::string& name : others) EXPECT_EQ(Slurp(g_windir + "/" + name), "mine") << name;
+    }
 }
 
 // control.ini as nobody meant it to be, and as editors and dotfile managers

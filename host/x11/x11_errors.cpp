@@ -1,0 +1,83 @@
+#include "host/x11/x11_errors.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Scope {
+    Display* display;
+    int errors = 0;
+    int last_request = 0;
+};
+
+std::vector<Scope> scopes;  // innermost last
+std::vector<unsigned long> gone;
+bool other_said = false;
+bool installed = false;
+
+int on_error(Display* display, XErrorEvent* e)
+{
+    for (auto s = scopes.rbegin(); s != scopes.rend(); ++s)
+        if (s->display == display) {
+            s->errors++;
+            s->last_request = e->request_code;
+            return 0;
+        }
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) {
+        if (gone.size() < 64) gone.push_back(e->resourceid);
+        return 0;
+    }
+    if (!other_said) {
+        other_said = true;
+        std::fprintf(stderr, "molvane: X error %d on request %d.%d\n", e->error_code, e->request_code, e->minor_code);
+        std::fflush(stderr);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void x11_errors_install()
+{
+    if (installed) return;
+    installed = true;
+    XSetErrorHandler(on_error);
+}
+
+bool x11_take_window_gone(unsigned long window)
+{
+    bool found = false;
+    for (size_t i = 0; i < gone.size();)
+        if (gone[i] == window) {
+            found = true;
+            gone[i] = gone.back();
+            gone.pop_back();
+        } else {
+            i++;
+        }
+    return found;
+}
+
+X11ErrorScope::X11ErrorScope(Display* display) : display_(display)
+{
+    x11_errors_install();
+    XSync(display_, False);  // earlier errors are not this scope's
+    scopes.push_back({display_});
+}
+
+X11ErrorScope::~X11ErrorScope()
+{
+    XSync(display_, False);
+    scopes.pop_back();
+}
+
+int X11ErrorScope::errors()
+{
+    XSync(display_, False);
+    return scopes.back().errors;
+}
+
+int X11ErrorScope::last_request() const { return scopes.back().last_request; }
