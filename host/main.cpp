@@ -13,6 +13,7 @@
 #include "host/common/signals.h"
 #include "host/headless/headless_front_end.h"
 #include "host/sdl/sdl_front_end.h"
+#include "host/wayland/wayland_front_end.h"
 #include "host/x11/x11_front_end.h"
 #include "program/molvane_program.h"
 
@@ -22,6 +23,7 @@ namespace {
 // shows it. A new one is a folder of host/ and a line here.
 const FrontEnd* const kFrontEnds[] = {
     &headless_front_end,
+    &wayland_front_end,
     &x11_front_end,
     &sdl_front_end,
 };

@@ -17,6 +17,9 @@ packages="$packages fonts-liberation2"
 # The X11 front end's monitor list (XRandR); for its tests, xrandr and an X
 # server that can grow its screen and hold two monitors (Xorg's dummy driver).
 packages="$packages libxrandr-dev x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy"
+# The Wayland front end's headers and protocols (its libraries are loaded at
+# run time), and the compositor, screenshots and keys of its tests.
+packages="$packages libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype"
 
 missing=""
 for p in $packages; do
