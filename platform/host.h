@@ -1,11 +1,11 @@
 // How a host drives the platform: what it sets up, the three things the
 // platform asks of it, the input it feeds in and the picture it takes out.
 //
-// A host is whatever shows the screen: an SDL2 window, or the headless host
-// of the tests with its virtual clock. Everything runs on one thread. The
-// program runs inside WinMain, which the host calls after platform_start and
-// platform_load_module; the host gets control back through its callbacks
-// whenever the program looks at its message queue.
+// A host is whatever shows the screen: an X11 or a Wayland window, or the
+// headless host of the tests with its virtual clock. Everything runs on one
+// thread. The program runs inside WinMain, which the host calls after
+// platform_start and platform_load_module; the host gets control back
+// through its callbacks whenever the program looks at its message queue.
 //
 //   platform_start(config, callbacks);           // screen, Windows directory
 //   platform_pin_time_of_day(sec, ms);           // optional: reproducible runs
