@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_BUILD:-$root/build}
 
 packages="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
+  libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
   xvfb xauth xdotool x11-apps x11-utils openbox wmctrl xscreensaver
   libpng-dev desktop-file-utils libxml2-utils groff-base dpkg-dev lintian
   clang clang-format libclang-rt-14-dev"
@@ -17,6 +17,9 @@ packages="$packages fonts-liberation2"
 # The X11 front end's monitor list (XRandR); for its tests, xrandr and an X
 # server that can grow its screen and hold two monitors (Xorg's dummy driver).
 packages="$packages libxrandr-dev x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy"
+# The Wayland front end's headers and protocols (its libraries are loaded at
+# run time), and the compositor, screenshots and keys of its tests.
+packages="$packages libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype"
 
 "$root/scripts/debian_packages.sh" $packages
 

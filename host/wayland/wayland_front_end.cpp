@@ -1,0 +1,84 @@
+#include "host/wayland/wayland_front_end.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/common/instance_lock.h"
+#include "host/common/scale.h"
+#include "host/common/signals.h"
+#include "host/wayland/wayland_host.h"
+#include "program/molvane_program.h"
+
+namespace {
+
+bool set(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+bool takes_wayland(const HostRun& run)
+{
+    if (run.options.headless || run.embed.kind != EmbedTarget::None || !set("WAYLAND_DISPLAY")) return false;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return !set("DISPLAY") || (driver && !std::strcmp(driver, "wayland"));
+}
+
+// The output, the scale and the size of the platform's screen.
+WaylandHostSetup setup_for(const HostOptions& opt, bool saver, const WaylandHost& host)
+{
+    WaylandHostSetup setup;
+    setup.fullscreen = saver && !opt.window;
+    // A compositor does not say where the pointer is: the first output,
+    // unless another is asked for.
+    if (opt.display_index >= host.output_count() && host.output_count() > 0)
+        std::fprintf(stderr, "molvane: there is no output %d (outputs go from 0 to %d); using output 0\n",
+                     opt.display_index, host.output_count() - 1);
+    else if (opt.display_index >= 0)
+        setup.output = opt.display_index;
+    int w = 0, h = 0;
+    const bool known = setup.fullscreen && host.output_size(setup.output, &w, &h);
+    const int scale = opt.scale ? opt.scale : setup.fullscreen ? kScaleAuto : 1;
+    setup.scale = scale != kScaleAuto ? scale : known ? auto_scale(w, h, opt.screen_width, opt.screen_height) : 1;
+    if (opt.screen_width) {
+        setup.screen_width = opt.screen_width;
+        setup.screen_height = opt.screen_height;
+    } else if (known) {
+        setup.screen_width = std::max(1, w / setup.scale);
+        setup.screen_height = std::max(1, h / setup.scale);
+    } else {
+        setup.screen_width = kDefaultScreenWidth;
+        setup.screen_height = kDefaultScreenHeight;
+    }
+    return setup;
+}
+
+int run_wayland(const HostRun& run)
+{
+    WaylandHost host;
+    std::string error;
+    if (!host.open_display(&error)) {
+        if (end_signal_caught()) return 0;
+        std::fprintf(stderr, "molvane: %s; run with --headless (or --record FILE.gif) instead\n", error.c_str());
+        return 2;
+    }
+    const WaylandHostSetup setup = setup_for(run.options, run.saver, host);
+    InstanceLock lock;
+    const bool other_instance = setup.fullscreen && another_instance_runs(run, instance_lock_display("wayland"), &lock);
+    // The compositor keeps its own keys and lets other windows over the
+    // saver's, so its password here keeps a passer-by from closing it and no
+    // more: said once, where a locker is what is wanted.
+    if (run.saver && !other_instance && program_protected(run.windows_directory.c_str()))
+        std::fprintf(stderr, "molvane: on Wayland this saver does not lock the session: its password only keeps "
+                             "the saver from closing; lock with the compositor's locker (swaylock)\n");
+    host.set_window(setup);
+    TimedRun timed{host.callbacks(), run.options};
+    run_program_on(timed.callbacks(), setup.screen_width, setup.screen_height, run, other_instance);
+    return host.connection_lost() ? 1 : 0;
+}
+
+}  // namespace
+
+const FrontEnd wayland_front_end = {"wayland", takes_wayland, run_wayland, true};
