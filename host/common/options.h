@@ -70,7 +70,8 @@ constexpr int kDefaultBalls = 50, kDefaultSpeed = 201, kDefaultInterval = 10;
 //
 // An embedded run takes its settings from its command line alone: what
 // xscreensaver's settings show is what it runs with, so a slider it leaves
-// out (one at its default) means the default, not what control.ini holds.
+// out (one at its default) means the default, not what control.ini holds;
+// unless --own-settings asks for control.ini, for a daemon without sliders.
 bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, bool saver_run, EmbedTarget* target,
                        std::string* error);
 
