@@ -12,7 +12,6 @@
 #include "host/common/options.h"
 #include "host/common/signals.h"
 #include "host/headless/headless_front_end.h"
-#include "host/sdl/sdl_front_end.h"
 #include "host/wayland/wayland_front_end.h"
 #include "host/x11/x11_front_end.h"
 #include "program/molvane_program.h"
@@ -25,7 +24,6 @@ const FrontEnd* const kFrontEnds[] = {
     &headless_front_end,
     &wayland_front_end,
     &x11_front_end,
-    &sdl_front_end,
 };
 
 int usage_error(const std::string& why)

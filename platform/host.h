@@ -1,11 +1,11 @@
 // How a host drives the platform: what it sets up, the three things the
 // platform asks of it, the input it feeds in and the picture it takes out.
 //
-// A host is whatever shows the screen: an SDL2 window, or the headless host
-// of the tests with its virtual clock. Everything runs on one thread. The
-// program runs inside WinMain, which the host calls after platform_start and
-// platform_load_module; the host gets control back through its callbacks
-// whenever the program looks at its message queue.
+// A host is whatever shows the screen: an X11 or a Wayland window, or the
+// headless host of the tests with its virtual clock. Everything runs on one
+// thread. The program runs inside WinMain, which the host calls after
+// platform_start and platform_load_module; the host gets control back
+// through its callbacks whenever the program looks at its message queue.
 //
 //   platform_start(config, callbacks);           // screen, Windows directory
 //   platform_pin_time_of_day(sec, ms);           // optional: reproducible runs
@@ -162,6 +162,17 @@ int platform_take_beeps();
 // window draws over and which input passes through. A frame is a batch of
 // changes the host took out with platform_take_dirty, until none were left.
 void platform_show_frame_rate(bool on);
+
+// The program's icon (the first of its module's), for a host that gives it
+// to its window: width by height pixels 0xAARRGGBB, alpha 0 or 0xFF, into
+// argb when there is room for them. False when there is none.
+bool platform_program_icon(uint32_t* argb, int max_pixels, int* width, int* height);
+
+// Where the program's windows show on the screen: the union of the visible
+// top-level windows' rectangles (the desktop aside), within the screen;
+// false while none shows. A host that shows the program's windows alone (a
+// dialog of the desktop rather than the whole screen) shows this part.
+bool platform_windows_bounds(RECT* out);
 
 // The time the next timer is due, for a host that wants to look ahead; false
 // when no timer runs.

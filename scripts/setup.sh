@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_BUILD:-$root/build}
 
 packages="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
+  libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libgif-dev fonts-dejavu-core
   xvfb xauth xdotool x11-apps x11-utils openbox wmctrl xscreensaver
   libpng-dev desktop-file-utils libxml2-utils groff-base dpkg-dev lintian
   clang clang-format libclang-rt-14-dev"

@@ -29,8 +29,8 @@ private:
 // anyone could take a predictable name first.
 std::string instance_lock_folder(const std::string& windows_directory);
 
-// What names the display that a saver on the video driver (SDL's name:
-// "x11", "wayland"...) covers: for X the server, host and number from
+// What names the display that a saver of the front end ("x11", "wayland"...)
+// covers: for X the server, host and number from
 // $DISPLAY without the screen, since the saver covers every screen of it
 // (":0", ":0.1" and "unix:0" are one); for Wayland the socket in
 // $WAYLAND_DISPLAY ("wayland-0" when unset); else the driver alone.

@@ -87,6 +87,9 @@ struct X11Host::State {
 
     uint64_t last_read = 0;
     bool gone = false, resized = false;
+    // A dialog shows the part of the screen where the program's windows
+    // are, at this scale.
+    RECT view{};
 
     Window gas_window() const { return outs.empty() ? 0 : outs[gas].window; }
 
@@ -110,6 +113,8 @@ struct X11Host::State {
                 presenter.resize(int(w), int(h));
         } else if (setup.mode == Mode::Embedded) {
             place = place_screen(presenter.width(), presenter.height(), screen_w, screen_h, scale);
+        } else if (setup.mode == Mode::Dialog) {
+            place = ScreenPlacement{scale, -view.left * scale, -view.top * scale};
         } else {
             place = ScreenPlacement{scale, 0, 0};
         }
@@ -238,21 +243,29 @@ struct X11Host::State {
         if (!guarded) std::fprintf(stderr, "molvane: %s; the saver is not guarded\n", why.c_str());
     }
 
-    // A window of the desktop, centred on the pointer's monitor.
-    void open_window()
+    // The monitor with the pointer, of the screen DISPLAY names.
+    X11Monitor pointer_monitor()
     {
         const int s = DefaultScreen(dpy);
-        const int w = screen_w * scale, h = screen_h * scale;
         Window root_return, child;
         int px = 0, py = 0, wx, wy;
         unsigned mask;
         XQueryPointer(dpy, RootWindow(dpy, s), &root_return, &child, &px, &py, &wx, &wy, &mask);
-        std::vector<X11Monitor> all = x11_monitors(dpy);
-        int m = x11_monitor_at(all, s, px, py);
-        X11Monitor mon = m >= 0 ? all[size_t(m)] : X11Monitor{s, 0, 0, DisplayWidth(dpy, s), DisplayHeight(dpy, s)};
-        const int x = mon.x + (mon.width - w) / 2, y = mon.y + (mon.height - h) / 2;
-        Window win = create(s, x, y, w, h, false);
-        set_common_properties(win);
+        const std::vector<X11Monitor> all = x11_monitors(dpy);
+        const int m = x11_monitor_at(all, s, px, py);
+        if (m >= 0) return all[size_t(m)];
+        for (const X11Monitor& mon : all)
+            if (mon.screen == s) return mon;
+        return X11Monitor{s, 0, 0, DisplayWidth(dpy, s), DisplayHeight(dpy, s)};
+    }
+
+    // The window's size: the dialogs' part of the screen, or all of it.
+    int window_width() const { return (setup.mode == Mode::Dialog ? view.right - view.left : screen_w) * scale; }
+    int window_height() const { return (setup.mode == Mode::Dialog ? view.bottom - view.top : screen_h) * scale; }
+
+    // Keeps a window manager from resizing it: its size is the screen's.
+    void fix_size(Window win, int x, int y, int w, int h)
+    {
         XSizeHints hints{};
         hints.flags = PPosition | PSize | PMinSize | PMaxSize;
         hints.x = x;
@@ -260,11 +273,37 @@ struct X11Host::State {
         hints.width = hints.min_width = hints.max_width = w;
         hints.height = hints.min_height = hints.max_height = h;
         XSetWMNormalHints(dpy, win, &hints);
+    }
+
+    // The program's icon as the window manager takes it: width, height,
+    // then the pixels, each a long.
+    void set_icon(Window win)
+    {
+        uint32_t argb[64 * 64];
+        int w = 0, h = 0;
+        if (!platform_program_icon(argb, 64 * 64, &w, &h)) return;
+        std::vector<long> data = {w, h};
+        for (int i = 0; i < w * h; i++) data.push_back(long(argb[i]));
+        XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+    }
+
+    // A window of the desktop, centred on the pointer's monitor.
+    void open_window()
+    {
+        const int s = DefaultScreen(dpy);
+        const int w = window_width(), h = window_height();
+        const X11Monitor mon = pointer_monitor();
+        const int x = mon.x + (mon.width - w) / 2, y = mon.y + (mon.height - h) / 2;
+        Window win = create(s, x, y, w, h, false);
+        set_common_properties(win);
+        fix_size(win, x, y, w, h);
         XWMHints wm{};
         wm.flags = InputHint | StateHint;
         wm.input = True;
         wm.initial_state = NormalState;
         XSetWMHints(dpy, win, &wm);
+        set_icon(win);
         if (setup.mode == Mode::Dialog) {
             Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
             XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
@@ -273,6 +312,26 @@ struct X11Host::State {
         outs.push_back({win, s});
         gas = 0;
         XMapRaised(dpy, win);
+    }
+
+    // A dialog over the first that reaches beyond it (or one that goes)
+    // grows (or shrinks) the window, which keeps the rest where it was.
+    void follow_view()
+    {
+        RECT v;
+        if (!opened || setup.mode != Mode::Dialog || !platform_windows_bounds(&v)) return;
+        if (v.left == view.left && v.top == view.top && v.right == view.right && v.bottom == view.bottom) return;
+        Window child;
+        int x = 0, y = 0;
+        XTranslateCoordinates(dpy, gas_window(), RootWindow(dpy, outs[gas].screen), 0, 0, &x, &y, &child);
+        x += (v.left - view.left) * scale;
+        y += (v.top - view.top) * scale;
+        view = v;
+        const int w = window_width(), h = window_height();
+        fix_size(gas_window(), x, y, w, h);
+        XMoveResizeWindow(dpy, gas_window(), x, y, unsigned(w), unsigned(h));
+        presenter.resize(w, h);
+        lay_out();
     }
 
     [[noreturn]] static void cannot_open()
@@ -285,6 +344,8 @@ struct X11Host::State {
     void open_windows()
     {
         if (opened || setup.mode == Mode::Embedded) return;
+        // A dialog's window opens at the size of the dialog, once there is one.
+        if (setup.mode == Mode::Dialog && !platform_windows_bounds(&view)) return;
         opened = true;
         if (setup.mode == Mode::FullScreen)
             open_full_screen();
@@ -293,7 +354,7 @@ struct X11Host::State {
         std::string why;
         if (!presenter.attach(dpy, gas_window(), &why)) cannot_open();
         presenter.set_frame_ms(kFrameMs);
-        if (setup.mode != Mode::FullScreen) presenter.resize(screen_w * scale, screen_h * scale);
+        if (setup.mode != Mode::FullScreen) presenter.resize(window_width(), window_height());
         lay_out();
         XFlush(dpy);
     }
@@ -334,6 +395,7 @@ struct X11Host::State {
     void sync_output()
     {
         if (gone) return;
+        follow_view();
         presenter.present(monotonic_ms());
         if (setup.mode == Mode::Embedded) return;
         show_pointer();
@@ -598,7 +660,16 @@ bool X11Host::prepare(const Setup& setup, int* width, int* height, std::string* 
         s.screen_w = setup.screen_width ? setup.screen_width : std::max(1, m.width / s.scale);
         s.screen_h = setup.screen_width ? setup.screen_height : std::max(1, m.height / s.scale);
     } else {
-        s.scale = setup.scale > 0 ? setup.scale : 1;
+        // A dialog of the desktop is readable on any monitor: auto unless
+        // told; the saver in a window is the screen's size at 1.
+        if (setup.scale > 0) {
+            s.scale = setup.scale;
+        } else if (setup.mode == Mode::Dialog) {
+            const X11Monitor m = s.pointer_monitor();
+            s.scale = auto_scale(m.width, m.height);
+        } else {
+            s.scale = 1;
+        }
         s.screen_w = setup.screen_width ? setup.screen_width : 640;
         s.screen_h = setup.screen_width ? setup.screen_height : 480;
     }

@@ -252,3 +252,21 @@ HICON LoadIcon(HINSTANCE hinst, LPCSTR name)
     if (h) m->icons[key] = h;
     return h;
 }
+
+bool platform_program_icon(uint32_t* argb, int max_pixels, int* width, int* height)
+{
+    for (HINSTANCE h : g->modules) {
+        Module* m = get<Module>(h);
+        if (!m) continue;
+        for (const ModuleResource& r : m->resources) {
+            if (r.type != RT_GROUP_ICON) continue;
+            Icon* icon = get<Icon>(LoadIcon(h, r.name ? r.name : MAKEINTRESOURCE(r.id)));
+            if (!icon || icon->width * icon->height > max_pixels) continue;
+            std::copy(icon->argb.begin(), icon->argb.end(), argb);
+            *width = icon->width;
+            *height = icon->height;
+            return true;
+        }
+    }
+    return false;
+}

@@ -757,3 +757,14 @@ void ScreenToClient(HWND h, LPPOINT pt)
     pt->x = (int16_t)(pt->x - w->client.l);
     pt->y = (int16_t)(pt->y - w->client.t);
 }
+
+bool platform_windows_bounds(RECT* out)
+{
+    Rect u;
+    for (HWND h : g->toplevel)
+        if (h != g->desktop && really_visible(h)) u = unite(u, win(h)->rect);
+    u = intersect(u, {0, 0, g->width, g->height});
+    if (u.empty()) return false;
+    SetRect(out, u.l, u.t, u.r, u.b);
+    return true;
+}

@@ -1,6 +1,7 @@
-// Input at a scale: the pointer's place in the window, divided by the scale,
-// is the place on the screen. The settings dialog's Cancel button is found
-// where the headless host lays it out, and clicked at twice that.
+// The settings as a dialog of the desktop, and input at a scale: the
+// pointer's place in the window, divided by the scale, is the place on the
+// dialog. The settings dialog and its Cancel button are found where the
+// headless host lays them out; the button is clicked at twice that.
 #include "xserver.h"
 
 #include "host/headless/headless.h"
@@ -16,8 +17,9 @@ protected:
     ScaledInputOnX() { server_args = {"-screen", "0", "1600x1200x24"}; }
 };
 
-// The middle of the settings dialog's Cancel button on a 640x480 screen.
-bool cancel_button(const std::string& windir, int* x, int* y)
+// The settings dialog's rectangle on a 640x480 screen, and the middle of its
+// Cancel button from the dialog's corner.
+bool settings_layout(const std::string& windir, RECT* dialog, int* x, int* y)
 {
     HeadlessHost::Options o;
     o.windows_directory = windir;
@@ -25,21 +27,22 @@ bool cancel_button(const std::string& windir, int* x, int* y)
     HINSTANCE instance = platform_load_module(molvane_module);
     RECT rc{};
     host.at(500, [&] {
+        GetWindowRect(GetActiveWindow(), dialog);
         GetWindowRect(GetDlgItem(GetActiveWindow(), IDCANCEL), &rc);
         platform_end_program();
     });
     host.run_winmain(WinMain, instance, "/c");
-    *x = (rc.left + rc.right) / 2;
-    *y = (rc.top + rc.bottom) / 2;
-    return rc.right > rc.left;
+    *x = (rc.left + rc.right) / 2 - dialog->left;
+    *y = (rc.top + rc.bottom) / 2 - dialog->top;
+    return rc.right > rc.left && dialog->right > dialog->left;
 }
 
 TEST_F(ScaledInputOnX, AClickOnTheBlockOfAButtonPressesIt)
 {
     int bx = 0, by = 0;
-    ASSERT_TRUE(cancel_button(dir + "/win", &bx, &by));
-    molvane =
-        spawn({MOLVANE_EXE, "--windir", dir + "/win", "--window", "--scale", "2", "/c"}, env, -1, dir + "/molvane.err");
+    RECT dialog{};
+    ASSERT_TRUE(settings_layout(dir + "/win", &dialog, &bx, &by));
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "--scale", "2", "/c"}, env, -1, dir + "/molvane.err");
     wait_shown();
     if (HasFatalFailure()) return;
     std::string id = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, env);
@@ -53,6 +56,59 @@ TEST_F(ScaledInputOnX, AClickOnTheBlockOfAButtonPressesIt)
     molvane = -1;
     ASSERT_TRUE(WIFEXITED(status)) << errors();
     EXPECT_EQ(WEXITSTATUS(status), 0) << errors();
+}
+
+// The settings are a dialog of the desktop: a window the size of the dialog
+// at the scale (auto: 1 on this 1600-pixel monitor), in the middle of the
+// monitor, with the program's icon, as a dialog.
+TEST_F(ScaledInputOnX, TheSettingsAreAWindowTheSizeOfTheDialog)
+{
+    int bx = 0, by = 0;
+    RECT dialog{};
+    ASSERT_TRUE(settings_layout(dir + "/win", &dialog, &bx, &by));
+    const int w = dialog.right - dialog.left, h = dialog.bottom - dialog.top;
+    for (int scale : {1, 2}) {
+        std::vector<std::string> args = {MOLVANE_EXE, "--windir", dir + "/win", "/c"};
+        if (scale == 2) args.insert(args.begin() + 3, {"--scale", "2"});
+        molvane = spawn(args, env, -1, dir + "/molvane.err");
+        wait_shown();
+        if (HasFatalFailure()) return;
+        const std::string info = output_of({XWININFO_EXE, "-name", "Molvane"}, env);
+        auto number = [&](const char* label) {
+            const size_t at = info.find(label);
+            return at == std::string::npos ? -1 : std::stoi(info.substr(at + std::strlen(label)));
+        };
+        EXPECT_EQ(number("Width: "), w * scale) << "scale " << scale;
+        EXPECT_EQ(number("Height: "), h * scale) << "scale " << scale;
+        EXPECT_EQ(number("Absolute upper-left X: "), (1600 - w * scale) / 2) << "scale " << scale;
+        EXPECT_EQ(number("Absolute upper-left Y: "), (1200 - h * scale) / 2) << "scale " << scale;
+        const std::string props =
+            output_of({XPROP_EXE, "-name", "Molvane", "_NET_WM_WINDOW_TYPE", "_NET_WM_ICON", "WM_CLASS"}, env);
+        EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << props;
+        EXPECT_NE(props.find("Icon (32 x 32)"), std::string::npos) << props;
+        EXPECT_NE(props.find("\"molvane\", \"molvane\""), std::string::npos) << props;
+        stop(molvane, SIGTERM);
+        molvane = -1;
+    }
+}
+
+// On a 4K monitor the settings come out at twice the size, readable.
+class FourKOnX : public SaverOnX {
+protected:
+    FourKOnX() { server_args = {"-screen", "0", "3840x2160x24"}; }
+};
+
+TEST_F(FourKOnX, TheSettingsAreScaledToBeReadable)
+{
+    int bx = 0, by = 0;
+    RECT dialog{};
+    ASSERT_TRUE(settings_layout(dir + "/win", &dialog, &bx, &by));
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/c"}, env, -1, dir + "/molvane.err");
+    wait_shown();
+    if (HasFatalFailure()) return;
+    const std::string info = output_of({XWININFO_EXE, "-name", "Molvane"}, env);
+    EXPECT_NE(info.find("Width: " + std::to_string(2 * (dialog.right - dialog.left)) + "\n"), std::string::npos)
+        << info;
 }
 
 }  // namespace

@@ -122,8 +122,6 @@ TEST_F(ScreensOnX, WindowOpensAtTheScreensSizeTimesTheScale)
         {{"--window", "/s"}, 640, 480},
         {{"--window", "--screen", "320x200", "/s"}, 320, 200},
         {{"--window", "--screen", "320x200", "--scale", "2", "/s"}, 640, 400},
-        {{"/c"}, 640, 480},
-        {{"--scale", "2", "/c"}, 1280, 960},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -242,7 +240,8 @@ TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
     if (HasFatalFailure()) return;
     int w = 0, h = 0, x = 0, y = 0;
     ASSERT_TRUE(geometry_of({"-display", display + ".1", "-name", "Molvane"}, &w, &h, &x, &y));
-    EXPECT_EQ(std::vector<int>({w, h, x, y}), std::vector<int>({640, 480, 80, 60}));
+    EXPECT_LT(w, 640);
+    EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({(800 - w) / 2, (600 - h) / 2})) << w << "x" << h;
 }
 
 // One X screen of two monitors side by side, as XRandR lists them (Xorg's

@@ -185,8 +185,7 @@ protected:
 
         // The program sees this display only, keeps its files here, and finds
         // no other instance's lock.
-        env = {"DISPLAY=" + display, "HOME=" + dir, "XDG_RUNTIME_DIR=" + dir + "/run", "SDL_VIDEODRIVER=x11",
-               "PATH=/usr/bin:/bin"};
+        env = {"DISPLAY=" + display, "HOME=" + dir, "XDG_RUNTIME_DIR=" + dir + "/run", "PATH=/usr/bin:/bin"};
         for (char** e = environ; *e; e++)
             if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 || std::strncmp(*e, "LSAN_OPTIONS=", 13) == 0 ||
                 std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
@@ -255,7 +254,7 @@ protected:
         wm = spawn({OPENBOX_EXE, "--sm-disable"}, env, -1, dir + "/openbox.log");
         auto until = Clock::now() + 15s;
         // Its client list comes last in its start-up: a window mapped before
-        // may be left unmanaged, and SDL then waits for ever for it to map.
+        // may be left unmanaged.
         while (output_of({XPROP_EXE, "-root", "_NET_CLIENT_LIST"}, env).find("window id") == std::string::npos) {
             ASSERT_LT(Clock::now(), until) << "openbox did not start; see " << dir << "/openbox.log";
             std::this_thread::sleep_for(100ms);
