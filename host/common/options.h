@@ -36,9 +36,12 @@ struct HostOptions {
     int speed = -1;
     int interval = -1;
     // The flags every xscreensaver hack takes, with one dash or two.
-    std::string display;       // -display NAME: the X display, as DISPLAY names one
-    std::string visual;        // -visual V: the X visual wanted; empty for the default
-    bool fps = false;          // -fps: the frame rate in the screen's bottom-left corner
+    std::string display;  // -display NAME: the X display, as DISPLAY names one
+    std::string visual;   // -visual V: the X visual wanted; empty for the default
+    bool fps = false;     // -fps: the frame rate in the screen's bottom-left corner
+    // --own-settings: an embedded run takes the settings its command line
+    // leaves out from control.ini, as the standalone saver does.
+    bool own_settings = false;
     std::string program_text;  // what WinMain receives
 };
 
