@@ -119,12 +119,10 @@ var Module = (function () {
   window.addEventListener("keydown", (e) => {
     if (!ready()) return;
     if (e.target.tagName === "BUTTON" && (e.key === "Enter" || e.key === " ")) return;
-    const vk = Module.ccall("web_key_down", "number", ["string", "string", "number", "number"], [
-      e.code,
-      e.key,
-      e.shiftKey ? 1 : 0,
-      e.getModifierState && e.getModifierState("CapsLock") ? 1 : 0,
-    ]);
+    // Not through the stack: it is the program's while it waits.
+    Module.stringToUTF8(e.code, Module._web_key_buffer(0), 64);
+    Module.stringToUTF8(e.key, Module._web_key_buffer(1), 64);
+    const vk = Module._web_key_down(e.shiftKey ? 1 : 0, e.getModifierState && e.getModifierState("CapsLock") ? 1 : 0);
     if (vk) heldKeys.set(e.code, vk);
     if (!browserKeys.has(e.code) && !e.ctrlKey && !e.metaKey) e.preventDefault();
     woken();

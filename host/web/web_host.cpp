@@ -180,10 +180,18 @@ void run(int kind)
 // ---- Input, from the page's event handlers --------------------------------------------
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, const char* key, int shift, int caps_lock)
+// The key event's code and key, as UTF-8 with a terminating zero each, are
+// written here by the page: a static buffer, since the stack is the
+// program's own while it sleeps in its wait.
+char key_event[2][64];
+
+EMSCRIPTEN_KEEPALIVE char* web_key_buffer(int which) { return key_event[which & 1]; }
+
+EMSCRIPTEN_KEEPALIVE int web_key_down(int shift, int caps_lock)
 {
     if (!platform_running()) return 0;
-    const WebKeyPress k = web_key_press(code, key, shift, caps_lock);
+    key_event[0][63] = key_event[1][63] = 0;
+    const WebKeyPress k = web_key_press(key_event[0], key_event[1], shift, caps_lock);
     if (k.vk) platform_key_down(k.vk);
     if (k.text) platform_unicode_char(k.text);
     return k.vk;
