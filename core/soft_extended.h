@@ -38,6 +38,14 @@ constexpr uint64_t kQuiet = uint64_t{1} << 62;  // a NaN's quiet bit
 
 constexpr int leading_zeros(uint64_t v) { return std::countl_zero(v); }
 
+// std::bit_cast, which the C++ library of some toolchains (Emscripten 3.1)
+// still lacks; both compilers have the built-in.
+template <class To, class From> constexpr To bit_cast(const From& from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    return __builtin_bit_cast(To, from);
+}
+
 // The high and low halves of a 64 by 64 bit product.
 constexpr void multiply(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo)
 {
@@ -130,7 +138,7 @@ public:
     constexpr soft_extended(double v) noexcept
     {
         using namespace soft_extended_detail;
-        const uint64_t b = std::bit_cast<uint64_t>(v);
+        const uint64_t b = soft_extended_detail::bit_cast<uint64_t>(v);
         const uint16_t sign = (b >> 63) ? kSign : 0;
         const int32_t e = static_cast<int32_t>((b >> 52) & 0x7ff);
         const uint64_t f = b & ((uint64_t{1} << 52) - 1);
@@ -169,10 +177,13 @@ public:
     constexpr uint16_t sign_exponent() const { return se_; }
     constexpr uint64_t significand() const { return m_; }
 
-    explicit constexpr operator double() const noexcept { return std::bit_cast<double>(narrow(52, 11)); }
+    explicit constexpr operator double() const noexcept
+    {
+        return soft_extended_detail::bit_cast<double>(narrow(52, 11));
+    }
     explicit constexpr operator float() const noexcept
     {
-        return std::bit_cast<float>(static_cast<uint32_t>(narrow(23, 8)));
+        return soft_extended_detail::bit_cast<float>(static_cast<uint32_t>(narrow(23, 8)));
     }
     explicit operator long double() const noexcept;
 

@@ -1,4 +1,7 @@
 // The platform as a whole: its one state, start and stop.
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/user/ui.h"
 
 namespace plat {
@@ -11,6 +14,15 @@ using namespace plat;
 
 void platform_start(const PlatformConfig& config, const PlatformHostCallbacks& callbacks)
 {
+    // Every name the program passes would be taken for a resource number
+    // (see IS_INTRESOURCE): better no start at all than one where nothing
+    // can be found or registered.
+    static const char kName[] = "name";
+    if (IS_INTRESOURCE(kName)) {
+        std::fprintf(stderr, "the program's data lies in the first 64 KiB of memory, where names and resource "
+                             "numbers cannot be told apart\n");
+        std::abort();
+    }
     delete g;
     g = new State();
     g->host = callbacks;

@@ -21,18 +21,7 @@ packages="$packages libxrandr-dev x11-xserver-utils xserver-xorg-core xserver-xo
 # run time), and the compositor, screenshots and keys of its tests.
 packages="$packages libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype"
 
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  # apt says what it does (and when it waits for another apt to finish).
-  $sudo apt-get -o DPkg::Lock::Timeout=600 update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $missing
-fi
+"$root/scripts/debian_packages.sh" $packages
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 targets=""

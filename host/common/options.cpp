@@ -101,6 +101,8 @@ const char* host_usage()
            "  -window-id ID, --window-id ID\n"
            "                      run the saver inside the X window ID (decimal or 0x hex),\n"
            "                      as xscreensaver and its preview ask; ends on SIGTERM\n"
+           "  --own-settings      embedded, take what --balls, --speed and --interval leave out\n"
+           "                      from control.ini (for daemons without sliders, as MATE's)\n"
            "  --balls N           number of balls for this run, 1 to 100\n"
            "  --speed N           ball speed for this run, 0 to 65535 (the default is 201)\n"
            "  --interval MS       milliseconds between two steps for this run, 10 to 65535\n"
@@ -127,13 +129,13 @@ struct OptionName {
     bool takes_value;
 };
 constexpr OptionName kOptions[] = {
-    {"--windir", nullptr, true},     {"--screen", nullptr, true},    {"--record", nullptr, true},
-    {"--seconds", nullptr, true},    {"--clock", nullptr, true},     {"--window-id", "-window-id", true},
-    {"--balls", nullptr, true},      {"--speed", nullptr, true},     {"--interval", nullptr, true},
-    {"--window", nullptr, false},    {"--headless", nullptr, false}, {"--root", "-root", false},
-    {"--version", nullptr, false},   {"--scale", nullptr, true},     {"--display-index", nullptr, true},
-    {"--display", "-display", true}, {"--visual", "-visual", true},  {"--fps", "-fps", false},
-    {"--help", "-help", false},      {"--h", "-h", false},
+    {"--windir", nullptr, true},        {"--screen", nullptr, true},    {"--record", nullptr, true},
+    {"--seconds", nullptr, true},       {"--clock", nullptr, true},     {"--window-id", "-window-id", true},
+    {"--balls", nullptr, true},         {"--speed", nullptr, true},     {"--interval", nullptr, true},
+    {"--window", nullptr, false},       {"--headless", nullptr, false}, {"--root", "-root", false},
+    {"--version", nullptr, false},      {"--scale", nullptr, true},     {"--display-index", nullptr, true},
+    {"--display", "-display", true},    {"--visual", "-visual", true},  {"--fps", "-fps", false},
+    {"--own-settings", nullptr, false}, {"--help", "-help", false},     {"--h", "-h", false},
 };
 
 const OptionName* find_option(std::string_view word)
@@ -252,6 +254,8 @@ bool take_option(std::string_view name, std::string_view v, HostOptions& o, std:
         o.visual = v;
     } else if (name == "--fps") {
         o.fps = true;
+    } else if (name == "--own-settings") {
+        o.own_settings = true;
     }
     return true;
 }
@@ -345,6 +349,7 @@ bool resolve_embedding(HostOptions* o, const char* xscreensaver_window, bool sav
         target->kind = EmbedTarget::Root;
     }
     if (o->program_text.empty()) o->program_text = "/s";
+    if (o->own_settings) return true;
     if (o->balls < 0) o->balls = kDefaultBalls;
     if (o->speed < 0) o->speed = kDefaultSpeed;
     if (o->interval < 0) o->interval = kDefaultInterval;

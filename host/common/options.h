@@ -36,9 +36,12 @@ struct HostOptions {
     int speed = -1;
     int interval = -1;
     // The flags every xscreensaver hack takes, with one dash or two.
-    std::string display;       // -display NAME: the X display, as DISPLAY names one
-    std::string visual;        // -visual V: the X visual wanted; empty for the default
-    bool fps = false;          // -fps: the frame rate in the screen's bottom-left corner
+    std::string display;  // -display NAME: the X display, as DISPLAY names one
+    std::string visual;   // -visual V: the X visual wanted; empty for the default
+    bool fps = false;     // -fps: the frame rate in the screen's bottom-left corner
+    // --own-settings: an embedded run takes the settings its command line
+    // leaves out from control.ini, as the standalone saver does.
+    bool own_settings = false;
     std::string program_text;  // what WinMain receives
 };
 
@@ -70,7 +73,8 @@ constexpr int kDefaultBalls = 50, kDefaultSpeed = 201, kDefaultInterval = 10;
 //
 // An embedded run takes its settings from its command line alone: what
 // xscreensaver's settings show is what it runs with, so a slider it leaves
-// out (one at its default) means the default, not what control.ini holds.
+// out (one at its default) means the default, not what control.ini holds;
+// unless --own-settings asks for control.ini, for a daemon without sliders.
 bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, bool saver_run, EmbedTarget* target,
                        std::string* error);
 

@@ -673,18 +673,16 @@ struct WaylandHost::State {
         wl_callback_add_listener(cb, &kSyncListener, &done);
         while (!done) {
             const uint64_t now = now_ms();
-            if (now >= until) {
+            if (now >= until)
                 *error = "no window could be shown on Wayland within 2 seconds: the compositor does not answer";
-                return false;
-            }
-            if (!read_connection(int(until - now))) {
+            else if (!read_connection(int(until - now)))
                 *error = connection_error();
-                return false;
-            }
-            if (end_signal_caught()) {
+            else if (end_signal_caught())
                 *error = "ended by a signal while connecting";
-                return false;
-            }
+            else
+                continue;
+            if (!done) wl_callback_destroy(cb);
+            return false;
         }
         return true;
     }

@@ -2,10 +2,12 @@
 // read with FreeType, drawn in one colour without smoothing as the screens of
 // the time showed it; TextOut, DrawText and the measurements the controls
 // need. The face and its size are chosen here and nowhere else.
+#ifndef MOLVANE_GLYPH_TABLE
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <errno.h>
 #include <unistd.h>
@@ -15,12 +17,29 @@
 #include <cstring>
 #include <map>
 
+#include "platform/gdi/glyphs.h"
 #include "platform/user/ui.h"
 
 namespace plat {
 
 namespace {
 
+struct Glyph : GlyphImage {
+    bool loaded = false;
+};
+
+struct Sized {
+    FontMetrics metrics;
+    std::array<Glyph, 256> glyphs;
+};
+
+std::map<int, std::unique_ptr<Sized>>& all_sizes()
+{
+    static std::map<int, std::unique_ptr<Sized>> sizes;
+    return sizes;
+}
+
+#ifndef MOLVANE_GLYPH_TABLE
 // Where Windows-1252 puts characters that Latin-1 keeps for controls.
 const char16_t kHigh[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -30,23 +49,11 @@ const char16_t kHigh[32] = {
 
 unsigned unicode_of(BYTE c) { return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c; }
 
-struct Glyph {
-    bool loaded = false;
-    int advance = 0, left = 0, top = 0, width = 0, rows = 0;
-    std::vector<uint8_t> on;  // one byte a pixel, row after row
-};
-
-struct Sized {
-    FontMetrics metrics;
-    std::array<Glyph, 256> glyphs;
-};
-
 struct Face {
     bool tried = false;
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
     int current = 0;  // the pixel size set on the face
-    std::map<int, std::unique_ptr<Sized>> sizes;
 };
 
 // The dialogs were laid out for a Helvetica-like face ("Helv", "MS Sans
@@ -100,30 +107,66 @@ bool set_size(Face& f, int px)
     return true;
 }
 
+bool freetype_metrics(int px, int* ascent, int* descent)
+{
+    Face& f = the_face();
+    if (!set_size(f, px)) return false;
+    const FT_Size_Metrics& sm = f.face->size->metrics;
+    *ascent = (int)((sm.ascender + 63) >> 6);
+    *descent = (int)((-sm.descender + 63) >> 6);
+    return true;
+}
+
+bool freetype_glyph(int px, BYTE c, GlyphImage* out)
+{
+    Face& f = the_face();
+    unsigned u = unicode_of(c);
+    if (!u || !set_size(f, px)) return false;
+    if (FT_Load_Char(f.face, u, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) return false;
+    FT_GlyphSlot slot = f.face->glyph;
+    out->advance = (int)((slot->advance.x + 32) >> 6);
+    const FT_Bitmap& bm = slot->bitmap;
+    out->left = slot->bitmap_left;
+    out->top = slot->bitmap_top;
+    out->width = (int)bm.width;
+    out->rows = (int)bm.rows;
+    out->on.assign((size_t)out->width * out->rows, 0);
+    for (int y = 0; y < out->rows; ++y) {
+        const unsigned char* row = bm.buffer + (std::ptrdiff_t)y * bm.pitch;
+        for (int x = 0; x < out->width; ++x) {
+            bool set = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
+            out->on[(size_t)y * out->width + x] = set;
+        }
+    }
+    return true;
+}
+
+const GlyphSource kFreeType = {freetype_metrics, freetype_glyph};
+#endif  // MOLVANE_GLYPH_TABLE
+
+const GlyphSource* default_source()
+{
+#ifdef MOLVANE_GLYPH_TABLE
+    return table_glyphs();
+#else
+    return &kFreeType;
+#endif
+}
+
+const GlyphSource*& current_source()
+{
+    static const GlyphSource* source = default_source();
+    return source;
+}
+
 const Glyph& glyph(Sized& s, int px, BYTE c)
 {
     Glyph& gl = s.glyphs[c];
     if (gl.loaded) return gl;
     gl.loaded = true;
-    gl.advance = std::max(1, px / 2);
-    Face& f = the_face();
-    unsigned u = unicode_of(c);
-    if (!u || !set_size(f, px)) return gl;
-    if (FT_Load_Char(f.face, u, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) return gl;
-    FT_GlyphSlot slot = f.face->glyph;
-    gl.advance = (int)((slot->advance.x + 32) >> 6);
-    const FT_Bitmap& bm = slot->bitmap;
-    gl.left = slot->bitmap_left;
-    gl.top = slot->bitmap_top;
-    gl.width = (int)bm.width;
-    gl.rows = (int)bm.rows;
-    gl.on.assign((size_t)gl.width * gl.rows, 0);
-    for (int y = 0; y < gl.rows; ++y) {
-        const unsigned char* row = bm.buffer + (std::ptrdiff_t)y * bm.pitch;
-        for (int x = 0; x < gl.width; ++x) {
-            bool set = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
-            gl.on[(size_t)y * gl.width + x] = set;
-        }
+    if (!current_source()->glyph(px, c, &gl)) {
+        static_cast<GlyphImage&>(gl) = GlyphImage{};
+        gl.advance = std::max(1, px / 2);
     }
     return gl;
 }
@@ -131,17 +174,14 @@ const Glyph& glyph(Sized& s, int px, BYTE c)
 Sized& sized(int px)
 {
     px = std::clamp(px, 4, 200);
-    Face& f = the_face();
-    auto it = f.sizes.find(px);
-    if (it != f.sizes.end()) return *it->second;
+    auto& sizes = all_sizes();
+    auto it = sizes.find(px);
+    if (it != sizes.end()) return *it->second;
     auto s = std::make_unique<Sized>();
     Sized& ref = *s;
-    f.sizes[px] = std::move(s);
+    sizes[px] = std::move(s);
     FontMetrics& m = ref.metrics;
-    if (set_size(f, px)) {
-        const FT_Size_Metrics& sm = f.face->size->metrics;
-        m.ascent = (int)((sm.ascender + 63) >> 6);
-        m.descent = (int)((-sm.descender + 63) >> 6);
+    if (current_source()->metrics(px, &m.ascent, &m.descent)) {
         m.height = m.ascent + m.descent;
     } else {
         m.ascent = px;
@@ -174,6 +214,7 @@ bool is_mono_dc(DC& dc)
 
 const int kStandardPixels = 13;
 
+#ifndef MOLVANE_GLYPH_TABLE
 FontChoice find_font_file(const char* family, const std::vector<std::string>& known_files)
 {
     FontChoice out;
@@ -211,8 +252,43 @@ FontChoice find_font_file(const char* family, const std::vector<std::string>& kn
                (substitute.empty() ? "another face" : substitute) + " instead and may be laid out differently";
     return out;
 }
+#else
+// Without fontconfig the glyphs come from the table made at build time.
+FontChoice find_font_file(const char* family, const std::vector<std::string>&)
+{
+    return {"", std::string("the font ") + family + " is not looked for: this build draws its glyphs from a table"};
+}
+#endif
 
 void fonts_start() { point_fonts().clear(); }
+
+int pixels_for_points(int points) { return (std::clamp(points, 1, 144) * kStandardPixels + 4) / 8; }
+
+std::vector<int> glyph_sizes()
+{
+    // The standard size, and the points asked for: 8 by dialogs, message
+    // boxes, the system menu and the help window's text, 10 by its title.
+    std::vector<int> sizes = {kStandardPixels};
+    for (int points : {8, 10})
+        if (std::find(sizes.begin(), sizes.end(), pixels_for_points(points)) == sizes.end())
+            sizes.push_back(pixels_for_points(points));
+    return sizes;
+}
+
+void use_glyphs(const GlyphSource* source)
+{
+    current_source() = source ? source : default_source();
+    all_sizes().clear();
+}
+
+const GlyphSource* freetype_glyphs()
+{
+#ifdef MOLVANE_GLYPH_TABLE
+    return nullptr;
+#else
+    return &kFreeType;
+#endif
+}
 
 int font_pixels(HGDIOBJ font)
 {
@@ -230,7 +306,7 @@ HFONT font_for_points(int points)
     Font* f = make<Font>(&h);
     if (!f) return 0;
     f->stock = true;  // lives as long as the platform; DeleteObject leaves it
-    f->pixels = (points * kStandardPixels + 4) / 8;
+    f->pixels = pixels_for_points(points);
     fonts[points] = h;
     return h;
 }

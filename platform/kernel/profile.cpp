@@ -275,7 +275,7 @@ std::string CopyName(const std::string& path)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[kCopyLetters] = {};
-    if (getrandom(random, sizeof random, 0) != (ssize_t)sizeof random) {
+    if (getentropy(random, sizeof random) != 0) {
         const uint64_t mix = (uint64_t)getpid() * 0x9E3779B97F4A7C15ull ^ (uint64_t)clock();
         for (size_t i = 0; i < kCopyLetters; ++i) random[i] = (unsigned char)(mix >> (8 * i));
     }

@@ -142,7 +142,6 @@ Bits bits(long double v)
 #endif
 
 enum Op { Add, Sub, Mul, Div };
-const char* const kOpNames[] = {"+", "-", "*", "/"};
 
 soft_extended apply(Op op, soft_extended a, soft_extended b)
 {
@@ -181,6 +180,7 @@ TEST_P(SoftExtendedOp, EachEdgeValueWithEachGivesTheX87sBits)
             const Bits got = bits(apply(op, soft(x), soft(y)));
             digest.add(got);
 #ifdef HAVE_X87
+            const char* const kOpNames[] = {"+", "-", "*", "/"};
             const Bits want = bits(apply(op, hard(x), hard(y)));
             EXPECT_TRUE(got.se == want.se && got.m == want.m) << hex(x) << " " << kOpNames[op] << " " << hex(y) << ": "
                                                               << hex(got) << ", the x87 gives " << hex(want);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "tests/core/draw_stub.h"
@@ -104,6 +105,8 @@ const GasSetup kSetups[] = {
       {100000, 0xc34369f55972703eull},
       {300000, 0x1f62db1ade632145ull}}},
 };
+
+void PrintTo(const GasSetup& s, std::ostream* out) { *out << s.gas.name; }
 
 class Trajectory : public ::testing::TestWithParam<GasSetup> {};
 

@@ -241,8 +241,12 @@ TEST(Wayland, ACompositorThatDoesNotAnswerMeansStatusTwoWithin2Seconds)
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/wayland-mute", dir.c_str());
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(listen(fd, 1), 0);
-    const std::vector<std::string> env = {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "WAYLAND_DISPLAY=wayland-mute",
-                                          "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "WAYLAND_DISPLAY=wayland-mute",
+                                    "PATH=/usr/bin:/bin"};
+    for (char** e = environ; *e; e++)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 || std::strncmp(*e, "LSAN_OPTIONS=", 13) == 0 ||
+            std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
+            env.push_back(*e);
     for (const char* missing : {"wayland-mute", "wayland-none"}) {
         std::vector<std::string> e = env;
         e[2] = std::string("WAYLAND_DISPLAY=") + missing;

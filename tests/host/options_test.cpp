@@ -40,6 +40,7 @@ std::string describe(const HostOptions& o)
     if (!o.display.empty()) s << "x-display=" << o.display << ' ';
     if (!o.visual.empty()) s << "visual=" << o.visual << ' ';
     if (o.fps) s << "fps ";
+    if (o.own_settings) s << "own-settings ";
     std::string r = s.str();
     if (!r.empty()) r.pop_back();
     return r;
@@ -100,6 +101,7 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{"-visual="}, false, "", "-visual needs"},
         {{"-fps=1"}, false, "", "--fps takes no value"},
         {{"-H"}, true, "-H", ""},  // the program's, as any other single-dash word
+        {{"-root", "--own-settings"}, true, "", "root own-settings"},
         // Single-dash words other than xscreensaver's are the program's,
         // and so is everything after a lone "--".
         {{"-window", "-windir", "-s=1"}, true, "-window -windir -s=1", ""},

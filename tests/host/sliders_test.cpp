@@ -137,6 +137,22 @@ TEST(Sliders, WhatXscreensaverShowsIsWhatTheSaverRunsWith)
     for (const Slider& s : d.sliders) EXPECT_EQ(setting(o, s.id), s.def);
 }
 
+// A daemon without sliders (MATE's) asks for control.ini's settings instead:
+// nothing is set over them.
+TEST(Sliders, OwnSettingsLeaveControlIniAsTheStandaloneSaverHasIt)
+{
+    const char* argv[] = {"molvane", "-root", "--own-settings", "--speed", "7"};
+    HostOptions o;
+    std::string error;
+    EmbedTarget target;
+    ASSERT_TRUE(parse_host_options(5, argv, &o, &error)) << error;
+    ASSERT_TRUE(resolve_embedding(&o, nullptr, true, &target, &error)) << error;
+    EXPECT_EQ(target.kind, EmbedTarget::Root);
+    EXPECT_EQ(o.balls, -1);
+    EXPECT_EQ(o.speed, 7);
+    EXPECT_EQ(o.interval, -1);
+}
+
 TEST(Sliders, TheFrameRateBoxSetsTheHacksFlag)
 {
     const Description d = read_xml();

@@ -18,6 +18,30 @@ const ModuleExport kExports[] = {
 
 ModuleDefinition molvane() { return {"Molvane", "SCRNSAVE :Molvane", kExports, {}, {}}; }
 
+// A name and a resource number are told apart by the pointer's value, so no
+// name may lie where numbers do, in the first 64 KiB: not a text of the
+// program's, not one on the stack or the heap. In WebAssembly, whose memory
+// starts at 0, the program's texts once lay there, and the saver could not
+// even register its window class.
+TEST(PlatformKernel, NamesAreNeverTakenForResourceNumbers)
+{
+    static const char kStatic[] = "WindowsScreenSaverClass";
+    char on_stack[16] = "BALLDIB";
+    const std::vector<char> on_heap(64, 'x');
+    const char* literal = "Molvane";
+    EXPECT_FALSE(IS_INTRESOURCE(literal));
+    EXPECT_FALSE(IS_INTRESOURCE(kStatic));
+    EXPECT_FALSE(IS_INTRESOURCE(on_stack));
+    EXPECT_FALSE(IS_INTRESOURCE(on_heap.data()));
+    EXPECT_TRUE(IS_INTRESOURCE(MAKEINTRESOURCE(0xFFFF)));
+
+    HeadlessHost host;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = kStatic;
+    EXPECT_NE(RegisterClass(&wc), 0);
+}
+
 TEST(PlatformKernel, GetProcAddressFindsExportsByNameAndOrdinal)
 {
     HeadlessHost host;

@@ -110,6 +110,14 @@ size_t mapped_bytes()
 TEST(ScreenMemory, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
 {
     const size_t huge = size_t(2) << 20;
+    // A first mapping, and the first reading of the list of mappings, may
+    // set up memory of the C library's that stays (under qemu, a heap grown
+    // for the longer list): both are done once before counting.
+    {
+        plat::ScreenMemory warm_up;
+        warm_up.assign(1);
+        EXPECT_GT(mapped_bytes(), 0u);
+    }
     for (size_t pixels : {size_t(1), huge / 4 - 1, huge / 4, huge / 4 + 1, size_t(1920) * 1080, size_t(2000) * 1500,
                           size_t(3840) * 2160}) {
         const size_t before = mapped_bytes();

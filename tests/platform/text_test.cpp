@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "platform/gdi/glyphs.h"
 #include "platform/host.h"
 #include "platform/module.h"
 #include "platform/user/ui.h"
@@ -150,6 +151,7 @@ TEST(PlatformText, RegisteredMessagesIgnoreLetterCase)
 
 TEST(PlatformText, TheDialogFontIsFoundByNameAndASubstituteIsSaidSo)
 {
+    if (!plat::freetype_glyphs()) GTEST_SKIP() << "this build draws from the glyph table and looks for no font";
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const std::string missing = "/nonexistent/NoSuchFont.ttf";
     struct Case {

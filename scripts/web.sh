@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds Molvane for the web with Debian's Emscripten into build-web/ (or
+# $MOLVANE_WEB_BUILD): the core, the platform, the program and the headless
+# host, drawing text from the glyph table of the native build in build/ (or
+# $MOLVANE_BUILD), made first. With --test it then runs their tests under
+# node, the 300 000-tick trajectories among them. Extra arguments go to the
+# web build's configure.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+native=${MOLVANE_BUILD:-$root/build}
+web=${MOLVANE_WEB_BUILD:-$root/build-web}
+test=0
+if [ "${1:-}" = "--test" ]; then
+  test=1
+  shift
+fi
+
+# Emscripten with the optimiser it runs and the parser its tools load;
+# Debian's own cache of Emscripten's libraries is used as it is.
+"$root/scripts/debian_packages.sh" emscripten binaryen node-acorn nodejs googletest
+export NODE_PATH=/usr/share/nodejs
+MOLVANE_TARGETS=glyph_table_source "$root/scripts/setup.sh"
+
+# Node's own fetch would take the .wasm file's path for a URL.
+node="$(command -v node);--no-experimental-fetch"
+emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVANE_PORTABLE=ON \
+  -DMOLVANE_GLYPH_TABLE="$native/generated/glyph_table.cpp" "-DCMAKE_CROSSCOMPILING_EMULATOR=$node" "$@" >/dev/null
+cmake --build "$web" -j"$(nproc)"
+
+[ "$test" -eq 1 ] || exit 0
+# Left out under node: what needs processes (fork), resource limits, the
+# kernel's list of mappings or a captured standard error, none of which node
+# gives a WebAssembly program; and the million-tick invariant runs, whose
+# every tick the trajectories' hashes check already.
+skip='^LongRun\.|^ScreenMemory\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters|AKilledSave|BrokenAndOddFiles)|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
+ctest --test-dir "$web" --output-on-failure -j"$(nproc)" -E "$skip" ${MOLVANE_CTEST_ARGS:-}
