@@ -1,19 +1,24 @@
 #!/bin/bash
 # The CPU share of the running saver and of the X server that shows it, next
-# to xscreensaver's fluidballs drawing the same gas, all in one run on one
-# Xvfb at 1920x1080x24: 100 balls of 11 pixels, no gravity, elastic, a 10 ms
-# step. Each program gets a warm-up, then its user and system time and the
-# X server's, from /proc/PID/stat, are taken over the measured seconds.
+# to the floor (bench/floor: the bare loop any saver of this gas must run)
+# and to xscreensaver's fluidballs drawing the same gas, all in one run on
+# one Xvfb at 1920x1080x24: 100 balls of 11 pixels, no gravity, elastic, a
+# 10 ms step. Each program gets a warm-up, then its user and system time and
+# the X server's, from /proc/PID/stat, are taken over the measured seconds.
+# The programs take turns, round after round; each share is the median of
+# its rounds and each ratio the median of the rounds' own ratios.
 #
-#   bench/cpu_share.sh [BUILD_DIR] [SECONDS]      (defaults: build, 12)
+#   bench/cpu_share.sh [BUILD_DIR] [SECONDS] [ROUNDS]      (defaults: build, 12, 3)
 #
 # Installs xscreensaver-data-extra (fluidballs) when it is missing.
 set -euo pipefail
 
 build=${1:-build}
 seconds=${2:-12}
+rounds=${3:-3}
 warmup=3
 molvane=$build/host/molvane
+floor=$build/bench/floor
 # Debian keeps the hacks in libexec; older releases and other systems in lib.
 find_fluidballs() {
     for d in /usr/libexec/xscreensaver /usr/lib/xscreensaver; do
@@ -21,7 +26,9 @@ find_fluidballs() {
     done
 }
 
-[ -x "$molvane" ] || { echo "cpu_share.sh: $molvane is missing; build first" >&2; exit 2; }
+for p in "$molvane" "$floor"; do
+    [ -x "$p" ] || { echo "cpu_share.sh: $p is missing; build first" >&2; exit 2; }
+done
 command -v Xvfb >/dev/null || { echo "cpu_share.sh: Xvfb is missing (apt-get install xvfb)" >&2; exit 2; }
 fluidballs=$(find_fluidballs)
 if [ -z "$fluidballs" ]; then
@@ -87,22 +94,40 @@ measure() {
 }
 
 gas=(--count 100 --size 11 --nonrandom --gravity 0 --elasticity 1.0 --no-shake --delay 10000)
-{
+for round in $(seq "$rounds"); do
     XDG_RUNTIME_DIR=$tmp measure molvane "$molvane" --windir "$tmp" /s
+    measure floor "$floor"
     measure fluidballs "$fluidballs" -root "${gas[@]}"
     measure fluidballs-no-db "$fluidballs" -root "${gas[@]}" --no-db
-} >"$tmp/shares"
+done >"$tmp/shares"
 
-awk -v seconds="$seconds" -v warmup="$warmup" '
-    { name[NR] = $1; saver[NR] = $2; x[NR] = $3; total[NR] = $2 + $3 }
+awk -v seconds="$seconds" -v warmup="$warmup" -v rounds="$rounds" '
+    function median(a, m,    i, j, t) {
+        for (i = 2; i <= m; i++)
+            for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+        return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
+    }
+    # Four lines a round, in the order measured.
+    { r = int((NR - 1) / 4) + 1; k = (NR - 1) % 4 + 1; saver[k, r] = $2; x[k, r] = $3; total[k, r] = $2 + $3 }
     END {
-        label[1] = "`molvane /s`"; label[2] = "fluidballs"; label[3] = "fluidballs `--no-db`"
+        label[1] = "`molvane /s`"; label[2] = "`bench/floor`"; label[3] = "fluidballs"; label[4] = "fluidballs `--no-db`"
         print "| program | saver | X server | together |"
         print "|---|---:|---:|---:|"
-        for (i = 1; i <= 3; i++) printf "| %s | %.2f %% | %.2f %% | %.2f %% |\n", label[i], saver[i], x[i], total[i]
+        for (k = 1; k <= 4; k++) {
+            for (r = 1; r <= rounds; r++) { s[r] = saver[k, r]; xs[r] = x[k, r]; t[r] = total[k, r] }
+            printf "| %s | %.2f %% | %.2f %% | %.2f %% |\n", label[k], median(s, rounds), median(xs, rounds), median(t, rounds)
+        }
         print ""
-        printf "Molvane against fluidballs: %.3f; against fluidballs --no-db: %.3f (saver and X server together)\n",
-            total[1] / total[2], total[1] / total[3]
-        printf "CPU time over wall time, per cent of one core, %d s each after %d s of warm-up, one Xvfb 1920x1080x24.\n",
-            seconds, warmup
+        for (k = 2; k <= 4; k++) {
+            for (r = 1; r <= rounds; r++) q[r] = total[1, r] / total[k, r]
+            line = ""
+            for (r = 1; r <= rounds; r++) line = line sprintf(" %.3f", q[r])
+            ratio[k] = median(q, rounds)
+            each[k] = line
+        }
+        printf "Molvane against the floor: %.3f (rounds:%s)\n", ratio[2], each[2]
+        printf "against fluidballs: %.3f (rounds:%s); against fluidballs --no-db: %.3f (rounds:%s)\n",
+            ratio[3], each[3], ratio[4], each[4]
+        printf "Saver and X server together, CPU time over wall time, per cent of one core; %d s each after %d s of\n", seconds, warmup
+        printf "warm-up, %d alternating rounds, medians; one Xvfb 1920x1080x24.\n", rounds
     }' "$tmp/shares"

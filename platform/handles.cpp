@@ -36,4 +36,14 @@ void free_handle(HANDLE h)
     g->free_handles.push_back(h);
 }
 
+std::unique_ptr<Object> take_handle(HANDLE h)
+{
+    if (h < kFirstHandle) return nullptr;
+    size_t i = h - kFirstHandle;
+    if (i >= g->slots.size() || !g->slots[i].obj) return nullptr;
+    std::unique_ptr<Object> obj = std::move(g->slots[i].obj);
+    g->free_handles.push_back(h);
+    return obj;
+}
+
 }  // namespace plat

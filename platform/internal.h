@@ -38,6 +38,8 @@ HANDLE alloc_handle(std::unique_ptr<Object> obj);
 inline Object* lookup(HANDLE h, Kind kind);
 inline Object* lookup_any(HANDLE h);
 void free_handle(HANDLE h);
+// Frees the handle but hands its object back, for one to be used again.
+std::unique_ptr<Object> take_handle(HANDLE h);
 
 template <class T> T* get(HANDLE h) { return static_cast<T*>(lookup(h, T::kKind)); }
 
@@ -64,6 +66,11 @@ struct Module : Object {
 
 const ModuleResource* find_resource(HINSTANCE hinst, WORD type, LPCSTR name);
 bool fault(PlatformFault f);
+
+// The ANSI character set (Windows-1252) and Unicode, both ways (kernel/text.cpp):
+// 0 for a byte that holds no character; false for a character it lacks.
+unsigned unicode_of(BYTE c);
+bool ansi_of(char32_t u, BYTE* out);
 
 // ---- Window classes and windows --------------------------------------------------
 struct WindowClass {
@@ -400,6 +407,17 @@ struct State {
     std::map<int, HICON> stock_icons;
     int live_dcs = 0;
     int window_dcs = 0;
+    // The last window context's visible region, for the next context of the
+    // same window while nothing moved (a program that draws on a timer gets
+    // one every tick).
+    struct {
+        HWND hwnd = 0;
+        bool whole = false;
+        uint64_t layout_gen = 0;
+        Region region;
+    } last_clip;
+    // Contexts given back, kept with their regions' storage for the next.
+    std::vector<std::unique_ptr<Object>> spare_dcs;
     int live_gdi = 0;
     std::map<int, COLORREF> sys_colors;  // those changed by SetSysColors
 };

@@ -41,6 +41,7 @@ struct X11Guard::State {
     bool reported = false;
     bool raise = false;
     uint64_t started = 0, tried = 0;
+    unsigned long flushed_at = 0;  // the request number the last flush sent up to
 
     Kept* kept_of(Window w)
     {
@@ -246,5 +247,9 @@ void X11Guard::service(uint64_t now, bool readable)
         for (const State::Kept& k : s.kept) XRaiseWindow(s.dpy, k.window);
     }
     if (!held() && now - s.tried >= kRetryMs) s.grab(now);
-    XFlush(s.dpy);
+    // Xlib's flush reads the connection too: left out when nothing was asked.
+    if (NextRequest(s.dpy) != s.flushed_at) {
+        XFlush(s.dpy);
+        s.flushed_at = NextRequest(s.dpy);
+    }
 }

@@ -31,6 +31,9 @@ namespace {
 constexpr uint64_t kFrameMs = 16;
 // While the program keeps too busy to wait, what it drew is shown this often.
 constexpr uint64_t kPresentAtLeastEveryMs = 100;
+// The display's connection is read at least this often while the guard
+// holds the input.
+constexpr uint64_t kGuardedReadMs = 100;
 constexpr const char* kTitle = "Molvane";
 
 uint64_t monotonic_ms()
@@ -516,12 +519,18 @@ struct X11Host::State {
         }
     }
 
-    // Reads what the display sent: one read when something is there, and no
-    // further read once its events are taken.
+    // How long the display's events may wait: while the guard holds the
+    // grabs, input comes on its connection, and this one brings little
+    // besides the frames' completions, read with the frames.
+    uint64_t read_latency() const { return guarded && guard.held() ? kGuardedReadMs : X11Presenter::kReadLatencyMs; }
+
+    // Reads what the display sent: one read when something is there (a
+    // frame's completion is, when the frame waits for it), and no further
+    // read once its events are taken.
     void events()
     {
         last_read = monotonic_ms();
-        if (XEventsQueued(dpy, QueuedAlready) == 0) {
+        if (XEventsQueued(dpy, QueuedAlready) == 0 && !presenter.frame_waits(last_read)) {
             pollfd p{ConnectionNumber(dpy), POLLIN, 0};
             if (poll(&p, 1, 0) <= 0) return;
         }
@@ -548,7 +557,7 @@ struct X11Host::State {
         open_windows();
         const uint64_t now = monotonic_ms();
         if (guarded) guard.service(now, false);
-        if (now - last_read >= X11Presenter::kReadLatencyMs) events();
+        if (now - last_read >= read_latency() || presenter.frame_waits(now)) events();
         if (now - presenter.last_present() >= kPresentAtLeastEveryMs) sync_output();
     }
 
@@ -572,7 +581,7 @@ struct X11Host::State {
         if (ended()) return;
         now = monotonic_ms();
         if (guarded && guard_ready) guard.service(now, true);
-        if (presenter.read_due(now, last_read, watched)) events();
+        if (presenter.read_due(now, last_read, watched, read_latency())) events();
     }
 };
 

@@ -24,6 +24,9 @@ namespace {
 constexpr uint64_t kCompletionGiveUpMs = 1000;
 // Each rectangle starts on a cache line of its own.
 constexpr size_t kBoxAlign = 64;
+// A rectangle larger than this goes straight from the platform's pixels
+// when it can, rather than packed.
+constexpr size_t kDirectBytes = 64 * 1024;
 // A whole frame that must be converted goes out in bands of about this size.
 constexpr int kBandBytes = 256 * 1024;
 
@@ -222,6 +225,7 @@ struct X11Presenter::State {
         const int k = place.scale;
         size_t at = 0;
         boxes.clear();
+        large.clear();
         for (RECT r : rects) {
             r.left = std::max(r.left, view.left);
             r.top = std::max(r.top, view.top);
@@ -231,6 +235,13 @@ struct X11Presenter::State {
             Box b{place.x + r.left * k, place.y + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k, at, 0};
             b.pitch = pitch_for(b.w);
             const size_t bytes = size_t(b.pitch) * size_t(b.h);
+            // A large one is no cheaper packed: it goes from the platform's
+            // pixels themselves, and the shared image stays as small in
+            // memory as the small ones keep it.
+            if (direct && k == 1 && bytes > kDirectBytes) {
+                large.push_back(r);
+                continue;
+            }
             if (bytes > capacity - at) return false;
             at = (at + bytes + kBoxAlign - 1) / kBoxAlign * kBoxAlign;
             at = std::min(at, capacity);
@@ -239,6 +250,21 @@ struct X11Presenter::State {
         }
         return true;
     }
+
+    // A rectangle of the screen straight from the platform's pixels, which
+    // are the image's format, at scale 1.
+    void put_from_screen(const PlatformScreen& screen, const RECT& r)
+    {
+        XImage* img = XCreateImage(dpy, visual, unsigned(depth), ZPixmap, 0,
+                                   reinterpret_cast<char*>(const_cast<uint32_t*>(screen.pixels)),
+                                   unsigned(screen.width), unsigned(screen.height), 32, screen.pitch * 4);
+        if (!img) return;
+        XPutImage(dpy, win, gc, img, r.left, r.top, place.x + r.left, place.y + r.top, unsigned(r.right - r.left),
+                  unsigned(r.bottom - r.top));
+        img->data = nullptr;  // the platform's
+        XDestroyImage(img);
+    }
+    std::vector<RECT> large;
 
     // The whole window: its margins filled black by the server, the screen's
     // part from the platform's pixels themselves when they are the image's
@@ -267,13 +293,7 @@ struct X11Presenter::State {
         XFillRectangles(dpy, win, gc, margins, x1 > x0 ? 4 : 1);
         if (x1 <= x0) return;
         if (direct && k == 1) {
-            XImage* img = XCreateImage(dpy, visual, unsigned(depth), ZPixmap, 0,
-                                       reinterpret_cast<char*>(const_cast<uint32_t*>(screen.pixels)),
-                                       unsigned(screen.width), unsigned(screen.height), 32, screen.pitch * 4);
-            if (!img) return;
-            XPutImage(dpy, win, gc, img, view.left, view.top, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0));
-            img->data = nullptr;  // the platform's
-            XDestroyImage(img);
+            put_from_screen(screen, view);
             return;
         }
         // Xlib has copied a band out by the time XPutImage returns.
@@ -322,7 +342,11 @@ struct X11Presenter::State {
             flush();
             return;
         }
-        if (boxes.empty()) return;
+        for (const RECT& r : large) put_from_screen(screen, r);
+        if (boxes.empty()) {
+            if (!large.empty()) flush();
+            return;
+        }
         for (size_t i = 0; i < boxes.size(); i++) {
             const Box& b = boxes[i];
             aim(b);
@@ -467,9 +491,13 @@ bool X11Presenter::rest(uint64_t now, uint64_t timeout, int extra_fd, bool* extr
     return watch;
 }
 
-bool X11Presenter::read_due(uint64_t now, uint64_t last_read, bool watched) const
+bool X11Presenter::frame_waits(uint64_t now) const
 {
     const State& s = *s_;
-    const bool frame_waits = s.pending && s.has_work() && s.frame_due(now);
-    return watched || now - last_read >= kReadLatencyMs || frame_waits || XEventsQueued(s.dpy, QueuedAlready) > 0;
+    return s.pending && s.has_work() && s.frame_due(now);
+}
+
+bool X11Presenter::read_due(uint64_t now, uint64_t last_read, bool watched, uint64_t latency) const
+{
+    return watched || now - last_read >= latency || frame_waits(now) || XEventsQueued(s_->dpy, QueuedAlready) > 0;
 }

@@ -67,11 +67,15 @@ public:
     // *extra_ready then says whether it woke the rest.
     bool rest(uint64_t now_ms, uint64_t timeout_ms, int extra_fd = -1, bool* extra_ready = nullptr);
     // Whether the host should read the connection now, after a rest: when
-    // the display was watched, when it was last read kReadLatencyMs ago or
-    // more (with a 10 ms timer, every other tick), when a frame waits for
-    // the last one's completion, or when Xlib holds events already.
-    bool read_due(uint64_t now_ms, uint64_t last_read_ms, bool watched) const;
+    // the display was watched, when it was last read latency_ms ago or more
+    // (kReadLatencyMs: with a 10 ms timer, every other tick), when a frame
+    // waits for the last one's completion, or when Xlib holds events
+    // already.
+    bool read_due(uint64_t now_ms, uint64_t last_read_ms, bool watched, uint64_t latency_ms = kReadLatencyMs) const;
     static constexpr uint64_t kReadLatencyMs = 20;
+    // A frame is due but waits for the last one's completion, which has
+    // most likely come by now.
+    bool frame_waits(uint64_t now_ms) const;
 
     // True when e was the completion of this presenter's last frame.
     bool take_event(const _XEvent& e);

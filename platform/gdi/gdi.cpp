@@ -50,12 +50,39 @@ void set_defaults(DC& dc)
     dc.font = g->stock[SYSTEM_FONT];
 }
 
+// Contexts come and go with every tick of a program that draws on a timer:
+// a given-back one is used again, its regions' storage with it.
+constexpr size_t kSpareDCs = 8;
+
+DC* new_dc(HDC* out)
+{
+    if (g->spare_dcs.empty()) return make<DC>(out);
+    std::unique_ptr<Object> obj = std::move(g->spare_dcs.back());
+    g->spare_dcs.pop_back();
+    auto* dc = static_cast<DC*>(obj.get());
+    Region clip = std::move(dc->clip), paint_region = std::move(dc->paint_region);
+    *dc = DC{};
+    clip.clear();
+    paint_region.clear();
+    dc->clip = std::move(clip);
+    dc->paint_region = std::move(paint_region);
+    dc->kind = Kind::DC;
+    *out = alloc_handle(std::move(obj));
+    return *out ? dc : nullptr;
+}
+
+void give_back_dc(HDC hdc)
+{
+    std::unique_ptr<Object> obj = take_handle(hdc);
+    if (obj && g->spare_dcs.size() < kSpareDCs) g->spare_dcs.push_back(std::move(obj));
+}
+
 HDC new_window_dc(HWND h, bool whole)
 {
     if (fault(PlatformFault::GetDC)) return 0;
     if (g->window_dcs >= kWindowDCs) return 0;
     HDC hdc = 0;
-    DC* dc = make<DC>(&hdc);
+    DC* dc = new_dc(&hdc);
     if (!dc) return 0;
     dc->hwnd = h == g->desktop ? 0 : h;
     dc->whole_window = whole;
@@ -149,7 +176,14 @@ void recompute_clip(DC& dc)
     const Rect& base = dc.whole_window ? w->rect : w->client;
     dc.org_x = base.l;
     dc.org_y = base.t;
-    dc.clip = visible_region(dc.hwnd, dc.whole_window);
+    auto& last = g->last_clip;
+    if (last.hwnd != dc.hwnd || last.whole != dc.whole_window || last.layout_gen != g->layout_gen) {
+        last.region = visible_region(dc.hwnd, dc.whole_window);
+        last.hwnd = dc.hwnd;
+        last.whole = dc.whole_window;
+        last.layout_gen = g->layout_gen;
+    }
+    dc.clip = last.region;
     if (dc.paint) dc.clip.intersect(dc.paint_region);
 }
 
@@ -195,7 +229,7 @@ int ReleaseDC(HWND, HDC hdc)
 {
     DC* dc = get<DC>(hdc);
     if (!dc || dc->memory) return 0;
-    free_handle(hdc);
+    give_back_dc(hdc);
     --g->window_dcs;
     --g->live_dcs;
     return 1;
@@ -205,7 +239,7 @@ HDC CreateCompatibleDC(HDC hdc)
 {
     if (hdc && !get<DC>(hdc)) return 0;
     HDC h = 0;
-    DC* dc = make<DC>(&h);
+    DC* dc = new_dc(&h);
     if (!dc) return 0;
     dc->memory = true;
     dc->bitmap = g->default_bitmap;
@@ -221,7 +255,7 @@ BOOL DeleteDC(HDC hdc)
     if (!dc || !dc->memory) return FALSE;
     // The bitmap stays: it only leaves the context.
     if (Bitmap* b = get<Bitmap>(dc->bitmap); b && b->selected_in == hdc) b->selected_in = 0;
-    free_handle(hdc);
+    give_back_dc(hdc);
     --g->live_dcs;
     return TRUE;
 }

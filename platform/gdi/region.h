@@ -56,6 +56,10 @@ public:
     void add(const Rect& r)
     {
         if (r.empty()) return;
+        if (rects_.empty()) {
+            rects_.push_back(r);
+            return;
+        }
         std::vector<Rect> pieces{r};
         for (const Rect& have : rects_) {
             std::vector<Rect> next;

@@ -249,7 +249,6 @@ TEST_F(Embedded, RootDrawsOverTheWholeScreen)
     ends_with_zero(molvane, kPromptly, "-root");
 }
 
-#ifdef XSCREENSAVER_EXE
 // Debian's xscreensaver with Molvane as its one hack: it shows the balls when
 // told to blank, and its SIGTERM ends Molvane when told to stop.
 TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
@@ -308,7 +307,6 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
     stop(second, SIGTERM);
     second = -1;
 }
-#endif
 
 // What xscreensaver or a user sees when a run cannot start: status 2 and
 // the reason, never a hang or a crash.

@@ -12,11 +12,7 @@ protected:
     std::string ini() const { return dir + "/win/control.ini"; }
     void start(const char* mode)
     {
-#ifdef OPENBOX_EXE
         if (GetParam()) start_openbox();
-#else
-        if (GetParam()) GTEST_SKIP() << "no openbox";
-#endif
         molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", mode}, env, -1, dir + "/molvane.err");
         wait_shown();
     }

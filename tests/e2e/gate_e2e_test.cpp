@@ -40,13 +40,7 @@ protected:
     {
         SaverOnX::SetUp();
         if (HasFatalFailure()) return;
-        if (with_openbox()) {
-#ifdef OPENBOX_EXE
-            start_openbox();
-#else
-            GTEST_SKIP() << "openbox is not installed";
-#endif
-        }
+        if (with_openbox()) start_openbox();
         x = XOpenDisplay(display.c_str());
         ASSERT_NE(x, nullptr);
         // A window that is gone is a failed expectation, not the end of the test run.

@@ -247,7 +247,6 @@ protected:
         }
     }
 
-#ifdef OPENBOX_EXE
     // A real window manager on the display, ready once it has taken over.
     void start_openbox()
     {
@@ -260,7 +259,6 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
     }
-#endif
 
     bool window_shown()
     {

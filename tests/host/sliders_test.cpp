@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/common/options.h"
+#include "program/molvane_program.h"
 
 namespace {
 
