@@ -23,13 +23,6 @@ protected:
         for (std::string line; std::getline(in, line);) n += line.find(what) != std::string::npos;
         return n;
     }
-    static std::string slurp(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
     // Red of the stop sign in a message box, anywhere on the screen.
     size_t red()
     {
@@ -63,7 +56,7 @@ TEST_P(FilesOnX, AReadOnlyControlIniKeepsTheSettingsOpenWithTheReason)
 {
     std::ofstream(ini()) << "[ScreenSaver.Molvane]\nNumberOfBalls=20\n";
     ASSERT_EQ(chmod(ini().c_str(), 0444), 0);
-    const std::string before = slurp(ini());
+    const std::string before = file_text(ini());
     start("/c");
     if (IsSkipped() || HasFatalFailure()) return;
     output_of({XDOTOOL_EXE, "mousemove", "512", "384"}, env);
@@ -77,7 +70,7 @@ TEST_P(FilesOnX, AReadOnlyControlIniKeepsTheSettingsOpenWithTheReason)
     keys({"Escape"});
     ASSERT_NE(wait_for(molvane, 10000ms), -1) << "Escape did not close the settings:\n" << errors();
     molvane = -1;
-    EXPECT_EQ(slurp(ini()), before);
+    EXPECT_EQ(file_text(ini()), before);
     EXPECT_EQ(lines_with("molvane: cannot write " + ini() + ": the file is read-only"), 1) << errors();
 }
 

@@ -221,10 +221,7 @@ TEST_P(GateOnX, AnotherClientsWindowGetsNeitherTheScreenNorTheKeys)
     keys({"type:def"});
     stop(other, SIGTERM);
 
-    std::ifstream f(typed);
-    std::stringstream seen;
-    seen << f.rdbuf();
-    EXPECT_EQ(seen.str().find("KeyPress"), std::string::npos) << "the other client got typed keys";
+    EXPECT_EQ(file_text(typed).find("KeyPress"), std::string::npos) << "the other client got typed keys";
     ASSERT_TRUE(running()) << errors();
     keys({"Escape"});  // the prompt with "bcdef" in its field
     end_with_password();
