@@ -46,10 +46,12 @@ template <class To, class From> constexpr To bit_cast(const From& from)
     return __builtin_bit_cast(To, from);
 }
 
-// The high and low halves of a 64 by 64 bit product.
+// The high and low halves of a 64 by 64 bit product. WebAssembly has no
+// wider product than 64 bits: there the compiler would call a routine for
+// the 128-bit one, slower than the four products written out.
 constexpr void multiply(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo)
 {
-#ifdef __SIZEOF_INT128__
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
     __extension__ typedef unsigned __int128 wide;
     const wide p = static_cast<wide>(a) * b;
     *hi = static_cast<uint64_t>(p >> 64);
@@ -205,20 +207,27 @@ public:
     }
     friend constexpr soft_extended operator+(soft_extended a) { return a; }
 
+    // The sums and products of two normal values whose result is normal too,
+    // nearly all the gas computes, are done inline; everything else (zeros,
+    // denormals, infinities, NaNs, operands far apart) goes the general way.
     friend constexpr soft_extended operator+(soft_extended a, soft_extended b)
     {
-        if (a.special() || b.special()) return add_special(a, b);
-        return ((a.se_ ^ b.se_) & soft_extended_detail::kSign) ? subtract_magnitudes(a, b) : add_magnitudes(a, b);
+        soft_extended r;
+        if (a.normal() && b.normal() && add_normal(a, b, &r)) return r;
+        return add(a, b);
     }
     friend constexpr soft_extended operator-(soft_extended a, soft_extended b)
     {
-        if (a.special() || b.special()) {
-            if (b.is_nan()) return add_special(a, b);
-        }
+        if (b.is_nan()) return add(a, b);
         b.se_ ^= soft_extended_detail::kSign;
         return a + b;
     }
-    friend constexpr soft_extended operator*(soft_extended a, soft_extended b) { return multiply(a, b); }
+    friend constexpr soft_extended operator*(soft_extended a, soft_extended b)
+    {
+        soft_extended r;
+        if (a.normal() && b.normal() && multiply_normal(a, b, &r)) return r;
+        return multiply(a, b);
+    }
     friend constexpr soft_extended operator/(soft_extended a, soft_extended b) { return divide(a, b); }
 
     constexpr soft_extended& operator+=(soft_extended b) { return *this = *this + b; }
@@ -325,6 +334,89 @@ private:
         return a;
     }
 
+    constexpr bool normal() const { return unsigned(se_ & 0x7fff) - 1u < 0x7ffeu; }
+
+    // Rounds sig:extra to nearest, ties to even, in place; false when the
+    // result is no normal value (the caller then takes the general way).
+    static constexpr bool round_normal(uint16_t sign, int32_t e, uint64_t sig, uint64_t extra, soft_extended* r)
+    {
+        using namespace soft_extended_detail;
+        if (extra & kTop) {
+            if (++sig == 0) {
+                sig = kTop;
+                e++;
+            } else if (extra == kTop) {
+                sig &= ~uint64_t{1};
+            }
+        }
+        if (e < 1 || e >= kMaxExponent) return false;
+        *r = pack(sign, e, sig);
+        return true;
+    }
+
+    static constexpr bool add_normal(soft_extended a, soft_extended b, soft_extended* r)
+    {
+        using namespace soft_extended_detail;
+        int32_t ea = a.exponent(), eb = b.exponent();
+        uint64_t sa = a.m_, sb = b.m_;
+        uint16_t sign = a.sign();
+        const bool subtract = (a.se_ ^ b.se_) & kSign;
+        if (ea < eb || (ea == eb && sa < sb)) {
+            std::swap(ea, eb);
+            std::swap(sa, sb);
+            if (subtract) sign ^= kSign;
+        }
+        const int32_t d = ea - eb;
+        if (d >= 64) return false;
+        // sb's bits shifted out are all kept: the result below is exact
+        // before its one rounding.
+        const uint64_t extra = d ? sb << (64 - d) : 0;
+        sb = d ? sb >> d : sb;
+        if (!subtract) {
+            uint64_t sum = sa + sb, lo = extra;
+            if (sum < sa) {
+                lo = (sum << 63) | (lo >> 1) | (lo & 1);
+                sum = (sum >> 1) | kTop;
+                ea++;
+            }
+            return round_normal(sign, ea, sum, lo, r);
+        }
+        uint64_t lo = uint64_t{0} - extra;
+        uint64_t hi = sa - sb - (extra != 0);
+        if (hi == 0 && lo == 0) {
+            *r = pack(0, 0, 0);  // x - x is +0 when rounding to nearest
+            return true;
+        }
+        if (hi == 0) return false;
+        const int lz = leading_zeros(hi);
+        if (lz) {
+            hi = (hi << lz) | (lo >> (64 - lz));
+            lo <<= lz;
+            ea -= lz;
+        }
+        return round_normal(sign, ea, hi, lo, r);
+    }
+
+    static constexpr bool multiply_normal(soft_extended a, soft_extended b, soft_extended* r)
+    {
+        using namespace soft_extended_detail;
+        uint64_t hi = 0, lo = 0;
+        soft_extended_detail::multiply(a.m_, b.m_, &hi, &lo);
+        int32_t e = a.exponent() + b.exponent() - kBias + 1;
+        if (!(hi & kTop)) {
+            hi = (hi << 1) | (lo >> 63);
+            lo <<= 1;
+            e--;
+        }
+        return round_normal((a.se_ ^ b.se_) & kSign, e, hi, lo, r);
+    }
+
+    [[gnu::noinline]] static constexpr soft_extended add(soft_extended a, soft_extended b)
+    {
+        if (a.special() || b.special()) return add_special(a, b);
+        return ((a.se_ ^ b.se_) & soft_extended_detail::kSign) ? subtract_magnitudes(a, b) : add_magnitudes(a, b);
+    }
+
     static constexpr soft_extended add_special(soft_extended a, soft_extended b)
     {
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
@@ -398,7 +490,7 @@ private:
         return round_pack(sign, ea, hi, lo);
     }
 
-    static constexpr soft_extended multiply(soft_extended a, soft_extended b)
+    [[gnu::noinline]] static constexpr soft_extended multiply(soft_extended a, soft_extended b)
     {
         using namespace soft_extended_detail;
         const uint16_t sign = (a.se_ ^ b.se_) & kSign;
@@ -423,7 +515,7 @@ private:
         return round_pack(sign, e, hi, lo);
     }
 
-    static constexpr soft_extended divide(soft_extended a, soft_extended b)
+    [[gnu::noinline]] static constexpr soft_extended divide(soft_extended a, soft_extended b)
     {
         using namespace soft_extended_detail;
         const uint16_t sign = (a.se_ ^ b.se_) & kSign;
