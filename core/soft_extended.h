@@ -165,7 +165,7 @@ public:
 
     constexpr soft_extended(float v) noexcept : soft_extended(static_cast<double>(v)) {}
 
-    soft_extended(long double v) noexcept;
+    constexpr soft_extended(long double v) noexcept;
 
     // The value with the given x87 fields: bit 15 of sign_exponent the sign,
     // the rest the biased exponent.
@@ -179,8 +179,17 @@ public:
     constexpr uint16_t sign_exponent() const { return se_; }
     constexpr uint64_t significand() const { return m_; }
 
-    explicit constexpr operator double() const noexcept
+    [[gnu::always_inline]] explicit constexpr operator double() const noexcept
     {
+        // A value in double's normal range, as nearly all are, inline.
+        const int32_t e = exponent() - soft_extended_detail::kBias + 1023;
+        if (e >= 1 && e < 2046) {
+            const uint64_t up = (m_ >> 10) & 1, tie = (m_ & 0x7ff) == 0x400;
+            // The integer bit counts into the exponent field, and a carry
+            // out of the fraction with it.
+            const uint64_t f = ((m_ >> 11) + up) & ~tie;
+            return soft_extended_detail::bit_cast<double>((uint64_t(se_ >> 15) << 63) + (uint64_t(e - 1) << 52) + f);
+        }
         return soft_extended_detail::bit_cast<double>(narrow(52, 11));
     }
     explicit constexpr operator float() const noexcept
@@ -208,21 +217,22 @@ public:
     friend constexpr soft_extended operator+(soft_extended a) { return a; }
 
     // The sums and products of two normal values whose result is normal too,
-    // nearly all the gas computes, are done inline; everything else (zeros,
+    // nearly all the gas computes, are done inline, always: WebAssembly would
+    // otherwise pass every value through memory. Everything else (zeros,
     // denormals, infinities, NaNs, operands far apart) goes the general way.
-    friend constexpr soft_extended operator+(soft_extended a, soft_extended b)
+    [[gnu::always_inline]] friend constexpr soft_extended operator+(soft_extended a, soft_extended b)
     {
         soft_extended r;
         if (a.normal() && b.normal() && add_normal(a, b, &r)) return r;
         return add(a, b);
     }
-    friend constexpr soft_extended operator-(soft_extended a, soft_extended b)
+    [[gnu::always_inline]] friend constexpr soft_extended operator-(soft_extended a, soft_extended b)
     {
         if (b.is_nan()) return add(a, b);
         b.se_ ^= soft_extended_detail::kSign;
         return a + b;
     }
-    friend constexpr soft_extended operator*(soft_extended a, soft_extended b)
+    [[gnu::always_inline]] friend constexpr soft_extended operator*(soft_extended a, soft_extended b)
     {
         soft_extended r;
         if (a.normal() && b.normal() && multiply_normal(a, b, &r)) return r;
@@ -235,12 +245,12 @@ public:
     constexpr soft_extended& operator*=(soft_extended b) { return *this = *this * b; }
     constexpr soft_extended& operator/=(soft_extended b) { return *this = *this / b; }
 
-    friend constexpr bool operator==(soft_extended a, soft_extended b)
+    [[gnu::always_inline]] friend constexpr bool operator==(soft_extended a, soft_extended b)
     {
         if (a.is_nan() || b.is_nan()) return false;
         return (a.se_ == b.se_ && a.m_ == b.m_) || (a.m_ == 0 && b.m_ == 0);
     }
-    friend constexpr bool operator<(soft_extended a, soft_extended b)
+    [[gnu::always_inline]] friend constexpr bool operator<(soft_extended a, soft_extended b)
     {
         if (a.is_nan() || b.is_nan()) return false;
         const bool na = a.se_ & soft_extended_detail::kSign, nb = b.se_ & soft_extended_detail::kSign;
@@ -249,9 +259,15 @@ public:
         const bool above = a.se_ > b.se_ || (a.se_ == b.se_ && a.m_ > b.m_);
         return na ? above : below;
     }
-    friend constexpr bool operator>(soft_extended a, soft_extended b) { return b < a; }
-    friend constexpr bool operator<=(soft_extended a, soft_extended b) { return a < b || a == b; }
-    friend constexpr bool operator>=(soft_extended a, soft_extended b) { return b < a || a == b; }
+    [[gnu::always_inline]] friend constexpr bool operator>(soft_extended a, soft_extended b) { return b < a; }
+    [[gnu::always_inline]] friend constexpr bool operator<=(soft_extended a, soft_extended b)
+    {
+        return a < b || a == b;
+    }
+    [[gnu::always_inline]] friend constexpr bool operator>=(soft_extended a, soft_extended b)
+    {
+        return b < a || a == b;
+    }
 
     constexpr bool is_nan() const { return (se_ & 0x7fff) == 0x7fff && (m_ << 1) != 0; }
     constexpr bool is_inf() const { return (se_ & 0x7fff) == 0x7fff && (m_ << 1) == 0; }
@@ -338,76 +354,71 @@ private:
 
     // Rounds sig:extra to nearest, ties to even, in place; false when the
     // result is no normal value (the caller then takes the general way).
-    static constexpr bool round_normal(uint16_t sign, int32_t e, uint64_t sig, uint64_t extra, soft_extended* r)
+    // Without branches where the data decide: whether a value rounds up is
+    // a coin toss, and a mispredicted branch costs more than the arithmetic.
+    [[gnu::always_inline]] static constexpr bool round_normal(uint16_t sign, int32_t e, uint64_t sig, uint64_t extra,
+                                                              soft_extended* r)
     {
         using namespace soft_extended_detail;
-        if (extra & kTop) {
-            if (++sig == 0) {
-                sig = kTop;
-                e++;
-            } else if (extra == kTop) {
-                sig &= ~uint64_t{1};
-            }
-        }
+        const uint64_t up = extra >> 63;
+        const uint64_t tie = extra == kTop;
+        sig += up;
+        const uint64_t carry = up & (sig == 0);
+        sig = (sig | (carry << 63)) & ~tie;
+        e += int32_t(carry);
         if (e < 1 || e >= kMaxExponent) return false;
         *r = pack(sign, e, sig);
         return true;
     }
 
-    static constexpr bool add_normal(soft_extended a, soft_extended b, soft_extended* r)
+    [[gnu::always_inline]] static constexpr bool add_normal(soft_extended a, soft_extended b, soft_extended* r)
     {
         using namespace soft_extended_detail;
-        int32_t ea = a.exponent(), eb = b.exponent();
-        uint64_t sa = a.m_, sb = b.m_;
-        uint16_t sign = a.sign();
+        const int32_t e1 = a.exponent(), e2 = b.exponent();
         const bool subtract = (a.se_ ^ b.se_) & kSign;
-        if (ea < eb || (ea == eb && sa < sb)) {
-            std::swap(ea, eb);
-            std::swap(sa, sb);
-            if (subtract) sign ^= kSign;
-        }
+        // The larger magnitude first.
+        const bool swap = e1 < e2 || (e1 == e2 && a.m_ < b.m_);
+        int32_t ea = swap ? e2 : e1;
+        const int32_t eb = swap ? e1 : e2;
+        const uint64_t sa = swap ? b.m_ : a.m_;
+        uint64_t sb = swap ? a.m_ : b.m_;
+        const uint16_t sign = (swap && subtract) ? a.sign() ^ kSign : a.sign();
         const int32_t d = ea - eb;
         if (d >= 64) return false;
         // sb's bits shifted out are all kept: the result below is exact
         // before its one rounding.
-        const uint64_t extra = d ? sb << (64 - d) : 0;
-        sb = d ? sb >> d : sb;
+        const uint64_t extra = (sb << (63 - d)) << 1;
+        sb >>= d;
         if (!subtract) {
-            uint64_t sum = sa + sb, lo = extra;
-            if (sum < sa) {
-                lo = (sum << 63) | (lo >> 1) | (lo & 1);
-                sum = (sum >> 1) | kTop;
-                ea++;
-            }
-            return round_normal(sign, ea, sum, lo, r);
+            const uint64_t sum = sa + sb;
+            const uint64_t carry = sum < sa;
+            const uint64_t hi = (sum >> carry) | (carry << 63);
+            const uint64_t lo = carry ? (sum << 63) | (extra >> 1) | (extra & 1) : extra;
+            return round_normal(sign, ea + int32_t(carry), hi, lo, r);
         }
         uint64_t lo = uint64_t{0} - extra;
         uint64_t hi = sa - sb - (extra != 0);
-        if (hi == 0 && lo == 0) {
+        if (hi == 0) {
+            if (lo != 0) return false;
             *r = pack(0, 0, 0);  // x - x is +0 when rounding to nearest
             return true;
         }
-        if (hi == 0) return false;
         const int lz = leading_zeros(hi);
-        if (lz) {
-            hi = (hi << lz) | (lo >> (64 - lz));
-            lo <<= lz;
-            ea -= lz;
-        }
-        return round_normal(sign, ea, hi, lo, r);
+        hi = (hi << lz) | ((lo >> 1) >> (63 - lz));
+        lo <<= lz;
+        return round_normal(sign, ea - lz, hi, lo, r);
     }
 
-    static constexpr bool multiply_normal(soft_extended a, soft_extended b, soft_extended* r)
+    [[gnu::always_inline]] static constexpr bool multiply_normal(soft_extended a, soft_extended b, soft_extended* r)
     {
         using namespace soft_extended_detail;
         uint64_t hi = 0, lo = 0;
         soft_extended_detail::multiply(a.m_, b.m_, &hi, &lo);
-        int32_t e = a.exponent() + b.exponent() - kBias + 1;
-        if (!(hi & kTop)) {
-            hi = (hi << 1) | (lo >> 63);
-            lo <<= 1;
-            e--;
-        }
+        // The product of two significands has its top bit in one of two places.
+        const uint64_t low = (hi >> 63) ^ 1;
+        hi = (hi << low) | ((lo >> 63) & low);
+        lo <<= low;
+        const int32_t e = a.exponent() + b.exponent() - kBias + 1 - int32_t(low);
         return round_normal((a.se_ ^ b.se_) & kSign, e, hi, lo, r);
     }
 
@@ -597,7 +608,7 @@ private:
     }
 };
 
-inline soft_extended::soft_extended(long double v) noexcept
+constexpr soft_extended::soft_extended(long double v) noexcept
 {
 #if LDBL_MANT_DIG == 64
     // The x87 format itself: its bytes are the value.
@@ -607,10 +618,14 @@ inline soft_extended::soft_extended(long double v) noexcept
     std::memcpy(&se_, bytes + 8, 2);
 #elif LDBL_MANT_DIG == 113
     // binary128 has the same sign and exponent, and 112 fraction bits to be
-    // rounded to the 63 that follow the integer bit.
-    uint64_t w[2];
-    std::memcpy(w, &v, sizeof w);
-    const uint64_t hi = w[1], lo = w[0];
+    // rounded to the 63 that follow the integer bit. Taken apart without
+    // memory, so that a constant (the gas's 0.5L) is converted while
+    // compiling rather than at every use.
+    struct Halves {
+        uint64_t lo, hi;
+    };
+    const Halves w = soft_extended_detail::bit_cast<Halves>(v);
+    const uint64_t hi = w.hi, lo = w.lo;
     const uint16_t sign = (hi >> 63) ? soft_extended_detail::kSign : 0;
     const int32_t e = static_cast<int32_t>((hi >> 48) & 0x7fff);
     const uint64_t f_hi = hi & ((uint64_t{1} << 48) - 1);

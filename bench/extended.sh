@@ -1,0 +1,50 @@
+#!/bin/sh
+# The gas in its three forms, by turns: 300 000 ticks of 100 balls on
+# 640x480 (the standard set-up of the trajectory test) in the x87's own
+# arithmetic, in the software 80-bit type natively, and in WebAssembly under
+# node; each time the median of its rounds, each ratio to the x87 the median
+# of the rounds' own ratios, so that a ratio compares runs from the same
+# seconds of a shared machine.
+#
+#   bench/extended.sh [ROUNDS]     (default 3; needs build/, build-soft/ and
+#                                   build-web/ with test_core_long built)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-3}
+filter=--gtest_filter='*Standard*'
+x87=$root/build/tests/core/test_core_long
+soft=$root/build-soft/tests/core/test_core_long
+web=$root/build-web/tests/core/test_core_long.js
+for f in "$x87" "$soft" "$web"; do
+  [ -e "$f" ] || { echo "extended.sh: $f is missing" >&2; exit 2; }
+done
+export NODE_PATH=/usr/share/nodejs
+
+seconds() {
+  start=$(date +%s.%N)
+  "$@" "$filter" >/dev/null
+  awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }'
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+out=$(mktemp)
+i=0
+while [ "$i" -lt "$rounds" ]; do
+  a=$(seconds "$x87")
+  b=$(seconds "$soft")
+  c=$(seconds node --no-experimental-fetch "$web")
+  echo "$a $b $c" >>"$out"
+  i=$((i + 1))
+done
+awk '{ print $1 }' "$out" | median >"$out.x87"
+awk '{ print $2 }' "$out" | median >"$out.soft"
+awk '{ print $3 }' "$out" | median >"$out.web"
+awk '{ print $2 / $1 }' "$out" | median >"$out.rsoft"
+awk '{ print $3 / $1 }' "$out" | median >"$out.rweb"
+paste "$out.x87" "$out.soft" "$out.web" "$out.rsoft" "$out.rweb" | awk '{
+  printf "%-34s %8s %9s %7s\n", "300 000 ticks, 100 balls, 640x480", "s", "us/tick", "x87 x"
+  printf "%-34s %8.2f %9.1f %7s\n", "x87, native", $1, $1 * 1e6 / 300000, "1"
+  printf "%-34s %8.2f %9.1f %7.2f\n", "software type, native", $2, $2 * 1e6 / 300000, $4
+  printf "%-34s %8.2f %9.1f %7.2f\n", "software type, WebAssembly (node)", $3, $3 * 1e6 / 300000, $5
+}'
+rm -f "$out" "$out".*
