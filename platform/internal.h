@@ -67,6 +67,11 @@ struct Module : Object {
 const ModuleResource* find_resource(HINSTANCE hinst, WORD type, LPCSTR name);
 bool fault(PlatformFault f);
 
+// The ANSI character set (Windows-1252) and Unicode, both ways (kernel/text.cpp):
+// 0 for a byte that holds no character; false for a character it lacks.
+unsigned unicode_of(BYTE c);
+bool ansi_of(char32_t u, BYTE* out);
+
 // ---- Window classes and windows --------------------------------------------------
 struct WindowClass {
     ATOM atom = 0;

@@ -5,6 +5,7 @@
 #include "core/molvane.h"
 #include "program/resource.h"
 #include "program/gasgraph.h"
+#include "program/molvane_program.h"
 #include "platform/kernel/profile.h"
 #include "program/password.h"
 #include "program/skeleton.h"
@@ -71,9 +72,9 @@ void GetIniEntries(void)
 
 void GetIniSettings(void)
 {
-    wTimerInteval = GetPrivateProfileInt(szAppName, szTimerIntevalName, 10, szIniFile);
-    wNrBalls = GetPrivateProfileInt(szAppName, szNrBallsName, 50, szIniFile);
-    wBallSpeed = GetPrivateProfileInt(szAppName, szBallSpeedName, 201, szIniFile);
+    wTimerInteval = GetPrivateProfileInt(szAppName, szTimerIntevalName, kDefaultInterval, szIniFile);
+    wNrBalls = GetPrivateProfileInt(szAppName, szNrBallsName, kDefaultBalls, szIniFile);
+    wBallSpeed = GetPrivateProfileInt(szAppName, szBallSpeedName, kDefaultSpeed, szIniFile);
     bPassword = (BOOL)GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile);
     if (wNrBalls > kMaxBalls) wNrBalls = kMaxBalls;
 }

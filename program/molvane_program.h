@@ -15,6 +15,9 @@ bool program_saver_run(std::string_view command_line);
 // control.ini in that folder as the saver reads it.
 bool program_protected(const char* windows_directory);
 
+// The settings the program takes when control.ini has none of its own.
+constexpr int kDefaultBalls = 50, kDefaultSpeed = 201, kDefaultInterval = 10;
+
 // This run's settings over control.ini; nothing is written. A negative
 // value leaves that setting as the file has it.
 void program_override_settings(int balls, int speed, int interval);

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds Molvane for the web with Debian's Emscripten into build-web/ (or
-# $MOLVANE_WEB_BUILD): the core, the platform, the program and the headless
-# host, drawing text from the glyph table of the native build in build/ (or
-# $MOLVANE_BUILD), made first. With --test it then runs their tests under
-# node, the 300 000-tick trajectories among them. Extra arguments go to the
-# web build's configure.
+# $MOLVANE_WEB_BUILD): the page in build-web/web/ (index.html, page.js,
+# molvane.js and molvane.wasm, to be served as static files), and the core,
+# platform, program and headless host with their tests, drawing text from
+# the glyph table of the native build in build/ (or $MOLVANE_BUILD), made
+# first. With --test it then runs those tests under node, the 300 000-tick
+# trajectories among them, and the page's own in Debian's chromium, headless.
+# Extra arguments go to the web build's configure.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=${MOLVANE_BUILD:-$root/build}
@@ -19,7 +21,10 @@ fi
 # Debian's own cache of Emscripten's libraries is used as it is.
 "$root/scripts/debian_packages.sh" emscripten binaryen node-acorn nodejs googletest
 export NODE_PATH=/usr/share/nodejs
-MOLVANE_TARGETS=glyph_table_source "$root/scripts/setup.sh"
+# The page's tests compare it with the program run natively.
+targets=glyph_table_source
+[ "$test" -eq 0 ] || targets="$targets web_reference"
+MOLVANE_TARGETS=$targets "$root/scripts/setup.sh"
 
 # Node's own fetch would take the .wasm file's path for a URL.
 node="$(command -v node);--no-experimental-fetch"
@@ -34,3 +39,6 @@ cmake --build "$web" -j"$(nproc)"
 # every tick the trajectories' hashes check already.
 skip='^LongRun\.|^ScreenMemory\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters|AKilledSave|BrokenAndOddFiles)|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
 ctest --test-dir "$web" --output-on-failure -j"$(nproc)" -E "$skip" ${MOLVANE_CTEST_ARGS:-}
+
+"$root/scripts/debian_packages.sh" chromium
+node --experimental-websocket --no-warnings "$root/tests/web/page_test.mjs" "$web/web" "$native/tests/web/web_reference"

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -47,3 +49,12 @@ protected:
     TempDir tmp;
     std::string dir;
 };
+
+// A file's whole text, byte for byte; "" when it cannot be read.
+inline std::string file_text(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}

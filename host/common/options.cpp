@@ -1,6 +1,7 @@
 #include "host/common/options.h"
 
 #include "host/common/scale.h"
+#include "program/molvane_program.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -59,10 +59,6 @@ struct EmbedTarget {
 // one-line reason in *error.
 bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std::string* error);
 
-// The settings xscreensaver's sliders stand at when it leaves their argument
-// out: the program's own defaults, which molvane.xml names as the sliders'.
-constexpr int kDefaultBalls = 50, kDefaultSpeed = 201, kDefaultInterval = 10;
-
 // Which window an embedded saver takes, given $XSCREENSAVER_WINDOW (null when
 // unset) and whether the program takes its text for the saver. That variable
 // names the window xscreensaver made for its hack: it wins over -root, and
@@ -73,7 +69,8 @@ constexpr int kDefaultBalls = 50, kDefaultSpeed = 201, kDefaultInterval = 10;
 //
 // An embedded run takes its settings from its command line alone: what
 // xscreensaver's settings show is what it runs with, so a slider it leaves
-// out (one at its default) means the default, not what control.ini holds;
+// out (one at its default) means the program's default (kDefaultBalls and
+// its kin, which molvane.xml names as the sliders'), not what control.ini holds;
 // unless --own-settings asks for control.ini, for a daemon without sliders.
 bool resolve_embedding(HostOptions* options, const char* xscreensaver_window, bool saver_run, EmbedTarget* target,
                        std::string* error);

@@ -40,15 +40,6 @@ std::map<int, std::unique_ptr<Sized>>& all_sizes()
 }
 
 #ifndef MOLVANE_GLYPH_TABLE
-// Where Windows-1252 puts characters that Latin-1 keeps for controls.
-const char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-unsigned unicode_of(BYTE c) { return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c; }
-
 struct Face {
     bool tried = false;
     FT_Library lib = nullptr;

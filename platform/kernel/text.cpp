@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win16.h"
+#include "platform/internal.h"
 
 namespace {
 
@@ -35,6 +35,33 @@ inline BYTE lower(BYTE c)
 inline bool letter(BYTE c) { return upper(c) != c || lower(c) != c || c == 0xDF; }
 
 }  // namespace
+
+namespace plat {
+
+// Where Windows-1252 puts characters that Latin-1 keeps for controls.
+const char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+unsigned unicode_of(BYTE c) { return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c; }
+
+bool ansi_of(char32_t u, BYTE* out)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        *out = BYTE(u);
+        return true;
+    }
+    for (BYTE i = 0; i < 32; ++i)
+        if (kHigh[i] && kHigh[i] == u) {
+            *out = BYTE(0x80 + i);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace plat
 
 int lstrlen(LPCSTR s) { return s ? (int)std::strlen(s) : 0; }
 

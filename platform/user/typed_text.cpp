@@ -4,18 +4,6 @@
 
 namespace {
 
-// Windows-1252 puts these characters where Latin-1 has C1 controls.
-struct HighCharacter {
-    char32_t code;
-    BYTE byte;
-};
-constexpr HighCharacter kHigh[] = {
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87},
-    {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91},
-    {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98},
-    {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
-};
-
 bool is_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
 
 }  // namespace
@@ -23,15 +11,11 @@ bool is_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
 void platform_unicode_char(char32_t ch)
 {
     if (is_control(ch)) return;  // Return, Tab, Backspace... come as keys
-    if (ch <= 0xFF) {
-        platform_char(BYTE(ch));
+    BYTE c;
+    if (plat::ansi_of(ch, &c)) {
+        platform_char(c);
         return;
     }
-    for (const HighCharacter& h : kHigh)
-        if (h.code == ch) {
-            platform_char(h.byte);
-            return;
-        }
     // Taking the rest of the text without it would store a password other
     // than the one typed: refused where it is typed, and heard.
     MessageBeep(0);

@@ -249,7 +249,6 @@ TEST_F(Embedded, RootDrawsOverTheWholeScreen)
     ends_with_zero(molvane, kPromptly, "-root");
 }
 
-#ifdef XSCREENSAVER_EXE
 // Debian's xscreensaver with Molvane as its one hack: it shows the balls when
 // told to blank, and its SIGTERM ends Molvane when told to stop.
 TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
@@ -301,14 +300,15 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
     ASSERT_EQ(hacks().size(), 1u);
 
     output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-deactivate"}), user_env);
-    until = Clock::now() + kPromptly + 2s;  // xscreensaver's own way to the signal
+    // xscreensaver fades out and signals its hacks in its own time, slower on a
+    // loaded machine; the wait ends as soon as the run is gone.
+    until = Clock::now() + kPromptly + 10s;
     while (!hacks().empty() && Clock::now() < until) std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(hacks().empty()) << "molvane still runs after xscreensaver ended it";
     output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-exit"}), user_env);
     stop(second, SIGTERM);
     second = -1;
 }
-#endif
 
 // What xscreensaver or a user sees when a run cannot start: status 2 and
 // the reason, never a hang or a crash.

@@ -12,11 +12,7 @@ protected:
     std::string ini() const { return dir + "/win/control.ini"; }
     void start(const char* mode)
     {
-#ifdef OPENBOX_EXE
         if (GetParam()) start_openbox();
-#else
-        if (GetParam()) GTEST_SKIP() << "no openbox";
-#endif
         molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", mode}, env, -1, dir + "/molvane.err");
         wait_shown();
     }
@@ -26,13 +22,6 @@ protected:
         int n = 0;
         for (std::string line; std::getline(in, line);) n += line.find(what) != std::string::npos;
         return n;
-    }
-    static std::string slurp(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
     }
     // Red of the stop sign in a message box, anywhere on the screen.
     size_t red()
@@ -67,7 +56,7 @@ TEST_P(FilesOnX, AReadOnlyControlIniKeepsTheSettingsOpenWithTheReason)
 {
     std::ofstream(ini()) << "[ScreenSaver.Molvane]\nNumberOfBalls=20\n";
     ASSERT_EQ(chmod(ini().c_str(), 0444), 0);
-    const std::string before = slurp(ini());
+    const std::string before = file_text(ini());
     start("/c");
     if (IsSkipped() || HasFatalFailure()) return;
     output_of({XDOTOOL_EXE, "mousemove", "512", "384"}, env);
@@ -81,7 +70,7 @@ TEST_P(FilesOnX, AReadOnlyControlIniKeepsTheSettingsOpenWithTheReason)
     keys({"Escape"});
     ASSERT_NE(wait_for(molvane, 10000ms), -1) << "Escape did not close the settings:\n" << errors();
     molvane = -1;
-    EXPECT_EQ(slurp(ini()), before);
+    EXPECT_EQ(file_text(ini()), before);
     EXPECT_EQ(lines_with("molvane: cannot write " + ini() + ": the file is read-only"), 1) << errors();
 }
 

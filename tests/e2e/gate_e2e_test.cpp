@@ -40,13 +40,7 @@ protected:
     {
         SaverOnX::SetUp();
         if (HasFatalFailure()) return;
-        if (with_openbox()) {
-#ifdef OPENBOX_EXE
-            start_openbox();
-#else
-            GTEST_SKIP() << "openbox is not installed";
-#endif
-        }
+        if (with_openbox()) start_openbox();
         x = XOpenDisplay(display.c_str());
         ASSERT_NE(x, nullptr);
         // A window that is gone is a failed expectation, not the end of the test run.
@@ -227,10 +221,7 @@ TEST_P(GateOnX, AnotherClientsWindowGetsNeitherTheScreenNorTheKeys)
     keys({"type:def"});
     stop(other, SIGTERM);
 
-    std::ifstream f(typed);
-    std::stringstream seen;
-    seen << f.rdbuf();
-    EXPECT_EQ(seen.str().find("KeyPress"), std::string::npos) << "the other client got typed keys";
+    EXPECT_EQ(file_text(typed).find("KeyPress"), std::string::npos) << "the other client got typed keys";
     ASSERT_TRUE(running()) << errors();
     keys({"Escape"});  // the prompt with "bcdef" in its field
     end_with_password();

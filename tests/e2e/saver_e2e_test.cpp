@@ -76,11 +76,9 @@ TEST_F(SaverOnX, APasswordSetInTheConfigureDialogGuardsTheSaver)
     output_of({XDOTOOL_EXE, "mousemove", "512", "384"}, env);
     keys({"alt+p", "alt+s", "alt+s", "Return", "type:secret", "Tab", "type:secret", "Return", "Return"});
     ended(0);  // a normal end, though WinMain's configure mode returns 1
-    std::ifstream ini(dir + "/win/control.ini");
-    std::stringstream text;
-    text << ini.rdbuf();
-    ASSERT_NE(text.str().find("PWProtected=1"), std::string::npos) << text.str();
-    ASSERT_NE(text.str().find("Password="), std::string::npos) << text.str();
+    const std::string ini = file_text(dir + "/win/control.ini");
+    ASSERT_NE(ini.find("PWProtected=1"), std::string::npos) << ini;
+    ASSERT_NE(ini.find("Password="), std::string::npos) << ini;
 
     molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, dir + "/molvane.err");
     wait_shown();

@@ -344,7 +344,6 @@ TEST_F(XineramaOnX, TheWholeDesktopIsCovered)
     ends_with(0);
 }
 
-#if defined(OPENBOX_EXE) && defined(XLOGO_EXE)
 // Under a window manager the saver is above every other window, even one
 // that opens after it, and undecorated: a child of the root that no window
 // manager frames, at the root's size.
@@ -378,6 +377,5 @@ TEST_F(ScreensOnX, AboveEveryWindowAndUndecoratedUnderOpenbox)
     stop(before, SIGKILL);
     stop(after, SIGKILL);
 }
-#endif
 
 }  // namespace

@@ -54,10 +54,8 @@ TEST_F(Signals, SigtermEndsTheSettingsWithTheChangePasswordDialogOpen)
     for (size_t i = 0; i < both.rgb.size() && i < settings.rgb.size(); i++) changed += both.rgb[i] != settings.rgb[i];
     ASSERT_GT(changed, 5000u) << "the change-password dialog did not open";
     ends_on(SIGTERM, "the change-password dialog");
-    std::ifstream ini(dir + "/win/control.ini");
-    std::stringstream text;
-    text << ini.rdbuf();
-    EXPECT_EQ(text.str(), "[ScreenSaver.Molvane]\nPWProtected=1\n") << "the dialog wrote something";
+    EXPECT_EQ(file_text(dir + "/win/control.ini"), "[ScreenSaver.Molvane]\nPWProtected=1\n")
+        << "the dialog wrote something";
 }
 
 TEST_F(Signals, AnInterruptedRecordingLeavesNoFile)

@@ -131,13 +131,7 @@ protected:
         output_of(as_user(argv), env);
     }
 
-    std::string errors() const
-    {
-        std::ifstream f(dir + "/molvane.err");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    std::string errors() const { return file_text(dir + "/molvane.err"); }
 
     static size_t count(const Ppm& pic, int x0, int x1, bool (*what)(uint32_t))
     {
@@ -199,10 +193,8 @@ TEST_F(SaverOnSway, TheSettingsShowAndSave)
     wait_until([&](const Ppm& p) { return count(p, 0, kOutputWidth, grey) > 20000; }, &pic, "settings dialog");
     type({"-M", "alt", "n", "-m", "alt", "-s", "100", "7", "-s", "100", "-k", "Return"});
     ends_with(0, 5000ms, "after OK");
-    std::ifstream f(home + "/win/control.ini");
-    std::stringstream s;
-    s << f.rdbuf();
-    EXPECT_NE(s.str().find("NumberOfBalls=7"), std::string::npos) << s.str();
+    const std::string ini = file_text(home + "/win/control.ini");
+    EXPECT_NE(ini.find("NumberOfBalls=7"), std::string::npos) << ini;
 }
 
 TEST_F(SaverOnSway, AProtectedSaverAsksForItsPasswordAndSaysOnceThatItLocksNothing)
@@ -257,12 +249,10 @@ TEST(Wayland, ACompositorThatDoesNotAnswerMeansStatusTwoWithin2Seconds)
         ASSERT_TRUE(WIFEXITED(status)) << missing;
         EXPECT_EQ(WEXITSTATUS(status), 2) << missing;
         EXPECT_LT(Clock::now() - began, 4s) << missing;
-        std::ifstream f(dir + "/err");
-        std::stringstream said;
-        said << f.rdbuf();
-        EXPECT_NE(said.str().find(std::string(missing) == "wayland-mute" ? "within 2 seconds" : "cannot connect"),
+        const std::string said = file_text(dir + "/err");
+        EXPECT_NE(said.find(std::string(missing) == "wayland-mute" ? "within 2 seconds" : "cannot connect"),
                   std::string::npos)
-            << missing << ": " << said.str();
+            << missing << ": " << said;
     }
     close(fd);
     std::error_code ignored;
@@ -292,10 +282,7 @@ TEST_F(SaverOnX, AnX11RunMapsNoWaylandLibraryOfItsOwn)
         }(),
         -1, dir + "/molvane.err");
     ASSERT_NO_FATAL_FAILURE(wait_shown());
-    std::ifstream maps("/proc/" + std::to_string(molvane) + "/maps");
-    std::stringstream s;
-    s << maps.rdbuf();
-    for (const std::string& lib : wayland_libraries(s.str()))
+    for (const std::string& lib : wayland_libraries(file_text("/proc/" + std::to_string(molvane) + "/maps")))
         EXPECT_TRUE(linked.count(lib)) << lib << " mapped on X11 without the executable's link asking for it";
 }
 

@@ -247,7 +247,6 @@ protected:
         }
     }
 
-#ifdef OPENBOX_EXE
     // A real window manager on the display, ready once it has taken over.
     void start_openbox()
     {
@@ -260,7 +259,6 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
     }
-#endif
 
     bool window_shown()
     {
@@ -307,13 +305,7 @@ protected:
 
     bool screenshot(Picture* pic) { return parse_xwd(output_of({XWD_EXE, "-root", "-silent"}, env), pic); }
 
-    std::string errors() const
-    {
-        std::ifstream f(dir + "/molvane.err");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    std::string errors() const { return file_text(dir + "/molvane.err"); }
 
     // An ordinary user's home in the test's folder, which that user may pass
     // through: for what refuses to run as root, or must not be dumpable.

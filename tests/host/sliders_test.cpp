@@ -4,7 +4,6 @@
 // leaves its argument out), must come out as that slider's value.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -12,16 +11,10 @@
 #include <vector>
 
 #include "host/common/options.h"
+#include "program/molvane_program.h"
+#include "tests/temp_dir.h"
 
 namespace {
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string attribute(const std::string& element, const std::string& name)
 {

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -35,12 +34,8 @@ protected:
     std::set<std::string> everything() const
     {
         std::set<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            std::ifstream in(e.path(), std::ios::binary);
-            std::stringstream all;
-            if (e.is_regular_file()) all << in.rdbuf();
-            out.insert(e.path().string() + "=" + all.str());
-        }
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            out.insert(e.path().string() + "=" + (e.is_regular_file() ? file_text(e.path().string()) : ""));
         return out;
     }
 
@@ -110,10 +105,8 @@ TEST_F(ProfileOverrides, AWriteGoesToTheFileWhileTheRunKeepsItsOverride)
     profile_override("control.ini", "ScreenSaver.Molvane", "NumberOfBalls", "7");
     ASSERT_TRUE(WritePrivateProfileString("ScreenSaver.Molvane", "NumberOfBalls", "30", "control.ini"));
     EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Molvane", "NumberOfBalls", 0, "control.ini"), 7u);
-    std::ifstream in(windir_ + "/control.ini", std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    EXPECT_NE(all.str().find("NumberOfBalls=30"), std::string::npos) << all.str();
+    const std::string ini = file_text(windir_ + "/control.ini");
+    EXPECT_NE(ini.find("NumberOfBalls=30"), std::string::npos) << ini;
 }
 
 }  // namespace

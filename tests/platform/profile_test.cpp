@@ -2,6 +2,7 @@
 #include "platform/host.h"
 #include "platform/win16.h"
 #include "platform/kernel/profile.h"
+#include "platform/probe.h"
 #include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -54,14 +54,6 @@ protected:
         std::string target = path.empty() ? Path() : path;
         fs::create_directories(fs::path(target).parent_path());
         std::ofstream(target, std::ios::binary) << text;
-    }
-
-    static std::string Slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
     }
 
     static std::set<std::string> Names(const std::string& folder)
@@ -107,7 +99,7 @@ protected:
             if (fs::is_symlink(st))
                 tree[name] = "link " + fs::read_symlink(e.path()).string();
             else if (fs::is_regular_file(st))
-                tree[name] = "file " + std::to_string(Mode(e.path().string())) + " " + Slurp(e.path().string());
+                tree[name] = "file " + std::to_string(Mode(e.path().string())) + " " + file_text(e.path().string());
             else if (fs::is_fifo(st))
                 tree[name] = "fifo";
             else
@@ -207,7 +199,7 @@ TEST_F(ProfileRead, WrittenValuesReadBackByteForByte)
     for (size_t i = 0; i < std::size(values); ++i)
         EXPECT_EQ(Str("S", ("k" + std::to_string(i)).c_str(), "missing"), values[i]);
     EXPECT_EQ(Str("\xC9T\xC9", "\x9F"), "x");
-    EXPECT_NE(Slurp(Path()).find("\nk0=\"quoted\"\n"), std::string::npos);
+    EXPECT_NE(file_text(Path()).find("\nk0=\"quoted\"\n"), std::string::npos);
 }
 
 TEST_F(ProfileRead, LfAndCrlfFiles)
@@ -225,7 +217,7 @@ TEST_F(ProfileWrite, CreatesFolderFileSectionAndKey)
 {
     SetWindir(dir + "/a/b/windows");
     ASSERT_EQ(WritePrivateProfileString("ScreenSaver", "Password", "XYZ", kIni), TRUE);
-    EXPECT_EQ(Slurp(Path()), "[ScreenSaver]\nPassword=XYZ\n");
+    EXPECT_EQ(file_text(Path()), "[ScreenSaver]\nPassword=XYZ\n");
     EXPECT_EQ(Mode(dir + "/a"), 0700u);
     EXPECT_EQ(Mode(dir + "/a/b"), 0700u);
     EXPECT_EQ(Mode(g_windir), 0700u);
@@ -285,7 +277,7 @@ TEST_F(ProfileWrite, ChangesOnlyItsOwnLine)
     for (const auto& row : rows) {
         Put(row.before);
         EXPECT_EQ(WritePrivateProfileString(row.section, row.key, row.value, kIni), TRUE);
-        EXPECT_EQ(Slurp(Path()), row.after) << row.section << " / " << (row.key ? row.key : "(null)");
+        EXPECT_EQ(file_text(Path()), row.after) << row.section << " / " << (row.key ? row.key : "(null)");
     }
     EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
 }
@@ -295,7 +287,7 @@ TEST_F(ProfileWrite, ReplacedFileKeepsItsMode)
     Put("[S]\nk=1\n");
     ASSERT_EQ(chmod(Path().c_str(), 0644), 0);
     ASSERT_EQ(WritePrivateProfileString("S", "k", "2", kIni), TRUE);
-    EXPECT_EQ(Slurp(Path()), "[S]\nk=2\n");
+    EXPECT_EQ(file_text(Path()), "[S]\nk=2\n");
     EXPECT_EQ(Mode(Path()), 0644u);
 }
 
@@ -318,7 +310,7 @@ TEST_F(ProfileWrite, RefusesWhatWouldBreakTheFile)
         EXPECT_EQ(WritePrivateProfileString(row.section, row.key, row.value, kIni), FALSE);
         ExpectOneLine(testing::internal::GetCapturedStderr(), Path());
     }
-    EXPECT_EQ(Slurp(Path()), before);
+    EXPECT_EQ(file_text(Path()), before);
     EXPECT_EQ(Names(g_windir), std::set<std::string>{"control.ini"});
 }
 
@@ -330,7 +322,7 @@ TEST_F(ProfileWrite, FolderThatCannotBeMadeFailsCleanly)
     EXPECT_EQ(GetPrivateProfileInt("ScreenSaver", "Password", 3, kIni), 3);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "molvane: cannot write " + Path() + ": Not a directory\n");
     EXPECT_EQ(Names(dir), std::set<std::string>{"windows"});
-    EXPECT_EQ(Slurp(g_windir), "not a folder");
+    EXPECT_EQ(file_text(g_windir), "not a folder");
 }
 
 TEST_F(ProfileWrite, FullDiskKeepsTheOldFile)
@@ -355,7 +347,7 @@ TEST_F(ProfileWrite, FullDiskKeepsTheOldFile)
     EXPECT_EQ(ok, FALSE);
     ExpectOneLine(err, Path());
     EXPECT_NE(err.find(std::strerror(EFBIG)), std::string::npos) << err;
-    EXPECT_EQ(Slurp(Path()), before);
+    EXPECT_EQ(file_text(Path()), before);
     EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
 }
 
@@ -385,7 +377,7 @@ TEST_F(ProfileWrite, TwoWritersAtOnceLoseNothing)
             std::string key = "w" + std::to_string(w) + "k" + std::to_string(i);
             EXPECT_EQ(GetPrivateProfileInt("S", key.c_str(), 65535, kIni), i) << key;
         }
-    std::string text = Slurp(Path());
+    std::string text = file_text(Path());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 2 * kKeys);
     EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
 }
@@ -402,7 +394,7 @@ TEST_F(ProfileWrite, AKilledSaveLeavesNothingBehind)
     const int kKills = 40;
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed copies" : "named copies");
-        ProfileUnnamedCopies(unnamed);
+        platform_fail(PlatformFault::UnnamedFile, unnamed ? 0 : -1);
         Put(filler + "[S]\nCounter=start\n");
         unsigned seed = 19;
         int left = 0;  // kills after which a named copy stood beside the file, for the record
@@ -417,13 +409,13 @@ TEST_F(ProfileWrite, AKilledSaveLeavesNothingBehind)
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status));
-            const std::string text = Slurp(Path());
+            const std::string text = file_text(Path());
             ASSERT_EQ(text.compare(0, filler.size(), filler), 0) << "kill " << kill_no << ": the file is torn";
             ASSERT_EQ(text.rfind("[S]\nCounter=", filler.size()), filler.size()) << "kill " << kill_no;
             ASSERT_EQ(text.back(), '\n') << "kill " << kill_no;
             left += Names(g_windir).size() > 2;
         }
-        ProfileUnnamedCopies(true);
+        platform_fail(PlatformFault::UnnamedFile, 0);
         // A run that only reads removes them too: a saver started afresh.
         pid_t reader = fork();
         ASSERT_GE(reader, 0);
@@ -434,7 +426,7 @@ TEST_F(ProfileWrite, AKilledSaveLeavesNothingBehind)
         EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
         EXPECT_EQ(WritePrivateProfileString("S", "Counter", "end", kIni), TRUE);
         EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
-        EXPECT_NE(Slurp(Path()).find("\n[S]\nCounter=end\n"), std::string::npos);
+        EXPECT_NE(file_text(Path()).find("\n[S]\nCounter=end\n"), std::string::npos);
         std::printf("%s: %d saves killed, %d left a copy until the next save\n", unnamed ? "unnamed" : "named", kKills,
                     left);
     }
@@ -469,7 +461,7 @@ TEST_F(ProfileWrite, TheNextSaveOrRunRemovesOnlyCopiesOfItsOwn)
         want.insert(
             {"control.ini", "control.ini.lock", "control.ini.molvane-save-link00", "control.ini.molvane-save-fold00"});
         EXPECT_EQ(Names(g_windir), want);
-        for (const std::string& name : others) EXPECT_EQ(Slurp(g_windir + "/" + name), "mine") << name;
+        for (const std::string& name : others) EXPECT_EQ(file_text(g_windir + "/" + name), "mine") << name;
     }
 }
 
@@ -646,7 +638,7 @@ TEST_F(ProfileWrite, SettingsStandInTheOrderWritten)
     EXPECT_EQ(WritePrivateProfileString(section, "NumberOfBalls", "50", kIni), TRUE);
     EXPECT_EQ(WritePrivateProfileString(section, "BallSpeed", "201", kIni), TRUE);
     EXPECT_EQ(WritePrivateProfileString(section, "PWProtected", "0", kIni), TRUE);
-    EXPECT_EQ(Slurp(Path()),
+    EXPECT_EQ(file_text(Path()),
               "[ScreenSaver]\nPassword=abc\n"
               "[ScreenSaver.Molvane]\nTimerInteval=10\nNumberOfBalls=50\nBallSpeed=201\nPWProtected=0\n");
     EXPECT_EQ(GetPrivateProfileInt(section, "BallSpeed", 0, kIni), 201);

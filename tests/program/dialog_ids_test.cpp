@@ -3,15 +3,14 @@
 // from their sources, so a new id in the code without its control fails here.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "program/molvane_module.h"
 #include "program/resource.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -60,10 +59,7 @@ bool is_kind(const ModuleDialogItem& it, Kind k)
 // The body of a function defined at the left margin of a source file.
 std::string body_of(const std::string& file, const std::string& function)
 {
-    std::ifstream in(std::string(MOLVANE_SOURCE_DIR) + "/" + file);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
+    const std::string text = file_text(std::string(MOLVANE_SOURCE_DIR) + "/" + file);
     std::smatch m;
     if (!std::regex_search(text, m, std::regex("\n[A-Za-z][^\n]*\\b" + function + "\\(HWND[^\n]*\n?\\{\n"))) return "";
     size_t start = (size_t)m.position(0) + (size_t)m.length(0);

@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cctype>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "host/headless/headless.h"
 #include "platform/win16.h"
+#include "tests/temp_dir.h"
 
 class Script {
 public:
@@ -83,12 +82,4 @@ inline std::string box_text()
         if (t.size() > 8) return t;
     }
     return "";
-}
-
-inline std::string file_text(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
