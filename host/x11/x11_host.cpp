@@ -361,6 +361,9 @@ struct X11Host::State {
     {
         RECT v;
         if (!opened || setup.mode != Mode::Dialog || !platform_windows_bounds(&v)) return;
+        // The desktop between and around them does not show.
+        RECT rects[16];
+        presenter.show_only(rects, platform_windows_rects(rects, 16));
         if (v.left == view.left && v.top == view.top && v.right == view.right && v.bottom == view.bottom) return;
         Window child;
         int x = 0, y = 0;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "host/common/scale.h"
+#include "platform/win16.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,9 @@ public:
     int height() const;
     // Where the screen lies in the window, at which scale.
     void set_placement(const ScreenPlacement& place);
+    // Only these rectangles of the screen show from now on, black around
+    // them (none: all of it).
+    void show_only(const RECT* rects, size_t n);
     // No more than one frame this often.
     void set_frame_ms(uint64_t ms);
 
