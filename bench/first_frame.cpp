@@ -1,7 +1,7 @@
 // How soon a saver shows its first frame, and what it costs to be running:
 // starts the command on $DISPLAY (a server with a black root), and reports
-// the milliseconds from before the exec until the first ball-coloured pixel
-// (cyan) shows in the top-left corner of the screen, the shared libraries
+// the milliseconds from before the exec until the first pixel that is not
+// black (a ball) shows in the top-left quarter of the screen, the shared libraries
 // the process maps, its resident memory a while later, and whether a
 // dbus-daemon appeared meanwhile. Used by bench/startup.sh.
 //
@@ -63,10 +63,11 @@ int main(int argc, char** argv)
     }
     double first = -1;
     while (first < 0 && now_ms() - start < 10000) {
-        XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, 480, 270, AllPlanes, ZPixmap);
+        XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, unsigned(DisplayWidth(d, DefaultScreen(d)) / 2),
+                                unsigned(DisplayHeight(d, DefaultScreen(d)) / 2), AllPlanes, ZPixmap);
         for (int y = 0; img && y < img->height && first < 0; y++)
             for (int x = 0; x < img->width; x++)
-                if ((XGetPixel(img, x, y) & 0xFFFFFF) == 0x00FFFF) {
+                if ((XGetPixel(img, x, y) & 0xFFFFFF) != 0) {
                     first = now_ms() - start;
                     break;
                 }

@@ -173,6 +173,9 @@ bool platform_program_icon(uint32_t* argb, int max_pixels, int* width, int* heig
 // false while none shows. A host that shows the program's windows alone (a
 // dialog of the desktop rather than the whole screen) shows this part.
 bool platform_windows_bounds(RECT* out);
+// The visible top-level windows' rectangles themselves, within the screen,
+// at most max of them; how many.
+size_t platform_windows_rects(RECT* out, size_t max);
 
 // The time the next timer is due, for a host that wants to look ahead; false
 // when no timer runs.

@@ -35,6 +35,7 @@ enum class PlatformFault {
     SelectObject,           // 0
     DialogBox,              // -1, before any window is made
     WinHelp,                // FALSE
+    UnnamedFile,            // a profile write's copy is named from the start, as where O_TMPFILE is not supported
 };
 void platform_fail(PlatformFault fault, int count);
 

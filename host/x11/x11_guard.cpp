@@ -161,6 +161,10 @@ struct X11Guard::State {
                 }
             }
             break;
+        case DestroyNotify:
+            if (kept_of(e.xdestroywindow.window) && e.xdestroywindow.event == e.xdestroywindow.window)
+                cb.destroyed(cb.ctx, e.xdestroywindow.window);
+            break;
         case VisibilityNotify:
             if (kept_of(e.xvisibility.window) && e.xvisibility.state != VisibilityUnobscured) raise = true;
             break;
@@ -218,6 +222,19 @@ bool X11Guard::start(const char* display_name, const std::vector<unsigned long>&
     s.focus();
     XFlush(s.dpy);
     return true;
+}
+
+void X11Guard::replace(unsigned long old, unsigned long window)
+{
+    State& s = *s_;
+    State::Kept* k = s.kept_of(old);
+    if (!k) return;
+    k->window = window;
+    XWindowAttributes a;
+    k->mapped = XGetWindowAttributes(s.dpy, window, &a) && a.map_state == IsViewable;
+    XSelectInput(s.dpy, window, StructureNotifyMask | VisibilityChangeMask | FocusChangeMask);
+    if (k == &s.kept[0]) s.focus();
+    XFlush(s.dpy);
 }
 
 int X11Guard::fd() const { return s_->dpy ? ConnectionNumber(s_->dpy) : -1; }

@@ -13,7 +13,8 @@
 // is mapped again; a moved or resized one is put back over its whole root;
 // one given another parent is taken back to the root; a change of the
 // screen's size (RRScreenChangeNotify) has the windows cover the new size,
-// and the front end lays its screen out again.
+// and the front end lays its screen out again; a destroyed one is made
+// anew by the front end.
 //
 // Its connection is its own so that its answers never wait behind a frame's
 // images, and its events never behind the frame's completions.
@@ -34,6 +35,9 @@ public:
         void (*input)(void* ctx, const _XEvent& e) = nullptr;
         // The size of a screen, or its monitors, changed.
         void (*layout)(void* ctx) = nullptr;
+        // Another client destroyed one of the windows; the front end makes
+        // a new one and hands it over with replace().
+        void (*destroyed)(void* ctx, unsigned long window) = nullptr;
     };
 
     X11Guard();
@@ -55,6 +59,8 @@ public:
     // UINT64_MAX when everything is held.
     uint64_t due(uint64_t now_ms) const;
     bool held() const;
+    // Guards window in the place of old, which is gone.
+    void replace(unsigned long old, unsigned long window);
 
 private:
     struct State;

@@ -217,16 +217,53 @@ struct X11Host::State {
 
     // Full screen: each X screen covered whole by a window no window
     // manager touches, black where the platform's screen is not.
+    // A window over a screen whole.
+    Window make_cover(int s)
+    {
+        Window root;
+        int x, y;
+        unsigned w = 0, h = 0, border, depth;
+        if (!XGetGeometry(dpy, RootWindow(dpy, s), &root, &x, &y, &w, &h, &border, &depth)) {
+            w = unsigned(DisplayWidth(dpy, s));
+            h = unsigned(DisplayHeight(dpy, s));
+        }
+        Window win = create(s, 0, 0, int(w), int(h), true);
+        set_common_properties(win);
+        Atom state[2] = {XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False),
+                         XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False)};
+        XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(state), 2);
+        return win;
+    }
+
+    // Another client destroyed one of the windows: a new one covers its
+    // screen again, the guard keeps it, and a frame shows all of it.
+    void replace(Window old)
+    {
+        for (size_t i = 0; i < outs.size(); i++) {
+            if (outs[i].window != old) continue;
+            const Window w = make_cover(outs[i].screen);
+            outs[i].window = w;
+            XMapRaised(dpy, w);
+            XSync(dpy, False);
+            if (i == gas) {
+                presenter.detach();
+                std::string why;
+                if (!presenter.attach(dpy, w, &why)) return;
+                presenter.set_frame_ms(kFrameMs);
+                lay_out();
+            }
+            cursor_known = false;
+            guard.replace(old, w);
+            return;
+        }
+    }
+
     void open_full_screen()
     {
         std::vector<unsigned long> windows;
         for (int s = 0; s < ScreenCount(dpy); s++) {
-            Window w = create(s, 0, 0, DisplayWidth(dpy, s), DisplayHeight(dpy, s), true);
-            set_common_properties(w);
-            Atom state[2] = {XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False),
-                             XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False)};
-            XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(state), 2);
+            Window w = make_cover(s);
             if (s == monitors[size_t(gas_monitor)].screen) gas = outs.size();
             outs.push_back({w, s});
             windows.push_back(w);
@@ -242,6 +279,7 @@ struct X11Host::State {
         cb.ctx = this;
         cb.input = [](void* ctx, const XEvent& e) { static_cast<State*>(ctx)->input(e); };
         cb.layout = [](void* ctx) { static_cast<State*>(ctx)->lay_out(); };
+        cb.destroyed = [](void* ctx, unsigned long w) { static_cast<State*>(ctx)->replace(w); };
         guarded = guard.start(DisplayString(dpy), windows, outs[gas].screen, setup.report_grab, cb, &why);
         if (!guarded) std::fprintf(stderr, "molvane: %s; the saver is not guarded\n", why.c_str());
     }
@@ -323,6 +361,9 @@ struct X11Host::State {
     {
         RECT v;
         if (!opened || setup.mode != Mode::Dialog || !platform_windows_bounds(&v)) return;
+        // The desktop between and around them does not show.
+        RECT rects[16];
+        presenter.show_only(rects, platform_windows_rects(rects, 16));
         if (v.left == view.left && v.top == view.top && v.right == view.right && v.bottom == view.bottom) return;
         Window child;
         int x = 0, y = 0;

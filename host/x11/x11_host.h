@@ -16,8 +16,10 @@
 // a refresh, the packed changed rectangles in shared memory; see
 // host/x11/x11_present.h), then one poll() sleeps on the signal pipe, the
 // guard's connection and, for a long wait, the display's, until the next
-// timer. The display's connection is read at most every 20 ms while a timer
-// runs, with the frames, so that a frame's completion wakes nobody.
+// timer. The display's connection is read with the frames (when the last
+// one's completion has surely come) and at least every 20 ms while a timer
+// runs, every 100 ms while the guard holds the input, whose events come on
+// its own connection; a frame's completion wakes nobody.
 #pragma once
 
 #include <cstdint>

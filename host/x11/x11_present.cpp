@@ -222,32 +222,39 @@ struct X11Presenter::State {
     bool pack(const PlatformScreen& screen)
     {
         const RECT view = shown(screen);
-        const int k = place.scale;
         size_t at = 0;
         boxes.clear();
         large.clear();
-        for (RECT r : rects) {
-            r.left = std::max(r.left, view.left);
-            r.top = std::max(r.top, view.top);
-            r.right = std::min(r.right, view.right);
-            r.bottom = std::min(r.bottom, view.bottom);
-            if (r.left >= r.right || r.top >= r.bottom) continue;
-            Box b{place.x + r.left * k, place.y + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k, at, 0};
-            b.pitch = pitch_for(b.w);
-            const size_t bytes = size_t(b.pitch) * size_t(b.h);
-            // A large one is no cheaper packed: it goes from the platform's
-            // pixels themselves, and the shared image stays as small in
-            // memory as the small ones keep it.
-            if (direct && k == 1 && bytes > kDirectBytes) {
-                large.push_back(r);
-                continue;
-            }
-            if (bytes > capacity - at) return false;
-            at = (at + bytes + kBoxAlign - 1) / kBoxAlign * kBoxAlign;
-            at = std::min(at, capacity);
-            copy(screen, r, b);
-            boxes.push_back(b);
+        for (RECT taken : rects) {
+            taken.left = std::max(taken.left, view.left);
+            taken.top = std::max(taken.top, view.top);
+            taken.right = std::min(taken.right, view.right);
+            taken.bottom = std::min(taken.bottom, view.bottom);
+            if (taken.left >= taken.right || taken.top >= taken.bottom) continue;
+            for (const RECT& r : pieces_of(taken))
+                if (!pack_one(screen, r, &at)) return false;
         }
+        return true;
+    }
+
+    // One rectangle of a frame, packed at *at, or kept for a put of its own.
+    bool pack_one(const PlatformScreen& screen, const RECT& r, size_t* at)
+    {
+        const int k = place.scale;
+        Box b{place.x + r.left * k, place.y + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k, *at, 0};
+        b.pitch = pitch_for(b.w);
+        const size_t bytes = size_t(b.pitch) * size_t(b.h);
+        // A large one is no cheaper packed: it goes from the platform's
+        // pixels themselves, and the shared image stays as small in memory
+        // as the small ones keep it.
+        if (direct && k == 1 && bytes > kDirectBytes) {
+            large.push_back(r);
+            return true;
+        }
+        if (bytes > capacity - *at) return false;
+        *at = std::min(capacity, (*at + bytes + kBoxAlign - 1) / kBoxAlign * kBoxAlign);
+        copy(screen, r, b);
+        boxes.push_back(b);
         return true;
     }
 
@@ -289,20 +296,53 @@ struct X11Presenter::State {
             {0, int16_t(y0), uint16_t(std::max(x0, 0)), uint16_t(std::max(y1 - y0, 0))},
             {int16_t(x1), int16_t(y0), uint16_t(std::max(width - x1, 0)), uint16_t(std::max(y1 - y0, 0))},
         };
-        if (x1 <= x0) margins[0].height = uint16_t(height);
-        XFillRectangles(dpy, win, gc, margins, x1 > x0 ? 4 : 1);
+        // Only parts of the screen show: black everywhere else.
+        if (x1 <= x0 || !only.empty()) {
+            margins[0].height = uint16_t(height);
+            XFillRectangles(dpy, win, gc, margins, 1);
+        } else {
+            XFillRectangles(dpy, win, gc, margins, 4);
+        }
         if (x1 <= x0) return;
+        for (const RECT& r : pieces_of(view)) send_rect(screen, r);
+    }
+
+    // The parts of r that show: all of it, or where it meets the parts
+    // that alone show.
+    const std::vector<RECT>& pieces_of(const RECT& r)
+    {
+        pieces.clear();
+        if (only.empty()) {
+            pieces.push_back(r);
+            return pieces;
+        }
+        for (const RECT& o : only) {
+            RECT p{std::max(r.left, o.left), std::max(r.top, o.top), std::min(r.right, o.right),
+                   std::min(r.bottom, o.bottom)};
+            if (p.left < p.right && p.top < p.bottom) pieces.push_back(p);
+        }
+        return pieces;
+    }
+    std::vector<RECT> only, pieces;
+
+    // One rectangle of the screen, without the shared image: straight from
+    // the platform's pixels when they are the image's format, else
+    // converted a band of rows at a time.
+    void send_rect(const PlatformScreen& screen, const RECT& r)
+    {
+        const int k = place.scale;
         if (direct && k == 1) {
-            put_from_screen(screen, view);
+            put_from_screen(screen, r);
             return;
         }
+        const int x0 = place.x + r.left * k, w = (r.right - r.left) * k;
         // Xlib has copied a band out by the time XPutImage returns.
-        const int rows = std::max(1, kBandBytes / std::max(1, pitch_for(x1 - x0)) / k);
-        for (int top = view.top; top < view.bottom; top += rows) {
-            RECT band = view;
+        const int rows = std::max(1, kBandBytes / std::max(1, pitch_for(w)) / k);
+        for (int top = r.top; top < r.bottom; top += rows) {
+            RECT band = r;
             band.top = int16_t(top);
-            band.bottom = int16_t(std::min<int>(view.bottom, top + rows));
-            Box b{x0, place.y + band.top * k, x1 - x0, (band.bottom - band.top) * k, 0, pitch_for(x1 - x0)};
+            band.bottom = int16_t(std::min<int>(r.bottom, top + rows));
+            Box b{x0, place.y + band.top * k, w, (band.bottom - band.top) * k, 0, pitch_for(w)};
             band_memory.resize(size_t(b.pitch) * size_t(b.h));
             char* saved = memory;
             memory = band_memory.data();
@@ -450,6 +490,17 @@ void X11Presenter::set_placement(const ScreenPlacement& place)
 }
 
 void X11Presenter::set_frame_ms(uint64_t ms) { s_->frame_ms = ms; }
+
+void X11Presenter::show_only(const RECT* rects, size_t n)
+{
+    std::vector<RECT>& only = s_->only;
+    const bool same = only.size() == n && std::equal(only.begin(), only.end(), rects, [](const RECT& a, const RECT& b) {
+                          return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+                      });
+    if (same) return;
+    only.assign(rects, rects + n);
+    s_->need_full = true;
+}
 void X11Presenter::show_all() { s_->need_full = true; }
 bool X11Presenter::has_work() const { return s_->has_work(); }
 

@@ -7,7 +7,11 @@
 // window-sized image. The server says with a completion event when it has
 // read them, and the next frame waits for that: no round trip per frame.
 // Without shared memory (a remote display) the same packed image is sent
-// with the requests.
+// with the requests. A whole frame, and any rectangle too large to be worth
+// packing, goes straight from the platform's pixels when they are the
+// window's format (converted a band at a time when not), so the shared
+// image holds no more memory than a frame's small rectangles take; parts of
+// the window that show nothing of the screen are filled black by the server.
 //
 // The presenter only sends requests. Whoever reads the connection's events
 // hands it the completion events (take_event) and keeps it informed of the
@@ -15,6 +19,7 @@
 #pragma once
 
 #include "host/common/scale.h"
+#include "platform/win16.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +48,9 @@ public:
     int height() const;
     // Where the screen lies in the window, at which scale.
     void set_placement(const ScreenPlacement& place);
+    // Only these rectangles of the screen show from now on, black around
+    // them (none: all of it).
+    void show_only(const RECT* rects, size_t n);
     // No more than one frame this often.
     void set_frame_ms(uint64_t ms);
 

@@ -32,12 +32,17 @@ void merge_touching(std::vector<Rect>& d)
     static std::vector<Rect> sorted;
     static std::vector<size_t> active;
     while (d.size() > 1) {
-        order.clear();
-        for (size_t i = 0; i < d.size(); ++i) order.push_back((uint64_t)((uint32_t)d[i].t ^ 0x80000000u) << 32 | i);
-        std::sort(order.begin(), order.end());
-        sorted.clear();
-        for (uint64_t o : order) sorted.push_back(d[(uint32_t)o]);
-        d.swap(sorted);
+        // A pass after the first finds the list in order already.
+        bool in_order = true;
+        for (size_t i = 1; i < d.size() && in_order; ++i) in_order = d[i - 1].t <= d[i].t;
+        if (!in_order) {
+            order.clear();
+            for (size_t i = 0; i < d.size(); ++i) order.push_back((uint64_t)((uint32_t)d[i].t ^ 0x80000000u) << 32 | i);
+            std::sort(order.begin(), order.end());
+            sorted.clear();
+            for (uint64_t o : order) sorted.push_back(d[(uint32_t)o]);
+            d.swap(sorted);
+        }
         size_t out = 0;
         bool again = false;
         active.clear();

@@ -8,7 +8,7 @@
 // either the old file or the new one.
 #include "platform/kernel/profile.h"
 
-#include "platform/win16.h"
+#include "platform/internal.h"
 #include "platform/kernel/links.h"
 #include "platform/kernel/profile_overrides.h"
 
@@ -262,7 +262,6 @@ int WriteAll(int fd, const std::string& data)
 // this one: the file's name, the tag and six letters or digits, in its folder.
 constexpr char kCopyTag[] = ".molvane-save-";
 constexpr size_t kCopyLetters = 6;
-bool g_unnamedCopies = true;
 
 // The folder an absolute path's file is in.
 std::string FolderOf(const std::string& path)
@@ -493,7 +492,7 @@ int WriteCopy(const std::string& path, const std::string& dir, const std::string
 BOOL ReplaceFile(const std::string& path, const std::string& dir, const std::string& text, const struct stat* old)
 {
     std::string copy;
-    int err = g_unnamedCopies ? WriteCopy(path, dir, text, old, true, &copy) : ENOTSUP;
+    int err = plat::fault(PlatformFault::UnnamedFile) ? EOPNOTSUPP : WriteCopy(path, dir, text, old, true, &copy);
     if (err) err = WriteCopy(path, dir, text, old, false, &copy);
     if (err) return Fail(path, std::strerror(err));
     if (rename(copy.c_str(), path.c_str()) < 0) {
@@ -587,5 +586,3 @@ BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpsz
 }
 
 const char* ProfileWriteFailure(void) { return g_writeFailure.c_str(); }
-
-void ProfileUnnamedCopies(bool on) { g_unnamedCopies = on; }

@@ -768,3 +768,15 @@ bool platform_windows_bounds(RECT* out)
     SetRect(out, u.l, u.t, u.r, u.b);
     return true;
 }
+
+size_t platform_windows_rects(RECT* out, size_t max)
+{
+    size_t n = 0;
+    for (HWND h : g->toplevel) {
+        if (n >= max) break;
+        if (h == g->desktop || !really_visible(h)) continue;
+        const Rect r = intersect(win(h)->rect, {0, 0, g->width, g->height});
+        if (!r.empty()) SetRect(&out[n++], r.l, r.t, r.r, r.b);
+    }
+    return n;
+}

@@ -300,7 +300,9 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
     ASSERT_EQ(hacks().size(), 1u);
 
     output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-deactivate"}), user_env);
-    until = Clock::now() + kPromptly + 2s;  // xscreensaver's own way to the signal
+    // xscreensaver fades out and signals its hacks in its own time, slower on a
+    // loaded machine; the wait ends as soon as the run is gone.
+    until = Clock::now() + kPromptly + 10s;
     while (!hacks().empty() && Clock::now() < until) std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(hacks().empty()) << "molvane still runs after xscreensaver ended it";
     output_of(as_nobody({XSCREENSAVER_COMMAND_EXE, "-exit"}), user_env);

@@ -294,7 +294,17 @@ INSTANTIATE_TEST_SUITE_P(, GateOnX, testing::Values(Wm{false}, Wm{true}), [](con
 // ---- attacks by a hostile client ------------------------------------------------------
 
 // What another client does to take the screen or the keys from the saver.
-enum class Attack { FocusLoop, FocusAndGrab, OverrideRedirectMap, UnmapLoop, Move, Resize, Reparent, ScreenGrowth };
+enum class Attack {
+    FocusLoop,
+    FocusAndGrab,
+    OverrideRedirectMap,
+    UnmapLoop,
+    Move,
+    Resize,
+    Reparent,
+    Destroy,
+    ScreenGrowth
+};
 
 const char* name_of(Attack a)
 {
@@ -306,6 +316,7 @@ const char* name_of(Attack a)
     case Attack::Move: return "Move";
     case Attack::Resize: return "Resize";
     case Attack::Reparent: return "Reparent";
+    case Attack::Destroy: return "Destroy";
     case Attack::ScreenGrowth: return "ScreenGrowth";
     }
     return "";
@@ -366,6 +377,9 @@ private:
             case Attack::Reparent:
                 if (!once) XReparentWindow(d_, saver_, own_, 10, 10);
                 break;
+            case Attack::Destroy:
+                if (!once) XDestroyWindow(d_, saver_);
+                break;
             case Attack::OverrideRedirectMap:
             case Attack::ScreenGrowth: break;
             }
@@ -422,6 +436,8 @@ protected:
         Window root, parent, *children = nullptr;
         unsigned n = 0;
         XWindowAttributes a, r;
+        // A destroyed saver's window has a successor of the same name.
+        if (!XGetWindowAttributes(x, saver, &a)) saver = window_named("^Molvane$");
         if (!XGetWindowAttributes(x, DefaultRootWindow(x), &r) || !XGetWindowAttributes(x, saver, &a) ||
             a.map_state != IsViewable || a.x != 0 || a.y != 0 || a.width != r.width || a.height != r.height)
             return false;
@@ -510,7 +526,8 @@ INSTANTIATE_TEST_SUITE_P(, AttacksOnX, testing::ValuesIn([] {
                              std::vector<AttackCase> all;
                              for (bool openbox : {false, true})
                                  for (Attack a : {Attack::FocusLoop, Attack::FocusAndGrab, Attack::OverrideRedirectMap,
-                                                  Attack::UnmapLoop, Attack::Move, Attack::Resize, Attack::Reparent})
+                                                  Attack::UnmapLoop, Attack::Move, Attack::Resize, Attack::Reparent,
+                                                  Attack::Destroy})
                                      all.push_back({a, openbox});
                              return all;
                          }()),

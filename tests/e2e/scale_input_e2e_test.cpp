@@ -92,6 +92,38 @@ TEST_F(ScaledInputOnX, TheSettingsAreAWindowTheSizeOfTheDialog)
     }
 }
 
+// A message box that reaches beyond the settings grows their window for it,
+// and nothing of the desktop's colour shows around the two; the window
+// shrinks back when the box closes.
+TEST_F(ScaledInputOnX, AMessageBoxBeyondTheSettingsGrowsTheWindowWithoutTheDesktop)
+{
+    int bx = 0, by = 0;
+    RECT dialog{};
+    ASSERT_TRUE(settings_layout(dir + "/win", &dialog, &bx, &by));
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/c"}, env, -1, dir + "/molvane.err");
+    wait_shown();
+    if (HasFatalFailure()) return;
+    auto width = [&] {
+        const std::string info = output_of({XWININFO_EXE, "-name", "Molvane"}, env);
+        const size_t at = info.find("Width: ");
+        return at == std::string::npos ? -1 : std::stoi(info.substr(at + 7));
+    };
+    EXPECT_EQ(width(), dialog.right - dialog.left);
+    keys({"alt+p", "F1"});  // the help box, which stands out to the right
+    auto until = Clock::now() + 10s;
+    while (width() == dialog.right - dialog.left && Clock::now() < until) std::this_thread::sleep_for(100ms);
+    EXPECT_GT(width(), dialog.right - dialog.left) << "the window did not grow for the box";
+    Picture pic;
+    ASSERT_TRUE(screenshot(&pic));
+    size_t desktop = 0;
+    for (uint32_t p : pic.rgb) desktop += p == 0x008080;
+    EXPECT_EQ(desktop, 0u) << "the desktop's colour shows";
+    keys({"Return"});
+    until = Clock::now() + 10s;
+    while (width() != dialog.right - dialog.left && Clock::now() < until) std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(width(), dialog.right - dialog.left) << "the window did not shrink back";
+}
+
 // On a 4K monitor the settings come out at twice the size, readable.
 class FourKOnX : public SaverOnX {
 protected:

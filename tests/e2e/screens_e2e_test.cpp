@@ -346,7 +346,7 @@ TEST_F(XineramaOnX, TheWholeDesktopIsCovered)
 
 // Under a window manager the saver is above every other window, even one
 // that opens after it, and undecorated: a child of the root that no window
-// manager frames, at the root's size.
+// manager frames, at the root's size, with the process and class it is of.
 TEST_F(ScreensOnX, AboveEveryWindowAndUndecoratedUnderOpenbox)
 {
     start_openbox();
@@ -370,6 +370,10 @@ TEST_F(ScreensOnX, AboveEveryWindowAndUndecoratedUnderOpenbox)
     EXPECT_NE(tree.find(std::string("     ") + hex + " \"Molvane\""), std::string::npos) << "not a child of the root:\n"
                                                                                          << tree;
     EXPECT_NE(output_of({XWININFO_EXE, "-id", id}, env).find("Override Redirect State: yes"), std::string::npos);
+    // Whose it is, for a window manager or a task list.
+    const std::string props = output_of({XPROP_EXE, "-id", id, "_NET_WM_PID", "WM_CLASS"}, env);
+    EXPECT_NE(props.find("_NET_WM_PID(CARDINAL) = " + std::to_string(molvane)), std::string::npos) << props;
+    EXPECT_NE(props.find("WM_CLASS(STRING) = \"molvane\", \"molvane\""), std::string::npos) << props;
     int w = 0, h = 0, x = 0, y = 0;
     ASSERT_TRUE(geometry_of({"-id", id}, &w, &h, &x, &y));
     EXPECT_EQ(std::vector<int>({w, h, x, y}), std::vector<int>({1024, 768, 0, 0}));

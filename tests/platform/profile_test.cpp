@@ -2,6 +2,7 @@
 #include "platform/host.h"
 #include "platform/win16.h"
 #include "platform/kernel/profile.h"
+#include "platform/probe.h"
 #include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -393,7 +394,7 @@ TEST_F(ProfileWrite, AKilledSaveLeavesNothingBehind)
     const int kKills = 40;
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed copies" : "named copies");
-        ProfileUnnamedCopies(unnamed);
+        platform_fail(PlatformFault::UnnamedFile, unnamed ? 0 : -1);
         Put(filler + "[S]\nCounter=start\n");
         unsigned seed = 19;
         int left = 0;  // kills after which a named copy stood beside the file, for the record
@@ -414,7 +415,7 @@ TEST_F(ProfileWrite, AKilledSaveLeavesNothingBehind)
             ASSERT_EQ(text.back(), '\n') << "kill " << kill_no;
             left += Names(g_windir).size() > 2;
         }
-        ProfileUnnamedCopies(true);
+        platform_fail(PlatformFault::UnnamedFile, 0);
         // A run that only reads removes them too: a saver started afresh.
         pid_t reader = fork();
         ASSERT_GE(reader, 0);
