@@ -165,7 +165,7 @@ public:
 
     constexpr soft_extended(float v) noexcept : soft_extended(static_cast<double>(v)) {}
 
-    constexpr soft_extended(long double v) noexcept;
+    [[gnu::always_inline]] constexpr soft_extended(long double v) noexcept;
 
     // The value with the given x87 fields: bit 15 of sign_exponent the sign,
     // the rest the biased exponent.
@@ -618,9 +618,14 @@ constexpr soft_extended::soft_extended(long double v) noexcept
     std::memcpy(&se_, bytes + 8, 2);
 #elif LDBL_MANT_DIG == 113
     // binary128 has the same sign and exponent, and 112 fraction bits to be
-    // rounded to the 63 that follow the integer bit. Taken apart without
-    // memory, so that a constant (the gas's 0.5L) is converted while
-    // compiling rather than at every use.
+    // rounded to the 63 that follow the integer bit.
+    // The gas's constants are doubles in a wider type: as doubles they come
+    // in without any work once the compiler has folded the narrowing.
+    const double d = static_cast<double>(v);
+    if (static_cast<long double>(d) == v) {
+        *this = soft_extended(d);
+        return;
+    }
     struct Halves {
         uint64_t lo, hi;
     };

@@ -247,7 +247,14 @@ after(async () => {
   }
   if (server) server.close();
   fs.rmSync(scratch, { recursive: true, force: true });
-  if (profileFolder) fs.rmSync(profileFolder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  // Chromium's helpers may still be writing into its folder as they end.
+  if (profileFolder) {
+    try {
+      fs.rmSync(profileFolder, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch (e) {
+      console.log(`note: ${profileFolder} left behind: ${e.message}`);
+    }
+  }
 });
 
 test("the page loads without an exception, draws, and after a pinned start shows what the native run shows", async () => {
