@@ -611,11 +611,17 @@ private:
 constexpr soft_extended::soft_extended(long double v) noexcept
 {
 #if LDBL_MANT_DIG == 64
-    // The x87 format itself: its bytes are the value.
-    unsigned char bytes[sizeof v];
-    std::memcpy(bytes, &v, sizeof v);
-    std::memcpy(&m_, bytes, 8);
-    std::memcpy(&se_, bytes + 8, 2);
+    // The x87 format itself: its bytes are the value (those after the
+    // sign and exponent are padding).
+    struct X87 {
+        uint64_t m;
+        uint16_t se;
+        unsigned char padding[sizeof(long double) - 10];
+    };
+    static_assert(sizeof(X87) == sizeof v);
+    const X87 x = std::bit_cast<X87>(v);
+    m_ = x.m;
+    se_ = x.se;
 #elif LDBL_MANT_DIG == 113
     // binary128 has the same sign and exponent, and 112 fraction bits to be
     // rounded to the 63 that follow the integer bit.
