@@ -336,6 +336,18 @@ struct State {
     int pitch = 0;  // in pixels
     std::vector<Rect> dirty;
     bool dirty_merged = true;  // no two in dirty touch, and there are few enough
+    // While on, dirty is kept free of touching rectangles as they come, each
+    // noted in the cells of a coarse grid that it reaches (screen.cpp).
+    struct {
+        bool on = false;
+        int cols = 0, rows = 0;
+        std::vector<int32_t> head;  // per cell: its latest entry, or -1
+        struct Entry {
+            int32_t slot, next;  // an index into dirty; the cell's entry before
+        };
+        std::vector<Entry> entries;
+        std::vector<int32_t> used;  // the cells that have entries
+    } dirty_cells;
     FrameRate frame_rate;
 
     // kernel

@@ -1,6 +1,7 @@
 // The screen: the framebuffer every window is drawn into, and the record of
 // what changed on it since the host last looked.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "platform/internal.h"
@@ -135,8 +136,146 @@ void merge_closest(std::vector<Rect>& d, size_t max)
     }
 }
 
+// ---- The changed rectangles kept apart as they come ----------------------------------------
+// The list a tick leaves is a hundred or two small rectangles of which hardly
+// any touch. Rather than sort it at every take, each new rectangle is joined
+// at once with those it touches, found through a grid of 64-pixel cells: a
+// rectangle is noted in every cell its edges reach, the pixel just past its
+// right and bottom edges included, so two that touch share a cell. Joining
+// what touches until nothing does ends in the same rectangles whatever the
+// order, so the list taken is the one merge_touching would give. A rectangle
+// that reaches many cells (a window painted whole) gives the grid up until
+// the list is next emptied; the list then grows as before and is merged when
+// taken.
+constexpr int kCellShift = 6;
+constexpr int kMaxCellsPerRect = 16;
+// A rectangle joined into another: empty, and touching nothing.
+constexpr Rect kGone{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+
+struct CellRange {
+    int x0, y0, x1, y1;
+    int count() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
+    bool has(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    bool operator==(const CellRange&) const = default;
+};
+
+CellRange cells_of(const Rect& r)
+{
+    const auto& c = g->dirty_cells;
+    return {std::clamp(r.l >> kCellShift, 0, c.cols - 1), std::clamp(r.t >> kCellShift, 0, c.rows - 1),
+            std::clamp(r.r >> kCellShift, 0, c.cols - 1), std::clamp(r.b >> kCellShift, 0, c.rows - 1)};
+}
+
+// Notes dirty[slot] in the cells of range that are not in before.
+void note(int32_t slot, const CellRange& range, const CellRange* before)
+{
+    auto& c = g->dirty_cells;
+    for (int y = range.y0; y <= range.y1; ++y)
+        for (int x = range.x0; x <= range.x1; ++x) {
+            if (before && before->has(x, y)) continue;
+            const int32_t cell = y * c.cols + x;
+            if (c.head[cell] < 0) c.used.push_back(cell);
+            c.entries.push_back({slot, c.head[cell]});
+            c.head[cell] = (int32_t)c.entries.size() - 1;
+        }
+}
+
+// An empty list: the grid starts again.
+void cells_start()
+{
+    auto& c = g->dirty_cells;
+    const int cols = (g->width >> kCellShift) + 1, rows = (g->height >> kCellShift) + 1;
+    if (c.cols != cols || c.rows != rows) {
+        c.cols = cols;
+        c.rows = rows;
+        c.head.assign((size_t)cols * rows, -1);
+    } else {
+        for (int32_t cell : c.used) c.head[cell] = -1;
+    }
+    c.used.clear();
+    c.entries.clear();
+    c.on = true;
+}
+
+// From here on the list is merged when taken.
+void cells_stop()
+{
+    g->dirty_cells.on = false;
+    g->dirty_merged = false;
+    std::erase_if(g->dirty, [](const Rect& r) { return r == kGone; });
+}
+
+// dirty[slot] grown to take in r; false when the grid was given up.
+bool grow(int32_t slot, const Rect& r)
+{
+    Rect& s = g->dirty[(size_t)slot];
+    const CellRange before = cells_of(s);
+    s = unite(s, r);
+    const CellRange after = cells_of(s);
+    if (after == before) return true;
+    if (after.count() > kMaxCellsPerRect) {
+        cells_stop();
+        return false;
+    }
+    note(slot, after, &before);
+    return true;
+}
+
+// Adds r to a list in which no two touch, keeping it so; false when the
+// grid is given up before r is in the list.
+bool mark_in_cells(const Rect& r)
+{
+    auto& d = g->dirty;
+    const auto& c = g->dirty_cells;
+    int32_t slot = -1;  // the rectangle that took r in
+    // Mostly the one marked just before: a ball's erase and its draw.
+    if (!d.empty() && touch(d.back(), r)) {
+        slot = (int32_t)d.size() - 1;
+        if (d.back().contains(r)) return true;
+        if (!grow(slot, r)) return true;
+    }
+    // Whatever the grown one touches joins it in turn, until nothing does.
+    for (bool joined = true; joined;) {
+        joined = false;
+        const Rect cur = slot < 0 ? r : d[(size_t)slot];
+        const CellRange range = cells_of(cur);
+        if (slot < 0 && range.count() > kMaxCellsPerRect) {
+            cells_stop();
+            return false;
+        }
+        for (int y = range.y0; y <= range.y1 && !joined; ++y)
+            for (int x = range.x0; x <= range.x1 && !joined; ++x)
+                for (int32_t e = c.head[(size_t)(y * c.cols + x)]; e >= 0; e = c.entries[(size_t)e].next) {
+                    const int32_t other = c.entries[(size_t)e].slot;
+                    if (other == slot || !touch(d[(size_t)other], cur)) continue;
+                    if (slot < 0) {
+                        slot = other;
+                        if (!grow(slot, r)) return true;
+                    } else {
+                        const Rect gone = d[(size_t)other];
+                        d[(size_t)other] = kGone;
+                        if (!grow(slot, gone)) return true;
+                    }
+                    joined = true;
+                    break;
+                }
+    }
+    if (slot < 0) {
+        d.push_back(r);
+        note((int32_t)d.size() - 1, cells_of(r), nullptr);
+    }
+    return true;
+}
+
 void merge_dirty()
 {
+    if (g->dirty_cells.on) {
+        // Nothing touches: only the number may be too high.
+        cells_stop();
+        if (g->dirty.size() > kMaxDirty) merge_closest(g->dirty, kMaxDirty);
+        g->dirty_merged = true;
+        return;
+    }
     if (g->dirty_merged) return;
     merge_touching(g->dirty);
     merge_closest(g->dirty, kMaxDirty);
@@ -153,6 +292,11 @@ void mark_dirty(const Rect& r)
 {
     if (r.empty()) return;
     auto& d = g->dirty;
+    if (d.empty() && !g->dirty_cells.on) cells_start();
+    if (g->dirty_cells.on && mark_in_cells(r)) {
+        if (d.size() >= kMergeAt) merge_dirty();
+        return;
+    }
     // An erase followed by a draw close by, or a run of pieces of one row:
     // the last rectangle takes the new one when their union wastes nothing.
     if (!d.empty()) {
@@ -213,6 +357,7 @@ size_t platform_take_dirty(RECT* out, size_t max)
         SetRect(&out[i], r.l, r.t, r.r, r.b);
     }
     g->dirty.erase(g->dirty.begin(), g->dirty.begin() + (std::ptrdiff_t)n);
+    if (g->dirty.empty()) cells_start();
     frame_rate_taken(out, n, g->dirty.empty());
     return n;
 }
