@@ -174,27 +174,27 @@ bool parse_setting(std::string_view v, uint64_t lo, uint64_t hi, int* out)
     return true;
 }
 
-// One option and its value into o; false with the reason.
-bool take_option(std::string_view name, std::string_view v, HostOptions& o, std::string* error)
+// One option and its value into o; false with the reason, which names the
+// option as it was written.
+bool take_option(std::string_view name, std::string_view written, std::string_view v, HostOptions& o,
+                 std::string* error)
 {
     auto bad = [&](const std::string& wants) {
-        *error = std::string(name) + " wants " + wants + ", not \"" + std::string(v) + "\"";
+        *error = std::string(written) + " wants " + wants + ", not \"" + std::string(v) + "\"";
+        return false;
+    };
+    auto needs = [&](const char* what) {
+        *error = std::string(written) + " needs " + what;
         return false;
     };
     if (name == "--windir") {
-        if (v.empty()) {
-            *error = "--windir needs a folder";
-            return false;
-        }
+        if (v.empty()) return needs("a folder");
         o.windir = v;
     } else if (name == "--screen") {
         if (!parse_size(v, &o.screen_width, &o.screen_height))
             return bad("WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide));
     } else if (name == "--record") {
-        if (v.empty()) {
-            *error = "--record needs a file name";
-            return false;
-        }
+        if (v.empty()) return needs("a file name");
         o.record = v;
         o.headless = true;
     } else if (name == "--seconds") {
@@ -242,16 +242,10 @@ bool take_option(std::string_view name, std::string_view v, HostOptions& o, std:
     } else if (name == "--help" || name == "--h") {
         o.help = true;
     } else if (name == "--display") {
-        if (v.empty()) {
-            *error = "-display needs a display's name, as :0";
-            return false;
-        }
+        if (v.empty()) return needs("a display's name, as :0");
         o.display = v;
     } else if (name == "--visual") {
-        if (v.empty()) {
-            *error = "-visual needs a visual's name or id";
-            return false;
-        }
+        if (v.empty()) return needs("a visual's name or id");
         o.visual = v;
     } else if (name == "--fps") {
         o.fps = true;
@@ -297,7 +291,7 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
             continue;
         }
         if (!option->takes_value && has_value) {
-            *error = std::string(option->name) + " takes no value";
+            *error = std::string(word) + " takes no value";
             return false;
         }
         if (option->takes_value && !has_value) {
@@ -307,7 +301,7 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
             }
             value = argv[++i];
         }
-        if (!take_option(option->name, value, o, error)) return false;
+        if (!take_option(option->name, word, value, o, error)) return false;
     }
     // A recording holds every block of the scale: no larger than a screen may be.
     const int side = std::max(o.screen_width ? o.screen_width : kDefaultScreenWidth,
