@@ -136,148 +136,152 @@ void merge_closest(std::vector<Rect>& d, size_t max)
     }
 }
 
-// ---- The changed rectangles kept apart as they come ----------------------------------------
+// ---- Joining through a grid ---------------------------------------------------------------
 // The list a tick leaves is a hundred or two small rectangles of which hardly
-// any touch. Rather than sort it at every take, each new rectangle is joined
-// at once with those it touches, found through a grid of 64-pixel cells: a
-// rectangle is noted in every cell its edges reach, the pixel just past its
-// right and bottom edges included, so two that touch share a cell. Joining
-// what touches until nothing does ends in the same rectangles whatever the
-// order, so the list taken is the one merge_touching would give. A rectangle
-// that reaches many cells (a window painted whole) gives the grid up until
-// the list is next emptied; the list then grows as before and is merged when
-// taken.
+// any touch. Rather than sort it, each rectangle in turn is joined with those
+// before it that it touches, found through a grid of 64-pixel cells: each is
+// noted in every cell its edges reach, the pixel just past its right and
+// bottom edges included, so two that touch share a cell. Joining what touches
+// until nothing does ends in the same rectangles whatever the order, those
+// merge_touching gives. A rectangle that reaches many cells (a window painted
+// whole) is left to merge_touching.
 constexpr int kCellShift = 6;
 constexpr int kMaxCellsPerRect = 16;
 // A rectangle joined into another: empty, and touching nothing.
 constexpr Rect kGone{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 
-struct CellRange {
-    int x0, y0, x1, y1;
-    int count() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
-    bool has(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-    bool operator==(const CellRange&) const = default;
+class CellJoin {
+public:
+    // Starts from an empty list, out.
+    CellJoin(std::vector<Rect>& out) : d_(out), c_(g->dirty_cells)
+    {
+        const int cols = (g->width >> kCellShift) + 1, rows = (g->height >> kCellShift) + 1;
+        if (c_.cols != cols || c_.rows != rows) {
+            c_.cols = cols;
+            c_.rows = rows;
+            c_.head.assign((size_t)cols * rows, -1);
+        } else {
+            for (int32_t cell : c_.used) c_.head[(size_t)cell] = -1;
+        }
+        c_.used.clear();
+        c_.entries.clear();
+        cols_ = c_.cols;
+        rows_ = c_.rows;
+        head_ = c_.head.data();
+        d_.clear();
+    }
+
+    // Adds r, joining it with whatever it comes to touch; false when it
+    // reaches too many cells, r then being in the list or not.
+    bool add(const Rect& r)
+    {
+        Range range = cells_of(r);
+        if (range.count() > kMaxCellsPerRect) return false;
+        int32_t slot = -1;  // the one that took r in
+        for (;;) {
+            const Rect cur = slot < 0 ? r : d_[(size_t)slot];
+            const int32_t other = touching(range, cur, slot);
+            if (other < 0) break;
+            if (slot < 0) {
+                slot = other;
+                if (!grow(slot, r, range)) return false;
+            } else {
+                const Rect gone = d_[(size_t)other];
+                d_[(size_t)other] = kGone;
+                if (!grow(slot, gone, range)) return false;
+            }
+        }
+        if (slot < 0) {
+            d_.push_back(r);
+            note((int32_t)d_.size() - 1, range, nullptr);
+        }
+        return true;
+    }
+
+    // The list without the rectangles joined into others.
+    void finish() { std::erase(d_, kGone); }
+
+private:
+    struct Range {
+        int x0, y0, x1, y1;
+        int count() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
+        bool has(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+        bool operator==(const Range&) const = default;
+    };
+
+    Range cells_of(const Rect& r) const
+    {
+        return {std::clamp(r.l >> kCellShift, 0, cols_ - 1), std::clamp(r.t >> kCellShift, 0, rows_ - 1),
+                std::clamp(r.r >> kCellShift, 0, cols_ - 1), std::clamp(r.b >> kCellShift, 0, rows_ - 1)};
+    }
+
+    // A rectangle in range's cells, not skip, that touches r; or -1.
+    int32_t touching(const Range& range, const Rect& r, int32_t skip) const
+    {
+        const auto* entries = c_.entries.data();
+        for (int y = range.y0; y <= range.y1; ++y)
+            for (int x = range.x0; x <= range.x1; ++x)
+                for (int32_t e = head_[y * cols_ + x]; e >= 0; e = entries[e].next) {
+                    const int32_t other = entries[e].slot;
+                    if (other != skip && touch(d_[(size_t)other], r)) return other;
+                }
+        return -1;
+    }
+
+    // Notes the rectangle in slot in the cells of range that are not in before.
+    void note(int32_t slot, const Range& range, const Range* before)
+    {
+        for (int y = range.y0; y <= range.y1; ++y)
+            for (int x = range.x0; x <= range.x1; ++x) {
+                if (before && before->has(x, y)) continue;
+                const int32_t cell = y * cols_ + x;
+                if (head_[cell] < 0) c_.used.push_back(cell);
+                c_.entries.push_back({slot, head_[cell]});
+                head_[cell] = (int32_t)c_.entries.size() - 1;
+            }
+    }
+
+    // The rectangle in slot grown to take in r; range becomes its cells.
+    bool grow(int32_t slot, const Rect& r, Range& range)
+    {
+        Rect& s = d_[(size_t)slot];
+        const Range before = cells_of(s);
+        s = unite(s, r);
+        range = cells_of(s);
+        if (range == before) return true;
+        if (range.count() > kMaxCellsPerRect) return false;
+        note(slot, range, &before);
+        return true;
+    }
+
+    std::vector<Rect>& d_;
+    decltype(State::dirty_cells)& c_;
+    int cols_ = 0, rows_ = 0;
+    int32_t* head_ = nullptr;
 };
 
-CellRange cells_of(const Rect& r)
+// Joins what touches in the list through the grid; false when it was left
+// to merge_touching.
+bool join_through_cells(std::vector<Rect>& d)
 {
-    const auto& c = g->dirty_cells;
-    return {std::clamp(r.l >> kCellShift, 0, c.cols - 1), std::clamp(r.t >> kCellShift, 0, c.rows - 1),
-            std::clamp(r.r >> kCellShift, 0, c.cols - 1), std::clamp(r.b >> kCellShift, 0, c.rows - 1)};
-}
-
-// Notes dirty[slot] in the cells of range that are not in before.
-void note(int32_t slot, const CellRange& range, const CellRange* before)
-{
-    auto& c = g->dirty_cells;
-    for (int y = range.y0; y <= range.y1; ++y)
-        for (int x = range.x0; x <= range.x1; ++x) {
-            if (before && before->has(x, y)) continue;
-            const int32_t cell = y * c.cols + x;
-            if (c.head[cell] < 0) c.used.push_back(cell);
-            c.entries.push_back({slot, c.head[cell]});
-            c.head[cell] = (int32_t)c.entries.size() - 1;
-        }
-}
-
-// An empty list: the grid starts again.
-void cells_start()
-{
-    auto& c = g->dirty_cells;
-    const int cols = (g->width >> kCellShift) + 1, rows = (g->height >> kCellShift) + 1;
-    if (c.cols != cols || c.rows != rows) {
-        c.cols = cols;
-        c.rows = rows;
-        c.head.assign((size_t)cols * rows, -1);
-    } else {
-        for (int32_t cell : c.used) c.head[cell] = -1;
-    }
-    c.used.clear();
-    c.entries.clear();
-    c.on = true;
-}
-
-// From here on the list is merged when taken.
-void cells_stop()
-{
-    g->dirty_cells.on = false;
-    g->dirty_merged = false;
-    std::erase_if(g->dirty, [](const Rect& r) { return r == kGone; });
-}
-
-// dirty[slot] grown to take in r; false when the grid was given up.
-bool grow(int32_t slot, const Rect& r)
-{
-    Rect& s = g->dirty[(size_t)slot];
-    const CellRange before = cells_of(s);
-    s = unite(s, r);
-    const CellRange after = cells_of(s);
-    if (after == before) return true;
-    if (after.count() > kMaxCellsPerRect) {
-        cells_stop();
-        return false;
-    }
-    note(slot, after, &before);
-    return true;
-}
-
-// Adds r to a list in which no two touch, keeping it so; false when the
-// grid is given up before r is in the list.
-bool mark_in_cells(const Rect& r)
-{
-    auto& d = g->dirty;
-    const auto& c = g->dirty_cells;
-    int32_t slot = -1;  // the rectangle that took r in
-    // Mostly the one marked just before: a ball's erase and its draw.
-    if (!d.empty() && touch(d.back(), r)) {
-        slot = (int32_t)d.size() - 1;
-        if (d.back().contains(r)) return true;
-        if (!grow(slot, r)) return true;
-    }
-    // Whatever the grown one touches joins it in turn, until nothing does.
-    for (bool joined = true; joined;) {
-        joined = false;
-        const Rect cur = slot < 0 ? r : d[(size_t)slot];
-        const CellRange range = cells_of(cur);
-        if (slot < 0 && range.count() > kMaxCellsPerRect) {
-            cells_stop();
+    auto& pending = g->dirty_cells.pending;
+    pending.swap(d);
+    CellJoin join(d);
+    for (size_t i = 0; i < pending.size(); ++i)
+        if (!join.add(pending[i])) {
+            // Whatever the list holds and what is still to come cover every
+            // pixel: the sort sweeps them.
+            d.insert(d.end(), pending.begin() + (std::ptrdiff_t)i, pending.end());
             return false;
         }
-        for (int y = range.y0; y <= range.y1 && !joined; ++y)
-            for (int x = range.x0; x <= range.x1 && !joined; ++x)
-                for (int32_t e = c.head[(size_t)(y * c.cols + x)]; e >= 0; e = c.entries[(size_t)e].next) {
-                    const int32_t other = c.entries[(size_t)e].slot;
-                    if (other == slot || !touch(d[(size_t)other], cur)) continue;
-                    if (slot < 0) {
-                        slot = other;
-                        if (!grow(slot, r)) return true;
-                    } else {
-                        const Rect gone = d[(size_t)other];
-                        d[(size_t)other] = kGone;
-                        if (!grow(slot, gone)) return true;
-                    }
-                    joined = true;
-                    break;
-                }
-    }
-    if (slot < 0) {
-        d.push_back(r);
-        note((int32_t)d.size() - 1, cells_of(r), nullptr);
-    }
+    join.finish();
     return true;
 }
 
 void merge_dirty()
 {
-    if (g->dirty_cells.on) {
-        // Nothing touches: only the number may be too high.
-        cells_stop();
-        if (g->dirty.size() > kMaxDirty) merge_closest(g->dirty, kMaxDirty);
-        g->dirty_merged = true;
-        return;
-    }
     if (g->dirty_merged) return;
-    merge_touching(g->dirty);
+    if (!join_through_cells(g->dirty)) merge_touching(g->dirty);
     merge_closest(g->dirty, kMaxDirty);
     g->dirty_merged = true;
 }
@@ -288,30 +292,12 @@ uint32_t to_pixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >
 
 COLORREF to_colorref(uint32_t px) { return ((px >> 16) & 0xFF) | (px & 0xFF00) | ((px & 0xFF) << 16); }
 
-void mark_dirty(const Rect& r)
+void add_dirty(const Rect& r)
 {
     if (r.empty()) return;
-    auto& d = g->dirty;
-    if (d.empty() && !g->dirty_cells.on) cells_start();
-    if (g->dirty_cells.on && mark_in_cells(r)) {
-        if (d.size() >= kMergeAt) merge_dirty();
-        return;
-    }
-    // An erase followed by a draw close by, or a run of pieces of one row:
-    // the last rectangle takes the new one when their union wastes nothing.
-    if (!d.empty()) {
-        Rect& last = d.back();
-        if (last.contains(r)) return;
-        Rect u = unite(last, r);
-        if (area(u) <= area(last) + area(r)) {
-            last = u;
-            g->dirty_merged = false;
-            return;
-        }
-    }
-    d.push_back(r);
+    g->dirty.push_back(r);
     g->dirty_merged = false;
-    if (d.size() >= kMergeAt) merge_dirty();
+    if (g->dirty.size() >= kMergeAt) merge_dirty();
 }
 
 void fill_screen(const Rect& r0, uint32_t px)
@@ -357,7 +343,6 @@ size_t platform_take_dirty(RECT* out, size_t max)
         SetRect(&out[i], r.l, r.t, r.r, r.b);
     }
     g->dirty.erase(g->dirty.begin(), g->dirty.begin() + (std::ptrdiff_t)n);
-    if (g->dirty.empty()) cells_start();
     frame_rate_taken(out, n, g->dirty.empty());
     return n;
 }
