@@ -266,7 +266,7 @@ inline Rect to_device(const DC& dc, int l, int t, int r, int b)
     return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 // Notes a part of the screen as changed for the host.
-inline void mark_dirty(const Rect& r);
+[[gnu::always_inline]] inline void mark_dirty(const Rect& r);
 void add_dirty(const Rect& r);
 uint32_t to_pixel(COLORREF c);
 COLORREF to_colorref(uint32_t px);
@@ -479,20 +479,20 @@ inline COLORREF brush_color(HBRUSH hbr, bool* ok)
     return *ok ? b->color : 0;
 }
 
-inline void mark_dirty(const Rect& r)
+[[gnu::always_inline]] inline void mark_dirty(const Rect& r)
 {
     // An erase followed by a draw close by, or a run of pieces of one row:
-    // the last rectangle takes the new one when their union wastes nothing.
+    // the last rectangle takes in one that touches it, as taking the list
+    // would join them anyway.
     auto& d = g->dirty;
-    if (!d.empty() && !r.empty()) {
+    if (!d.empty() && !r.empty() && d.back().touches(r)) {
         Rect& last = d.back();
-        if (last.contains(r)) return;
-        const Rect u = unite(last, r);
-        if (area(u) <= area(last) + area(r)) {
+        const Rect u{std::min(last.l, r.l), std::min(last.t, r.t), std::max(last.r, r.r), std::max(last.b, r.b)};
+        if (u != last) {
             last = u;
             g->dirty_merged = false;
-            return;
         }
+        return;
     }
     add_dirty(r);
 }

@@ -18,8 +18,6 @@ constexpr size_t kMaxDirty = 256;
 // it is merged whenever it grows to this length.
 constexpr size_t kMergeAt = 4 * kMaxDirty;
 
-bool touch(const Rect& a, const Rect& b) { return a.l <= b.r && b.l <= a.r && a.t <= b.b && b.t <= a.b; }
-
 // Folds together every pair of rectangles that overlap or touch, until none
 // do. A pass sorts by top edge and sweeps down, holding the rectangles that
 // still reach the current top edge. Within a pass a rectangle that grows
@@ -57,7 +55,7 @@ void merge_touching(std::vector<Rect>& d)
                     active.pop_back();
                     continue;
                 }
-                if (k == into || !touch(d[k], cur)) {
+                if (k == into || !d[k].touches(cur)) {
                     ++j;
                     continue;
                 }
@@ -223,7 +221,7 @@ private:
             for (int x = range.x0; x <= range.x1; ++x)
                 for (int32_t e = head_[y * cols_ + x]; e >= 0; e = entries[e].next) {
                     const int32_t other = entries[e].slot;
-                    if (other != skip && touch(d_[(size_t)other], r)) return other;
+                    if (other != skip && d_[(size_t)other].touches(r)) return other;
                 }
         return -1;
     }
@@ -340,7 +338,10 @@ size_t platform_take_dirty(RECT* out, size_t max)
     size_t n = std::min(max, g->dirty.size());
     for (size_t i = 0; i < n; ++i) {
         const Rect& r = g->dirty[i];
-        SetRect(&out[i], r.l, r.t, r.r, r.b);
+        out[i].left = (int16_t)r.l;
+        out[i].top = (int16_t)r.t;
+        out[i].right = (int16_t)r.r;
+        out[i].bottom = (int16_t)r.b;
     }
     g->dirty.erase(g->dirty.begin(), g->dirty.begin() + (std::ptrdiff_t)n);
     frame_rate_taken(out, n, g->dirty.empty());
