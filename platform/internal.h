@@ -346,10 +346,9 @@ struct State {
         int cols = 0, rows = 0;
         std::vector<int32_t> head;  // per cell: its latest entry, or -1
         struct Entry {
-            int32_t slot, next;  // an index into dirty; the cell's entry before
+            int32_t slot, next, cell;  // an index into dirty; the cell's entry before
         };
         std::vector<Entry> entries;
-        std::vector<int32_t> used;  // the cells that have entries
         std::vector<Rect> pending;  // the list being joined
     } dirty_cells;
     FrameRate frame_rate;

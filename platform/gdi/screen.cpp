@@ -159,9 +159,8 @@ public:
             c_.rows = rows;
             c_.head.assign((size_t)cols * rows, -1);
         } else {
-            for (int32_t cell : c_.used) c_.head[(size_t)cell] = -1;
+            for (const auto& e : c_.entries) c_.head[(size_t)e.cell] = -1;
         }
-        c_.used.clear();
         c_.entries.clear();
         cols_ = c_.cols;
         rows_ = c_.rows;
@@ -174,6 +173,19 @@ public:
     bool add(const Rect& r)
     {
         Range range = cells_of(r);
+        if (range.x0 == range.x1 && range.y0 == range.y1) {
+            // Mostly, in one cell and touching nothing.
+            const int32_t cell = range.y0 * cols_ + range.x0;
+            bool alone = true;
+            for (int32_t e = head_[cell]; e >= 0 && alone; e = c_.entries[(size_t)e].next)
+                alone = !d_[(size_t)c_.entries[(size_t)e].slot].touches(r);
+            if (alone) {
+                d_.push_back(r);
+                c_.entries.push_back({(int32_t)d_.size() - 1, head_[cell], cell});
+                head_[cell] = (int32_t)c_.entries.size() - 1;
+                return true;
+            }
+        }
         if (range.count() > kMaxCellsPerRect) return false;
         int32_t slot = -1;  // the one that took r in
         for (;;) {
@@ -186,6 +198,7 @@ public:
             } else {
                 const Rect gone = d_[(size_t)other];
                 d_[(size_t)other] = kGone;
+                gone_ = true;
                 if (!grow(slot, gone, range)) return false;
             }
         }
@@ -197,7 +210,10 @@ public:
     }
 
     // The list without the rectangles joined into others.
-    void finish() { std::erase(d_, kGone); }
+    void finish()
+    {
+        if (gone_) std::erase(d_, kGone);
+    }
 
 private:
     struct Range {
@@ -233,8 +249,7 @@ private:
             for (int x = range.x0; x <= range.x1; ++x) {
                 if (before && before->has(x, y)) continue;
                 const int32_t cell = y * cols_ + x;
-                if (head_[cell] < 0) c_.used.push_back(cell);
-                c_.entries.push_back({slot, head_[cell]});
+                c_.entries.push_back({slot, head_[cell], cell});
                 head_[cell] = (int32_t)c_.entries.size() - 1;
             }
     }
@@ -256,6 +271,7 @@ private:
     decltype(State::dirty_cells)& c_;
     int cols_ = 0, rows_ = 0;
     int32_t* head_ = nullptr;
+    bool gone_ = false;  // some were joined into others
 };
 
 // Joins what touches in the list through the grid; false when it was left
