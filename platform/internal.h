@@ -268,8 +268,8 @@ inline Rect to_device(const DC& dc, int l, int t, int r, int b)
 // Notes a part of the screen as changed for the host.
 [[gnu::always_inline]] inline void mark_dirty(const Rect& r);
 void add_dirty(const Rect& r);
-uint32_t to_pixel(COLORREF c);
-COLORREF to_colorref(uint32_t px);
+inline uint32_t to_pixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline COLORREF to_colorref(uint32_t px) { return ((px >> 16) & 0xFF) | (px & 0xFF00) | ((px & 0xFF) << 16); }
 // A brush's colour; *ok false for none (a null brush, or no brush at all).
 inline COLORREF brush_color(HBRUSH hbr, bool* ok);
 COLORREF system_brush_color(HBRUSH hbr, bool* ok);

@@ -52,9 +52,7 @@ void pattern_blt(DC& dc, const Rect& r, BYTE code)
     });
 }
 
-}  // namespace
-
-void fill_solid(DC& dc, const Rect& r, uint32_t px)
+[[gnu::always_inline]] inline void fill_device(DC& dc, const Rect& r, uint32_t px)
 {
     ensure_clip(dc);
     Surface s = surface_of(dc);
@@ -64,6 +62,10 @@ void fill_solid(DC& dc, const Rect& r, uint32_t px)
         fill_pixels(s.px + (size_t)p.t * s.pitch + p.l, (size_t)s.pitch, p.width(), p.height(), px);
     });
 }
+
+}  // namespace
+
+void fill_solid(DC& dc, const Rect& r, uint32_t px) { fill_device(dc, r, px); }
 
 }  // namespace plat
 
@@ -76,7 +78,7 @@ int FillRect(HDC hdc, LPCRECT rc, HBRUSH hbr)
     bool ok = true;
     COLORREF c = brush_color(hbr, &ok);
     if (!ok) return 1;
-    fill_solid(*dc, to_device(*dc, rc->left, rc->top, rc->right, rc->bottom), to_pixel(c));
+    fill_device(*dc, to_device(*dc, rc->left, rc->top, rc->right, rc->bottom), to_pixel(c));
     return 1;
 }
 
@@ -103,7 +105,8 @@ namespace {
 
 // A piece of the destination copied from src, where the source pixel of
 // destination (x, y) is src[(y + dy) * src_pitch + x + dx].
-void copy_piece(const Surface& ds, const Rect& p, const uint32_t* src, int src_pitch, int dx, int dy)
+[[gnu::always_inline]] inline void copy_piece(const Surface& ds, const Rect& p, const uint32_t* src, int src_pitch,
+                                              int dx, int dy)
 {
     copy_pixels(ds.px + (size_t)p.t * ds.pitch + p.l, (size_t)ds.pitch,
                 src + (std::ptrdiff_t)(p.t + dy) * src_pitch + p.l + dx, (size_t)src_pitch, p.width(), p.height());

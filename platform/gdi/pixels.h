@@ -12,9 +12,34 @@
 
 namespace plat {
 
-inline void fill_pixels(uint32_t* row, size_t pitch, int w, int h, uint32_t px)
+// Rows narrower than 4 or wider than 16 pixels.
+[[gnu::noinline]] inline void fill_pixels_other(uint32_t* row, size_t pitch, int w, int h, uint32_t px)
 {
     if (w <= 0) return;
+    if (w < 4) {
+        for (; h > 0; --h, row += pitch)
+            for (int x = 0; x < w; ++x) row[x] = px;
+        return;
+    }
+    const size_t bytes = (size_t)w * 4;
+    if (px == 0) {
+        if (pitch == (size_t)w) {
+            std::memset(row, 0, bytes * (size_t)h);
+            return;
+        }
+        for (; h > 0; --h, row += pitch) std::memset(row, 0, bytes);
+        return;
+    }
+    const uint64_t two = px * 0x100000001ull;
+    for (; h > 0; --h, row += pitch) {
+        int x = 0;
+        for (; x + 2 <= w; x += 2) std::memcpy(row + x, &two, 8);
+        if (x < w) row[x] = px;
+    }
+}
+
+[[gnu::always_inline]] inline void fill_pixels(uint32_t* row, size_t pitch, int w, int h, uint32_t px)
+{
     if (w <= 16 && w >= 4) {
         // Fixed-size stores that overlap where the width is no multiple of
         // four cover any width in their range. The value stays in a
@@ -39,34 +64,23 @@ inline void fill_pixels(uint32_t* row, size_t pitch, int w, int h, uint32_t px)
         }
         return;
     }
-    if (w < 4) {
-        for (; h > 0; --h, row += pitch)
-            for (int x = 0; x < w; ++x) row[x] = px;
-        return;
-    }
-    const size_t bytes = (size_t)w * 4;
-    if (px == 0) {
-        if (pitch == (size_t)w) {
-            std::memset(row, 0, bytes * (size_t)h);
-            return;
-        }
-        for (; h > 0; --h, row += pitch) std::memset(row, 0, bytes);
-        return;
-    }
-    const uint64_t two = px * 0x100000001ull;
-    for (; h > 0; --h, row += pitch) {
-        int x = 0;
-        for (; x + 2 <= w; x += 2) std::memcpy(row + x, &two, 8);
-        if (x < w) row[x] = px;
-    }
+    fill_pixels_other(row, pitch, w, h, px);
+}
+
+// Rows narrower than 4 or wider than 16 pixels.
+[[gnu::noinline]] inline void copy_pixels_other(uint32_t* dst, size_t dst_pitch, const uint32_t* src, size_t src_pitch,
+                                                int w, int h)
+{
+    if (w <= 0) return;
+    for (; h > 0; --h, dst += dst_pitch, src += src_pitch) std::memcpy(dst, src, (size_t)w * 4);
 }
 
 // Source and destination must not overlap.
-inline void copy_pixels(uint32_t* dst, size_t dst_pitch, const uint32_t* src, size_t src_pitch, int w, int h)
+[[gnu::always_inline]] inline void copy_pixels(uint32_t* dst, size_t dst_pitch, const uint32_t* src, size_t src_pitch,
+                                               int w, int h)
 {
-    if (w <= 0) return;
     if (w > 16 || w < 4) {
-        for (; h > 0; --h, dst += dst_pitch, src += src_pitch) std::memcpy(dst, src, (size_t)w * 4);
+        copy_pixels_other(dst, dst_pitch, src, src_pitch, w, h);
         return;
     }
     // As for fills: four-pixel moves, overlapping where the width is not a

@@ -302,10 +302,6 @@ void merge_dirty()
 
 }  // namespace
 
-uint32_t to_pixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
-COLORREF to_colorref(uint32_t px) { return ((px >> 16) & 0xFF) | (px & 0xFF00) | ((px & 0xFF) << 16); }
-
 void add_dirty(const Rect& r)
 {
     if (r.empty()) return;
