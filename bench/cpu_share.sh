@@ -12,6 +12,7 @@
 #
 # Installs xscreensaver-data-extra (fluidballs) when it is missing.
 set -euo pipefail
+here=$(dirname "$0")
 
 build=${1:-build}
 seconds=${2:-12}
@@ -101,12 +102,7 @@ for round in $(seq "$rounds"); do
     measure fluidballs-no-db "$fluidballs" -root "${gas[@]}" --no-db
 done >"$tmp/shares"
 
-awk -v seconds="$seconds" -v warmup="$warmup" -v rounds="$rounds" '
-    function median(a, m,    i, j, t) {
-        for (i = 2; i <= m; i++)
-            for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-        return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
-    }
+awk -v seconds="$seconds" -v warmup="$warmup" -v rounds="$rounds" -f "$here/median.awk" -f - "$tmp/shares" <<'AWK'
     # Four lines a round, in the order measured.
     { r = int((NR - 1) / 4) + 1; k = (NR - 1) % 4 + 1; saver[k, r] = $2; x[k, r] = $3; total[k, r] = $2 + $3 }
     END {
@@ -130,4 +126,5 @@ awk -v seconds="$seconds" -v warmup="$warmup" -v rounds="$rounds" '
             ratio[3], each[3], ratio[4], each[4]
         printf "Saver and X server together, CPU time over wall time, per cent of one core; %d s each after %d s of\n", seconds, warmup
         printf "warm-up, %d alternating rounds, medians; one Xvfb 1920x1080x24.\n", rounds
-    }' "$tmp/shares"
+    }
+AWK

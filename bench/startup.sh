@@ -7,6 +7,7 @@
 #
 #   bench/startup.sh [BUILD_DIR] [RUNS]      (defaults: build, 5)
 set -euo pipefail
+here=$(dirname "$0")
 
 build=${1:-build}
 runs=${2:-5}
@@ -54,12 +55,7 @@ measure() {
     fi
 } >"$tmp/runs"
 
-awk -v runs="$runs" '
-    function median(a, m,    i, j, t) {
-        for (i = 2; i <= m; i++)
-            for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-        return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
-    }
+awk -v runs="$runs" -f "$here/median.awk" -f - "$tmp/runs" <<'AWK'
     { n[$1]++; ms[$1, n[$1]] = $2; libs[$1, n[$1]] = $3; rss[$1, n[$1]] = $4; dbus[$1] += $5; order[$1] = NR }
     END {
         print "| program | first frame | shared libraries | RSS | dbus-daemons started |"
@@ -74,4 +70,5 @@ awk -v runs="$runs" '
         }
         printf "\nMedians of %d runs on one Xvfb 1920x1080x24; first frame: exec to the first ball on the screen;\n", runs
         print "RSS after 3 s with 100 balls; no session bus."
-    }' "$tmp/runs"
+    }
+AWK

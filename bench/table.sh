@@ -8,6 +8,7 @@
 #
 #   bench/table.sh [BUILD_DIR] [ROUNDS]      (defaults: build, 7)
 set -eu
+here=$(dirname "$0")
 
 build=${1:-build}
 rounds=${2:-7}
@@ -36,7 +37,7 @@ for round in $(seq "$rounds"); do
 done
 
 # Medians of the CPU times in microseconds and of the ratios, then the table.
-awk -F, '
+awk -F, -f "$here/median.awk" -f - "$out" <<'AWK'
     {
         name = $2; gsub(/"/, "", name)
         t = $5; if ($6 == "ns") t /= 1000; else if ($6 == "ms") t *= 1000
@@ -45,11 +46,6 @@ awk -F, '
         key = p[2] SUBSEP p[3] "x" p[4]
         time[p[1], key, $1] = t
         rounds[$1] = 1
-    }
-    function median(a, m,    i, j, tmp) {
-        for (i = 2; i <= m; i++)
-            for (j = i; j > 1 && a[j - 1] > a[j]; j--) { tmp = a[j]; a[j] = a[j - 1]; a[j - 1] = tmp }
-        return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
     }
     # The median over the rounds of time[kind] (over time[base] when base is given).
     function over_rounds(kind, key, base,    r, m, a) {
@@ -72,7 +68,8 @@ awk -F, '
                     over_rounds("BM_SaverTick", key, "BM_Tick"), over_rounds("BM_SaverTickCopy", key),
                     over_rounds("BM_SaverTickCopy", key, "BM_Tick")
             }
-    }' "$out"
+    }
+AWK
 echo
 echo "CPU time per tick, medians of $rounds rounds; whole tick: the timer message, the gas, the drawing and the"
 echo "changed regions taken as a host that draws into its window takes them; copying: also copied into a surface."

@@ -106,7 +106,7 @@ struct Window : Object {
     std::shared_ptr<void> ext;  // the dialog manager's data: control, dialog, system menu (ui.h)
 };
 
-Window* win(HWND h);
+inline Window* win(HWND h) { return get<Window>(h); }
 bool is_child(const Window& w);
 bool effective_topmost(const Window& w);
 HWND toplevel_of(HWND h);
@@ -244,7 +244,7 @@ struct Surface {
     bool screen = false;
     bool mono = false;  // a monochrome bitmap's: black and white only
 };
-Surface surface_of(DC& dc);
+inline Surface surface_of(DC& dc);
 void recompute_clip(DC& dc);
 inline void ensure_clip(DC& dc);
 // v * num / den to the nearest, halves away from zero; most contexts do
@@ -265,10 +265,14 @@ inline Rect to_device(const DC& dc, int l, int t, int r, int b)
     to_device(dc, r, b);
     return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
-void mark_dirty(const Rect& r);
+// Notes a part of the screen as changed for the host.
+[[gnu::always_inline]] inline void mark_dirty(const Rect& r);
+void add_dirty(const Rect& r);
 uint32_t to_pixel(COLORREF c);
 COLORREF to_colorref(uint32_t px);
-COLORREF brush_color(HBRUSH hbr, bool* ok);
+// A brush's colour; *ok false for none (a null brush, or no brush at all).
+inline COLORREF brush_color(HBRUSH hbr, bool* ok);
+COLORREF system_brush_color(HBRUSH hbr, bool* ok);
 void fill_solid(DC& dc, const Rect& device_rect, uint32_t px);
 void fill_screen(const Rect& r, uint32_t px);
 void init_stock_objects();
@@ -336,6 +340,17 @@ struct State {
     int pitch = 0;  // in pixels
     std::vector<Rect> dirty;
     bool dirty_merged = true;  // no two in dirty touch, and there are few enough
+    // The grid that joins what touches in dirty (screen.cpp), kept between
+    // takes so that taking the list allocates nothing.
+    struct {
+        int cols = 0, rows = 0;
+        std::vector<int32_t> head;  // per cell: its latest entry, or -1
+        struct Entry {
+            int32_t slot, next, cell;  // an index into dirty; the cell's entry before
+        };
+        std::vector<Entry> entries;
+        std::vector<Rect> pending;  // the list being joined
+    } dirty_cells;
     FrameRate frame_rate;
 
     // kernel
@@ -441,6 +456,44 @@ inline Object* lookup(HANDLE h, Kind kind)
 inline void ensure_clip(DC& dc)
 {
     if (!dc.memory && dc.clip_gen != g->layout_gen) recompute_clip(dc);
+}
+
+// These come with every drawing call: inline.
+inline Surface surface_of(DC& dc)
+{
+    if (dc.memory) {
+        Bitmap* b = get<Bitmap>(dc.bitmap);
+        if (!b) return {};
+        return {b->px.data(), b->width, b->height, b->width, false, b->mono};
+    }
+    if (dc.hwnd && !win(dc.hwnd)) return {};
+    return {g->px, g->width, g->height, g->pitch, true, false};
+}
+
+inline COLORREF brush_color(HBRUSH hbr, bool* ok)
+{
+    if (hbr < kFirstHandle) return system_brush_color(hbr, ok);
+    const Brush* b = get<Brush>(hbr);
+    *ok = b && b->style != BS_NULL;
+    return *ok ? b->color : 0;
+}
+
+[[gnu::always_inline]] inline void mark_dirty(const Rect& r)
+{
+    // An erase followed by a draw close by, or a run of pieces of one row:
+    // the last rectangle takes in one that touches it, as taking the list
+    // would join them anyway.
+    auto& d = g->dirty;
+    if (!d.empty() && !r.empty() && d.back().touches(r)) {
+        Rect& last = d.back();
+        const Rect u{std::min(last.l, r.l), std::min(last.t, r.t), std::max(last.r, r.r), std::max(last.b, r.b)};
+        if (u != last) {
+            last = u;
+            g->dirty_merged = false;
+        }
+        return;
+    }
+    add_dirty(r);
 }
 
 }  // namespace plat

@@ -37,7 +37,7 @@ cmake --build "$web" -j"$(nproc)"
 # kernel's list of mappings or a captured standard error, none of which node
 # gives a WebAssembly program; and the million-tick invariant runs, whose
 # every tick the trajectories' hashes check already.
-skip='^LongRun\.|^ScreenMemory\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters|AKilledSave|BrokenAndOddFiles)|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
+skip='^LongRun\.|^ScreenMemory\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters|AKilledSave)|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
 ctest --test-dir "$web" --output-on-failure -j"$(nproc)" -E "$skip" ${MOLVANE_CTEST_ARGS:-}
 
 "$root/scripts/debian_packages.sh" chromium

@@ -123,29 +123,6 @@ const char* host_version() { return "molvane " MOLVANE_VERSION; }
 
 namespace {
 
-// The host's options; xscreensaver spells its two with one dash.
-struct OptionName {
-    const char* name;
-    const char* single_dash;  // or null
-    bool takes_value;
-};
-constexpr OptionName kOptions[] = {
-    {"--windir", nullptr, true},        {"--screen", nullptr, true},    {"--record", nullptr, true},
-    {"--seconds", nullptr, true},       {"--clock", nullptr, true},     {"--window-id", "-window-id", true},
-    {"--balls", nullptr, true},         {"--speed", nullptr, true},     {"--interval", nullptr, true},
-    {"--window", nullptr, false},       {"--headless", nullptr, false}, {"--root", "-root", false},
-    {"--version", nullptr, false},      {"--scale", nullptr, true},     {"--display-index", nullptr, true},
-    {"--display", "-display", true},    {"--visual", "-visual", true},  {"--fps", "-fps", false},
-    {"--own-settings", nullptr, false}, {"--help", "-help", false},     {"--h", "-h", false},
-};
-
-const OptionName* find_option(std::string_view word)
-{
-    for (const OptionName& o : kOptions)
-        if (word == o.name || (o.single_dash && word == o.single_dash)) return &o;
-    return nullptr;
-}
-
 // A window id as X prints them: decimal, or hexadecimal after 0x.
 bool parse_window_id(std::string_view s, uint32_t* out)
 {
@@ -174,91 +151,128 @@ bool parse_setting(std::string_view v, uint64_t lo, uint64_t hi, int* out)
     return true;
 }
 
-// One option and its value into o; false with the reason.
-bool take_option(std::string_view name, std::string_view v, HostOptions& o, std::string* error)
+// How an option with a value reads it into o; false with why it cannot, in
+// words that follow the option as it was written ("wants ...", "needs ...").
+using ReadValue = bool (*)(std::string_view v, HostOptions& o, std::string* why);
+
+bool wants(std::string_view v, const std::string& what, std::string* why)
 {
-    auto bad = [&](const std::string& wants) {
-        *error = std::string(name) + " wants " + wants + ", not \"" + std::string(v) + "\"";
+    *why = "wants " + what + ", not \"" + std::string(v) + "\"";
+    return false;
+}
+
+// v into *out, unless it is empty.
+bool take_text(std::string_view v, std::string* out, const char* what, std::string* why)
+{
+    if (v.empty()) {
+        *why = std::string("needs ") + what;
         return false;
-    };
-    if (name == "--windir") {
-        if (v.empty()) {
-            *error = "--windir needs a folder";
-            return false;
-        }
-        o.windir = v;
-    } else if (name == "--screen") {
-        if (!parse_size(v, &o.screen_width, &o.screen_height))
-            return bad("WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide));
-    } else if (name == "--record") {
-        if (v.empty()) {
-            *error = "--record needs a file name";
-            return false;
-        }
-        o.record = v;
-        o.headless = true;
-    } else if (name == "--seconds") {
-        uint64_t whole = 0;
-        uint16_t ms = 0;
-        if (!parse_seconds_millis(v, kMaxSeconds, &whole, &ms) || whole * 1000 + ms == 0 ||
-            whole * 1000 + ms > kMaxSeconds * 1000)
-            return bad("a number of seconds above 0, at most " + std::to_string(kMaxSeconds));
-        o.has_seconds = true;
-        o.seconds_ms = whole * 1000 + ms;
-    } else if (name == "--clock") {
-        uint64_t whole = 0;
-        if (!parse_seconds_millis(v, UINT32_MAX, &whole, &o.clock_ms)) return bad("SECONDS[.MMM] since 1970");
-        o.has_clock = true;
-        o.clock_sec = uint32_t(whole);
-    } else if (name == "--window-id") {
-        if (!parse_window_id(v, &o.window_id)) return bad("an X window id (decimal or 0x hex)");
-        o.has_window_id = true;
-    } else if (name == "--balls") {
-        if (!parse_setting(v, 1, 100, &o.balls)) return bad("a number of balls from 1 to 100");
-    } else if (name == "--speed") {
-        if (!parse_setting(v, 0, 65535, &o.speed)) return bad("a speed from 0 to 65535");
-    } else if (name == "--interval") {
-        if (!parse_setting(v, 10, 65535, &o.interval)) return bad("milliseconds from 10 to 65535");
-    } else if (name == "--scale") {
-        uint64_t n = 0;
-        if (equal_ignoring_case(v, "auto"))
-            o.scale = kScaleAuto;
-        else if (parse_decimal(v, uint64_t(kMaxScale), &n) && n >= 1)
-            o.scale = int(n);
-        else
-            return bad("1 to " + std::to_string(kMaxScale) + " or auto");
-    } else if (name == "--display-index") {
-        uint64_t n = 0;
-        if (!parse_decimal(v, kMaxDisplayIndex, &n)) return bad("a monitor's number from 0");
-        o.display_index = int(n);
-    } else if (name == "--window") {
-        o.window = true;
-    } else if (name == "--headless") {
-        o.headless = true;
-    } else if (name == "--root") {
-        o.root = true;
-    } else if (name == "--version") {
-        o.version = true;
-    } else if (name == "--help" || name == "--h") {
-        o.help = true;
-    } else if (name == "--display") {
-        if (v.empty()) {
-            *error = "-display needs a display's name, as :0";
-            return false;
-        }
-        o.display = v;
-    } else if (name == "--visual") {
-        if (v.empty()) {
-            *error = "-visual needs a visual's name or id";
-            return false;
-        }
-        o.visual = v;
-    } else if (name == "--fps") {
-        o.fps = true;
-    } else if (name == "--own-settings") {
-        o.own_settings = true;
     }
+    *out = v;
     return true;
+}
+
+// The host's options, with the one-dash spelling of the flags every
+// xscreensaver hack takes. An option either sets a flag or reads a value.
+struct Option {
+    const char* name;
+    const char* single_dash;  // or null
+    bool HostOptions::*flag;
+    ReadValue read;
+};
+constexpr Option kOptions[] = {
+    {"--windir", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) { return take_text(v, &o.windir, "a folder", why); }},
+    {"--screen", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         return parse_size(v, &o.screen_width, &o.screen_height) ||
+                wants(v, "WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide), why);
+     }},
+    {"--window", nullptr, &HostOptions::window, nullptr},
+    {"--scale", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         uint64_t n = 0;
+         if (equal_ignoring_case(v, "auto"))
+             o.scale = kScaleAuto;
+         else if (parse_decimal(v, uint64_t(kMaxScale), &n) && n >= 1)
+             o.scale = int(n);
+         else
+             return wants(v, "1 to " + std::to_string(kMaxScale) + " or auto", why);
+         return true;
+     }},
+    {"--display-index", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         uint64_t n = 0;
+         if (!parse_decimal(v, kMaxDisplayIndex, &n)) return wants(v, "a monitor's number from 0", why);
+         o.display_index = int(n);
+         return true;
+     }},
+    {"--headless", nullptr, &HostOptions::headless, nullptr},
+    {"--record", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         if (!take_text(v, &o.record, "a file name", why)) return false;
+         o.headless = true;
+         return true;
+     }},
+    {"--seconds", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         uint64_t whole = 0;
+         uint16_t ms = 0;
+         if (!parse_seconds_millis(v, kMaxSeconds, &whole, &ms) || whole * 1000 + ms == 0 ||
+             whole * 1000 + ms > kMaxSeconds * 1000)
+             return wants(v, "a number of seconds above 0, at most " + std::to_string(kMaxSeconds), why);
+         o.has_seconds = true;
+         o.seconds_ms = whole * 1000 + ms;
+         return true;
+     }},
+    {"--clock", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         uint64_t whole = 0;
+         if (!parse_seconds_millis(v, UINT32_MAX, &whole, &o.clock_ms))
+             return wants(v, "SECONDS[.MMM] since 1970", why);
+         o.has_clock = true;
+         o.clock_sec = uint32_t(whole);
+         return true;
+     }},
+    {"--root", "-root", &HostOptions::root, nullptr},
+    {"--window-id", "-window-id", nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         if (!parse_window_id(v, &o.window_id)) return wants(v, "an X window id (decimal or 0x hex)", why);
+         o.has_window_id = true;
+         return true;
+     }},
+    {"--own-settings", nullptr, &HostOptions::own_settings, nullptr},
+    {"--balls", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         return parse_setting(v, 1, 100, &o.balls) || wants(v, "a number of balls from 1 to 100", why);
+     }},
+    {"--speed", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         return parse_setting(v, 0, 65535, &o.speed) || wants(v, "a speed from 0 to 65535", why);
+     }},
+    {"--interval", nullptr, nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         return parse_setting(v, 10, 65535, &o.interval) || wants(v, "milliseconds from 10 to 65535", why);
+     }},
+    {"--display", "-display", nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         return take_text(v, &o.display, "a display's name, as :0", why);
+     }},
+    {"--visual", "-visual", nullptr,
+     [](std::string_view v, HostOptions& o, std::string* why) {
+         return take_text(v, &o.visual, "a visual's name or id", why);
+     }},
+    {"--fps", "-fps", &HostOptions::fps, nullptr},
+    {"--version", nullptr, &HostOptions::version, nullptr},
+    {"--help", "-help", &HostOptions::help, nullptr},
+    {"--h", "-h", &HostOptions::help, nullptr},
+};
+
+const Option* find_option(std::string_view word)
+{
+    for (const Option& o : kOptions)
+        if (word == o.name || (o.single_dash && word == o.single_dash)) return &o;
+    return nullptr;
 }
 
 }  // namespace
@@ -276,7 +290,7 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
         }
         std::string_view word = arg, value;
         bool has_value = false;
-        const OptionName* option = nullptr;
+        const Option* option = nullptr;
         if (!options_end && arg.size() > 1 && arg[0] == '-') {
             size_t eq = arg.find('=');
             if (eq != std::string_view::npos) {
@@ -296,18 +310,26 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
             text += arg;
             continue;
         }
-        if (!option->takes_value && has_value) {
-            *error = std::string(option->name) + " takes no value";
-            return false;
+        if (!option->read) {
+            if (has_value) {
+                *error = std::string(word) + " takes no value";
+                return false;
+            }
+            o.*option->flag = true;
+            continue;
         }
-        if (option->takes_value && !has_value) {
+        if (!has_value) {
             if (i + 1 >= argc) {
                 *error = std::string(word) + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        if (!take_option(option->name, value, o, error)) return false;
+        std::string why;
+        if (!option->read(value, o, &why)) {
+            *error = std::string(word) + " " + why;
+            return false;
+        }
     }
     // A recording holds every block of the scale: no larger than a screen may be.
     const int side = std::max(o.screen_width ? o.screen_width : kDefaultScreenWidth,

@@ -99,6 +99,65 @@ void InvertRect(HDC hdc, LPCRECT rc)
     pattern_blt(*dc, to_device(*dc, rc->left, rc->top, rc->right, rc->bottom), 0x55);
 }
 
+namespace {
+
+// A piece of the destination copied from src, where the source pixel of
+// destination (x, y) is src[(y + dy) * src_pitch + x + dx].
+void copy_piece(const Surface& ds, const Rect& p, const uint32_t* src, int src_pitch, int dx, int dy)
+{
+    copy_pixels(ds.px + (size_t)p.t * ds.pitch + p.l, (size_t)ds.pitch,
+                src + (std::ptrdiff_t)(p.t + dy) * src_pitch + p.l + dx, (size_t)src_pitch, p.width(), p.height());
+}
+
+// Every copy but the plain one between two surfaces of one kind: through a
+// raster operation, to or from monochrome, or within one surface. The source
+// pixel of destination (x, y) is at (x + dx, y + dy), in sr.
+[[gnu::noinline]] void blt_other(DC& d, DC& s, const Surface& ds, const Surface& ss, const Rect& dr, const Rect& sr,
+                                 int dx, int dy, BYTE code)
+{
+    const bool src_mono = ss.mono, dst_mono = ds.mono;
+    const bool plain = code == 0xCC && src_mono == dst_mono;
+    // The colours matter only to a copy that is not plain.
+    uint32_t fg = 0, bg = 0, src_bg = 0, pat = 0;
+    if (!plain) {
+        fg = to_pixel(d.text_color), bg = to_pixel(d.bk_color), src_bg = to_pixel(s.bk_color);
+        bool ok = true;
+        pat = to_pixel(brush_color(d.brush, &ok));
+    }
+    auto convert = [&](uint32_t px) {
+        if (src_mono && !dst_mono) return px ? bg : fg;
+        if (!src_mono && dst_mono) return px == src_bg ? 0xFFFFFFu : 0u;
+        return px;
+    };
+
+    // Copying within one surface reads from a snapshot, so overlap cannot smear.
+    std::vector<uint32_t> snapshot;
+    const uint32_t* src = ss.px;
+    int src_pitch = ss.pitch;
+    if (ss.px == ds.px) {
+        snapshot.resize((size_t)sr.width() * sr.height());
+        copy_pixels(snapshot.data(), (size_t)sr.width(), ss.px + (size_t)sr.t * ss.pitch + sr.l, (size_t)ss.pitch,
+                    sr.width(), sr.height());
+        src = snapshot.data();
+        src_pitch = sr.width();
+        dx -= sr.l;
+        dy -= sr.t;
+    }
+    each_piece(d, ds, dr, [&](const Rect& p) {
+        if (plain) {
+            copy_piece(ds, p, src, src_pitch, dx, dy);
+            return;
+        }
+        for (int yy = p.t; yy < p.b; ++yy) {
+            uint32_t* drow = ds.px + (size_t)yy * ds.pitch;
+            std::ptrdiff_t base = (std::ptrdiff_t)(yy + dy) * src_pitch + dx;
+            for (int xx = p.l; xx < p.r; ++xx) drow[xx] = rop3(code, pat, convert(src[base + xx]), drow[xx]);
+        }
+    });
+}
+
+}  // namespace
+
 BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, DWORD rop)
 {
     DC* d = get<DC>(hdcDest);
@@ -125,47 +184,11 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys,
     dr = {dr.l + (sr.l - sx), dr.t + (sr.t - sy), dr.l + (sr.r - sx), dr.t + (sr.b - sy)};
     int dx = sr.l - dr.l, dy = sr.t - dr.t;  // source = destination + (dx, dy)
 
-    const bool src_mono = ss.mono, dst_mono = ds.mono;
-    const bool plain = code == 0xCC && src_mono == dst_mono;
-    // The colours matter only to a copy that is not plain.
-    uint32_t fg = 0, bg = 0, src_bg = 0, pat = 0;
-    if (!plain) {
-        fg = to_pixel(d->text_color), bg = to_pixel(d->bk_color), src_bg = to_pixel(s->bk_color);
-        bool ok = true;
-        pat = to_pixel(brush_color(d->brush, &ok));
-    }
-    auto convert = [&](uint32_t px) {
-        if (src_mono && !dst_mono) return px ? bg : fg;
-        if (!src_mono && dst_mono) return px == src_bg ? 0xFFFFFFu : 0u;
-        return px;
-    };
-
-    // Copying within one surface reads from a snapshot, so overlap cannot smear.
-    std::vector<uint32_t> snapshot;
-    const uint32_t* src = ss.px;
-    int src_pitch = ss.pitch, src_l = 0, src_t = 0;
-    if (ss.px == ds.px) {
-        snapshot.resize((size_t)sr.width() * sr.height());
-        copy_pixels(snapshot.data(), (size_t)sr.width(), ss.px + (size_t)sr.t * ss.pitch + sr.l, (size_t)ss.pitch,
-                    sr.width(), sr.height());
-        src = snapshot.data();
-        src_pitch = sr.width();
-        src_l = sr.l;
-        src_t = sr.t;
-    }
-    each_piece(*d, ds, dr, [&](const Rect& p) {
-        if (plain) {
-            copy_pixels(ds.px + (size_t)p.t * ds.pitch + p.l, (size_t)ds.pitch,
-                        src + (std::ptrdiff_t)(p.t + dy - src_t) * src_pitch + p.l + dx - src_l, (size_t)src_pitch,
-                        p.width(), p.height());
-            return;
-        }
-        for (int yy = p.t; yy < p.b; ++yy) {
-            uint32_t* drow = ds.px + (size_t)yy * ds.pitch;
-            std::ptrdiff_t base = (std::ptrdiff_t)(yy + dy - src_t) * src_pitch + dx - src_l;
-            for (int xx = p.l; xx < p.r; ++xx) drow[xx] = rop3(code, pat, convert(src[base + xx]), drow[xx]);
-        }
-    });
+    // Mostly a bitmap put on the screen as it is.
+    if (code == 0xCC && ss.mono == ds.mono && ss.px != ds.px)
+        each_piece(*d, ds, dr, [&](const Rect& p) { copy_piece(ds, p, ss.px, ss.pitch, dx, dy); });
+    else
+        blt_other(*d, *s, ds, ss, dr, sr, dx, dy, code);
     return TRUE;
 }
 

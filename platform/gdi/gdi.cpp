@@ -146,17 +146,6 @@ void init_stock_objects()
     b->px.assign(1, 0x000000);
 }
 
-Surface surface_of(DC& dc)
-{
-    if (dc.memory) {
-        Bitmap* b = get<Bitmap>(dc.bitmap);
-        if (!b) return {};
-        return {b->px.data(), b->width, b->height, b->width, false, b->mono};
-    }
-    if (dc.hwnd && !win(dc.hwnd)) return {};
-    return {g->px, g->width, g->height, g->pitch, true, false};
-}
-
 void recompute_clip(DC& dc)
 {
     dc.clip_gen = g->layout_gen;
@@ -187,16 +176,11 @@ void recompute_clip(DC& dc)
     if (dc.paint) dc.clip.intersect(dc.paint_region);
 }
 
-COLORREF brush_color(HBRUSH hbr, bool* ok)
+COLORREF system_brush_color(HBRUSH hbr, bool* ok)
 {
-    *ok = true;
-    if (hbr && hbr <= COLOR_BTNHIGHLIGHT + 1) return GetSysColor(hbr - 1);
-    Brush* b = get<Brush>(hbr);
-    if (!b || b->style == BS_NULL) {
-        *ok = false;
-        return 0;
-    }
-    return b->color;
+    // The system colours' numbers plus 1 stand for brushes of those colours.
+    *ok = hbr && hbr <= COLOR_BTNHIGHLIGHT + 1;
+    return *ok ? GetSysColor(hbr - 1) : 0;
 }
 
 }  // namespace plat

@@ -16,6 +16,8 @@ struct Rect {
     bool contains(int x, int y) const { return x >= l && x < r && y >= t && y < b; }
     bool contains(const Rect& o) const { return o.l >= l && o.r <= r && o.t >= t && o.b <= b; }
     bool overlaps(const Rect& o) const { return o.l < r && l < o.r && o.t < b && t < o.b; }
+    // Overlaps, or shares an edge or a corner.
+    bool touches(const Rect& o) const { return l <= o.r && o.l <= r && t <= o.b && o.t <= b; }
     Rect offset(int dx, int dy) const { return {l + dx, t + dy, r + dx, b + dy}; }
     bool operator==(const Rect&) const = default;
 };

@@ -1,6 +1,7 @@
 // The screen: the framebuffer every window is drawn into, and the record of
 // what changed on it since the host last looked.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "platform/internal.h"
@@ -16,8 +17,6 @@ constexpr size_t kMaxDirty = 256;
 // A host that never looks (the headless one) still keeps the list short:
 // it is merged whenever it grows to this length.
 constexpr size_t kMergeAt = 4 * kMaxDirty;
-
-bool touch(const Rect& a, const Rect& b) { return a.l <= b.r && b.l <= a.r && a.t <= b.b && b.t <= a.b; }
 
 // Folds together every pair of rectangles that overlap or touch, until none
 // do. A pass sorts by top edge and sweeps down, holding the rectangles that
@@ -56,7 +55,7 @@ void merge_touching(std::vector<Rect>& d)
                     active.pop_back();
                     continue;
                 }
-                if (k == into || !touch(d[k], cur)) {
+                if (k == into || !d[k].touches(cur)) {
                     ++j;
                     continue;
                 }
@@ -135,10 +134,168 @@ void merge_closest(std::vector<Rect>& d, size_t max)
     }
 }
 
+// ---- Joining through a grid ---------------------------------------------------------------
+// The list a tick leaves is a hundred or two small rectangles of which hardly
+// any touch. Rather than sort it, each rectangle in turn is joined with those
+// before it that it touches, found through a grid of 64-pixel cells: each is
+// noted in every cell its edges reach, the pixel just past its right and
+// bottom edges included, so two that touch share a cell. Joining what touches
+// until nothing does ends in the same rectangles whatever the order, those
+// merge_touching gives. A rectangle that reaches many cells (a window painted
+// whole) is left to merge_touching.
+constexpr int kCellShift = 6;
+constexpr int kMaxCellsPerRect = 16;
+// A rectangle joined into another: empty, and touching nothing.
+constexpr Rect kGone{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+
+class CellJoin {
+public:
+    // Starts from an empty list, out.
+    CellJoin(std::vector<Rect>& out) : d_(out), c_(g->dirty_cells)
+    {
+        const int cols = (g->width >> kCellShift) + 1, rows = (g->height >> kCellShift) + 1;
+        if (c_.cols != cols || c_.rows != rows) {
+            c_.cols = cols;
+            c_.rows = rows;
+            c_.head.assign((size_t)cols * rows, -1);
+        } else {
+            for (const auto& e : c_.entries) c_.head[(size_t)e.cell] = -1;
+        }
+        c_.entries.clear();
+        cols_ = c_.cols;
+        rows_ = c_.rows;
+        head_ = c_.head.data();
+        d_.clear();
+    }
+
+    // Adds r, joining it with whatever it comes to touch; false when it
+    // reaches too many cells, r then being in the list or not.
+    bool add(const Rect& r)
+    {
+        Range range = cells_of(r);
+        if (range.x0 == range.x1 && range.y0 == range.y1) {
+            // Mostly, in one cell and touching nothing.
+            const int32_t cell = range.y0 * cols_ + range.x0;
+            bool alone = true;
+            for (int32_t e = head_[cell]; e >= 0 && alone; e = c_.entries[(size_t)e].next)
+                alone = !d_[(size_t)c_.entries[(size_t)e].slot].touches(r);
+            if (alone) {
+                d_.push_back(r);
+                c_.entries.push_back({(int32_t)d_.size() - 1, head_[cell], cell});
+                head_[cell] = (int32_t)c_.entries.size() - 1;
+                return true;
+            }
+        }
+        if (range.count() > kMaxCellsPerRect) return false;
+        int32_t slot = -1;  // the one that took r in
+        for (;;) {
+            const Rect cur = slot < 0 ? r : d_[(size_t)slot];
+            const int32_t other = touching(range, cur, slot);
+            if (other < 0) break;
+            if (slot < 0) {
+                slot = other;
+                if (!grow(slot, r, range)) return false;
+            } else {
+                const Rect gone = d_[(size_t)other];
+                d_[(size_t)other] = kGone;
+                gone_ = true;
+                if (!grow(slot, gone, range)) return false;
+            }
+        }
+        if (slot < 0) {
+            d_.push_back(r);
+            note((int32_t)d_.size() - 1, range, nullptr);
+        }
+        return true;
+    }
+
+    // The list without the rectangles joined into others.
+    void finish()
+    {
+        if (gone_) std::erase(d_, kGone);
+    }
+
+private:
+    struct Range {
+        int x0, y0, x1, y1;
+        int count() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
+        bool has(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+        bool operator==(const Range&) const = default;
+    };
+
+    Range cells_of(const Rect& r) const
+    {
+        return {std::clamp(r.l >> kCellShift, 0, cols_ - 1), std::clamp(r.t >> kCellShift, 0, rows_ - 1),
+                std::clamp(r.r >> kCellShift, 0, cols_ - 1), std::clamp(r.b >> kCellShift, 0, rows_ - 1)};
+    }
+
+    // A rectangle in range's cells, not skip, that touches r; or -1.
+    int32_t touching(const Range& range, const Rect& r, int32_t skip) const
+    {
+        const auto* entries = c_.entries.data();
+        for (int y = range.y0; y <= range.y1; ++y)
+            for (int x = range.x0; x <= range.x1; ++x)
+                for (int32_t e = head_[y * cols_ + x]; e >= 0; e = entries[e].next) {
+                    const int32_t other = entries[e].slot;
+                    if (other != skip && d_[(size_t)other].touches(r)) return other;
+                }
+        return -1;
+    }
+
+    // Notes the rectangle in slot in the cells of range that are not in before.
+    void note(int32_t slot, const Range& range, const Range* before)
+    {
+        for (int y = range.y0; y <= range.y1; ++y)
+            for (int x = range.x0; x <= range.x1; ++x) {
+                if (before && before->has(x, y)) continue;
+                const int32_t cell = y * cols_ + x;
+                c_.entries.push_back({slot, head_[cell], cell});
+                head_[cell] = (int32_t)c_.entries.size() - 1;
+            }
+    }
+
+    // The rectangle in slot grown to take in r; range becomes its cells.
+    bool grow(int32_t slot, const Rect& r, Range& range)
+    {
+        Rect& s = d_[(size_t)slot];
+        const Range before = cells_of(s);
+        s = unite(s, r);
+        range = cells_of(s);
+        if (range == before) return true;
+        if (range.count() > kMaxCellsPerRect) return false;
+        note(slot, range, &before);
+        return true;
+    }
+
+    std::vector<Rect>& d_;
+    decltype(State::dirty_cells)& c_;
+    int cols_ = 0, rows_ = 0;
+    int32_t* head_ = nullptr;
+    bool gone_ = false;  // some were joined into others
+};
+
+// Joins what touches in the list through the grid; false when it was left
+// to merge_touching.
+bool join_through_cells(std::vector<Rect>& d)
+{
+    auto& pending = g->dirty_cells.pending;
+    pending.swap(d);
+    CellJoin join(d);
+    for (size_t i = 0; i < pending.size(); ++i)
+        if (!join.add(pending[i])) {
+            // Whatever the list holds and what is still to come cover every
+            // pixel: the sort sweeps them.
+            d.insert(d.end(), pending.begin() + (std::ptrdiff_t)i, pending.end());
+            return false;
+        }
+    join.finish();
+    return true;
+}
+
 void merge_dirty()
 {
     if (g->dirty_merged) return;
-    merge_touching(g->dirty);
+    if (!join_through_cells(g->dirty)) merge_touching(g->dirty);
     merge_closest(g->dirty, kMaxDirty);
     g->dirty_merged = true;
 }
@@ -149,25 +306,12 @@ uint32_t to_pixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >
 
 COLORREF to_colorref(uint32_t px) { return ((px >> 16) & 0xFF) | (px & 0xFF00) | ((px & 0xFF) << 16); }
 
-void mark_dirty(const Rect& r)
+void add_dirty(const Rect& r)
 {
     if (r.empty()) return;
-    auto& d = g->dirty;
-    // An erase followed by a draw close by, or a run of pieces of one row:
-    // the last rectangle takes the new one when their union wastes nothing.
-    if (!d.empty()) {
-        Rect& last = d.back();
-        if (last.contains(r)) return;
-        Rect u = unite(last, r);
-        if (area(u) <= area(last) + area(r)) {
-            last = u;
-            g->dirty_merged = false;
-            return;
-        }
-    }
-    d.push_back(r);
+    g->dirty.push_back(r);
     g->dirty_merged = false;
-    if (d.size() >= kMergeAt) merge_dirty();
+    if (g->dirty.size() >= kMergeAt) merge_dirty();
 }
 
 void fill_screen(const Rect& r0, uint32_t px)
@@ -210,7 +354,10 @@ size_t platform_take_dirty(RECT* out, size_t max)
     size_t n = std::min(max, g->dirty.size());
     for (size_t i = 0; i < n; ++i) {
         const Rect& r = g->dirty[i];
-        SetRect(&out[i], r.l, r.t, r.r, r.b);
+        out[i].left = (int16_t)r.l;
+        out[i].top = (int16_t)r.t;
+        out[i].right = (int16_t)r.r;
+        out[i].bottom = (int16_t)r.b;
     }
     g->dirty.erase(g->dirty.begin(), g->dirty.begin() + (std::ptrdiff_t)n);
     frame_rate_taken(out, n, g->dirty.empty());

@@ -5,8 +5,6 @@
 
 namespace plat {
 
-Window* win(HWND h) { return get<Window>(h); }
-
 // ---- Data kept with the dialog manager's windows -------------------------------------
 WinExt* ext_of(HWND h)
 {

@@ -2,20 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "core/extended.h"
+#include "tests/x87_bits.h"
 
 // The value with the given x87 fields.
 inline extended extended_from_bits(uint16_t sign_exponent, uint64_t significand)
 {
 #ifdef MOLVANE_HARDWARE_EXTENDED
-    extended v = 0;
-    unsigned char bytes[sizeof v] = {};
-    std::memcpy(bytes, &significand, 8);
-    std::memcpy(bytes + 8, &sign_exponent, 2);
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
+    return x87_value({sign_exponent, significand});
 #else
     return soft_extended::from_bits(sign_exponent, significand);
 #endif

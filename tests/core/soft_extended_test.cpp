@@ -13,17 +13,13 @@
 #include <vector>
 
 #include "core/soft_extended.h"
+#include "tests/x87_bits.h"
 
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 #define HAVE_X87 1
 #endif
 
 namespace {
-
-struct Bits {
-    uint16_t se;
-    uint64_t m;
-};
 
 constexpr uint64_t kTop = uint64_t{1} << 63;
 constexpr uint16_t kNeg = 0x8000;
@@ -33,9 +29,9 @@ constexpr uint16_t kOne = 16383;  // the exponent of 1
 // least and greatest normals, powers of two with their neighbours, patterns
 // whose products and sums fall on exact ties, values of the gas's own kind
 // (pixels, times, speeds), infinities and NaNs.
-std::vector<Bits> edge_values()
+std::vector<extended_bits> edge_values()
 {
-    std::vector<Bits> v = {
+    std::vector<extended_bits> v = {
         {0, 0},
         {0, 1},  // least denormal
         {0, 2},
@@ -71,7 +67,7 @@ std::vector<Bits> edge_values()
         {0x7fff, 0x8000000000000abc},  // signalling, another payload
     };
     const size_t n = v.size();
-    for (size_t i = 0; i < n; i++) v.push_back({static_cast<uint16_t>(v[i].se | kNeg), v[i].m});
+    for (size_t i = 0; i < n; i++) v.push_back({static_cast<uint16_t>(v[i].sign_exponent | kNeg), v[i].significand});
     return v;
 }
 
@@ -80,9 +76,9 @@ std::vector<Bits> edge_values()
 const double kDoubles[] = {0.0,          -0.0,    0.1,           1e-10,   5.0,   999999.0, DBL_MIN,
                            DBL_TRUE_MIN, DBL_MAX, -DBL_TRUE_MIN, 1.0 / 3, 1e300, -1e-310};
 
-std::vector<Bits> narrowing_values()
+std::vector<extended_bits> narrowing_values()
 {
-    std::vector<Bits> v = edge_values();
+    std::vector<extended_bits> v = edge_values();
     const uint64_t half_double = uint64_t{1} << 10, half_float = uint64_t{1} << 39;
     for (int e : {16383, 16383 - 1022, 16383 - 1023, 16383 - 1074, 16383 - 1075, 16383 + 1023, 16383 - 126, 16383 - 149,
                   16383 + 127, 16383 - 150}) {
@@ -96,13 +92,13 @@ std::vector<Bits> narrowing_values()
     return v;
 }
 
-soft_extended soft(Bits b) { return soft_extended::from_bits(b.se, b.m); }
-Bits bits(soft_extended s) { return {s.sign_exponent(), s.significand()}; }
+soft_extended soft(extended_bits b) { return soft_extended::from_bits(b.sign_exponent, b.significand); }
+extended_bits bits(soft_extended s) { return {s.sign_exponent(), s.significand()}; }
 
-std::string hex(Bits b)
+std::string hex(extended_bits b)
 {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04x:%016llx", b.se, static_cast<unsigned long long>(b.m));
+    std::snprintf(buf, sizeof buf, "%04x:%016llx", b.sign_exponent, static_cast<unsigned long long>(b.significand));
     return buf;
 }
 
@@ -113,33 +109,12 @@ struct Digest {
     {
         for (int i = 0; i < bytes; i++) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
     }
-    void add(Bits b)
+    void add(extended_bits b)
     {
-        add(b.se, 2);
-        add(b.m, 8);
+        add(b.sign_exponent, 2);
+        add(b.significand, 8);
     }
 };
-
-#ifdef HAVE_X87
-long double hard(Bits b)
-{
-    long double v = 0;
-    unsigned char bytes[sizeof v] = {};
-    std::memcpy(bytes, &b.m, 8);
-    std::memcpy(bytes + 8, &b.se, 2);
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-}
-Bits bits(long double v)
-{
-    Bits b{};
-    unsigned char bytes[sizeof v];
-    std::memcpy(bytes, &v, sizeof v);
-    std::memcpy(&b.m, bytes, 8);
-    std::memcpy(&b.se, bytes + 8, 2);
-    return b;
-}
-#endif
 
 enum Op { Add, Sub, Mul, Div };
 
@@ -173,17 +148,17 @@ class SoftExtendedOp : public ::testing::TestWithParam<Op> {};
 TEST_P(SoftExtendedOp, EachEdgeValueWithEachGivesTheX87sBits)
 {
     const Op op = GetParam();
-    const std::vector<Bits> values = edge_values();
+    const std::vector<extended_bits> values = edge_values();
     Digest digest;
-    for (Bits x : values)
-        for (Bits y : values) {
-            const Bits got = bits(apply(op, soft(x), soft(y)));
+    for (extended_bits x : values)
+        for (extended_bits y : values) {
+            const extended_bits got = bits(apply(op, soft(x), soft(y)));
             digest.add(got);
 #ifdef HAVE_X87
             const char* const kOpNames[] = {"+", "-", "*", "/"};
-            const Bits want = bits(apply(op, hard(x), hard(y)));
-            EXPECT_TRUE(got.se == want.se && got.m == want.m) << hex(x) << " " << kOpNames[op] << " " << hex(y) << ": "
-                                                              << hex(got) << ", the x87 gives " << hex(want);
+            const extended_bits want = x87_bits(apply(op, x87_value(x), x87_value(y)));
+            EXPECT_TRUE(got == want) << hex(x) << " " << kOpNames[op] << " " << hex(y) << ": " << hex(got)
+                                     << ", the x87 gives " << hex(want);
 #endif
         }
     // What the x87 gives for the whole table.
@@ -201,15 +176,15 @@ INSTANTIATE_TEST_SUITE_P(Operations, SoftExtendedOp, ::testing::Values(Add, Sub,
 
 TEST(SoftExtended, ComparisonsOfEachEdgeValueWithEachAreThoseOfTheX87)
 {
-    const std::vector<Bits> values = edge_values();
+    const std::vector<extended_bits> values = edge_values();
     Digest digest;
-    for (Bits x : values)
-        for (Bits y : values) {
+    for (extended_bits x : values)
+        for (extended_bits y : values) {
             const soft_extended a = soft(x), b = soft(y);
             const unsigned got = (a < b) | (a <= b) << 1 | (a > b) << 2 | (a >= b) << 3 | (a == b) << 4 | (a != b) << 5;
             digest.add(got, 1);
 #ifdef HAVE_X87
-            const volatile long double p = hard(x), q = hard(y);
+            const volatile long double p = x87_value(x), q = x87_value(y);
             const unsigned want =
                 (p < q) | (p <= q) << 1 | (p > q) << 2 | (p >= q) << 3 | (p == q) << 4 | (p != q) << 5;
             EXPECT_EQ(got, want) << hex(x) << " against " << hex(y);
@@ -221,7 +196,7 @@ TEST(SoftExtended, ComparisonsOfEachEdgeValueWithEachAreThoseOfTheX87)
 TEST(SoftExtended, NarrowingToDoubleAndFloatRoundsAsTheX87)
 {
     Digest digest;
-    for (Bits x : narrowing_values()) {
+    for (extended_bits x : narrowing_values()) {
         const double d = static_cast<double>(soft(x));
         const float f = static_cast<float>(soft(x));
         uint64_t db = 0;
@@ -231,7 +206,7 @@ TEST(SoftExtended, NarrowingToDoubleAndFloatRoundsAsTheX87)
         digest.add(db, 8);
         digest.add(fb, 4);
 #ifdef HAVE_X87
-        const volatile long double h = hard(x);
+        const volatile long double h = x87_value(x);
         const double hd = static_cast<double>(h);
         const float hf = static_cast<float>(h);
         EXPECT_EQ(std::memcmp(&d, &hd, 8), 0) << hex(x) << ": " << d << ", the x87 gives " << hd;
@@ -252,36 +227,36 @@ TEST(SoftExtended, WideningIsExact)
         doubles.push_back(d);
     }
     for (double d : doubles) {
-        const Bits got = bits(soft_extended(d));
+        const extended_bits got = bits(soft_extended(d));
         digest.add(got);
 #ifdef HAVE_X87
         const volatile double vd = d;
-        const Bits want = bits(static_cast<long double>(vd));
-        EXPECT_TRUE(got.se == want.se && got.m == want.m) << d << ": " << hex(got) << ", the x87 gives " << hex(want);
+        const extended_bits want = x87_bits(static_cast<long double>(vd));
+        EXPECT_TRUE(got == want) << d << ": " << hex(got) << ", the x87 gives " << hex(want);
 #endif
     }
     for (int32_t i : {0, 1, -1, 5, 25, 640, -32768, 32767, INT32_MAX, INT32_MIN}) {
-        const Bits got = bits(soft_extended(i));
+        const extended_bits got = bits(soft_extended(i));
         digest.add(got);
 #ifdef HAVE_X87
         const volatile int32_t vi = i;
-        const Bits want = bits(static_cast<long double>(vi));
-        EXPECT_TRUE(got.se == want.se && got.m == want.m) << i;
+        const extended_bits want = x87_bits(static_cast<long double>(vi));
+        EXPECT_TRUE(got == want) << i;
 #endif
     }
     for (float f : {0.13153779506683350f, 7.826369e-06f, 1.0f, FLT_TRUE_MIN}) digest.add(bits(soft_extended(f)));
     EXPECT_EQ(digest.h, 0x6ff95a171fac8e5eull) << std::hex << digest.h;
     // The binary128 of aarch64 and WebAssembly, and the x87 format itself,
     // come in unchanged where they can be held.
-    EXPECT_EQ(bits(soft_extended(0.5L)).se, kOne - 1);
-    EXPECT_EQ(bits(soft_extended(-32768.0L)).m, kTop);
+    EXPECT_EQ(bits(soft_extended(0.5L)).sign_exponent, kOne - 1);
+    EXPECT_EQ(bits(soft_extended(-32768.0L)).significand, kTop);
     EXPECT_EQ(static_cast<long double>(soft_extended(-0.5L)), -0.5L);
 }
 
 TEST(SoftExtended, TruncationTowardZeroIntoIntegers)
 {
     const struct {
-        Bits v;
+        extended_bits v;
         int32_t want;
     } cases[] = {
         {{kOne, kTop}, 1},
@@ -295,7 +270,7 @@ TEST(SoftExtended, TruncationTowardZeroIntoIntegers)
     for (const auto& c : cases) {
         EXPECT_EQ(static_cast<int32_t>(soft(c.v)), c.want) << hex(c.v);
 #ifdef HAVE_X87
-        const volatile long double h = hard(c.v);
+        const volatile long double h = x87_value(c.v);
         EXPECT_EQ(static_cast<int32_t>(h), c.want) << hex(c.v);
 #endif
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/core/draw_stub.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ struct Checkpoint {
 };
 
 struct GasSetup {
+    const char* name;
     struct {
-        const char* name;
         int16_t width, height;
         uint16_t balls, speed;
         uint32_t seconds;  // the time of day the generator is seeded from
@@ -74,31 +75,36 @@ constexpr int kLastTick = 3000;
 // Computed in binary128 instead, the standard set-up's state differs from
 // tick 15 on and its pixels from tick 143: the early checkpoints catch that.
 const GasSetup kSetups[] = {
-    {{"Standard", 640, 480, 100, 201, 700000000, 500},
+    {"Standard",
+     {640, 480, 100, 201, 700000000, 500},
      {{1, 0x9f5564c50620bd84ull},
       {150, 0x443a2606d2128f32ull},
       {3000, 0xb9d662d9b1bc4012ull},
       {100000, 0x854f95f8e974eb56ull},
       {300000, 0x93954544e6589a81ull}}},
-    {{"FullHd", 1920, 1080, 100, 5000, 1700000000, 17},
+    {"FullHd",
+     {1920, 1080, 100, 5000, 1700000000, 17},
      {{1, 0x20e157ef88ed2ac9ull},
       {150, 0x97458f917eddc0f1ull},
       {3000, 0xfce9eaf9279cefa2ull},
       {100000, 0x1adadad72e975812ull},
       {300000, 0xe6d367f57723b10dull}}},
-    {{"Small", 320, 200, 50, 201, 1234567890, 999},
+    {"Small",
+     {320, 200, 50, 201, 1234567890, 999},
      {{1, 0x7f96f619d199d140ull},
       {150, 0x47d656ea8b25aceaull},
       {3000, 0xeb7aac457db5439dull},
       {100000, 0xf3379964b1eeb2a0ull},
       {300000, 0x36f7d780fcf5264bull}}},
-    {{"CrowdedAndFast", 100, 100, 30, 65535, 42, 0},
+    {"CrowdedAndFast",
+     {100, 100, 30, 65535, 42, 0},
      {{1, 0x3275ebb00f2d35b7ull},
       {150, 0x391006e72db41c67ull},
       {3000, 0x466932393cb03909ull},
       {100000, 0xff7807ddb282398aull},
       {300000, 0x4ad7d57c62e15aadull}}},
-    {{"FewAndSlow", 1024, 768, 7, 1, 999999999, 1},
+    {"FewAndSlow",
+     {1024, 768, 7, 1, 999999999, 1},
      {{1, 0x807150bca42fc870ull},
       {150, 0xd8399999315a7fedull},
       {3000, 0x2bb764a603a2afe4ull},
@@ -106,9 +112,9 @@ const GasSetup kSetups[] = {
       {300000, 0x1f62db1ade632145ull}}},
 };
 
-void PrintTo(const GasSetup& s, std::ostream* out) { *out << s.gas.name; }
+void PrintTo(const GasSetup& s, std::ostream* out) { *out << s.name; }
 
-class Trajectory : public ::testing::TestWithParam<GasSetup> {};
+using Trajectory = Rows<::testing::Test, GasSetup>;
 
 TEST_P(Trajectory, TheWholeStateHashesAsOnTheX87)
 {
@@ -123,12 +129,11 @@ TEST_P(Trajectory, TheWholeStateHashesAsOnTheX87)
         if (c.tick > kLastTick) break;
         for (; tick < c.tick; tick++) gas_iterer();
         const uint64_t h = state_hash();
-        EXPECT_EQ(h, c.hash) << s.name << " at tick " << tick << ": 0x" << std::hex << h;
+        EXPECT_EQ(h, c.hash) << GetParam().name << " at tick " << tick << ": 0x" << std::hex << h;
         if (h != c.hash) break;  // the later ones are off too
     }
 }
 
-std::string setup_name(const ::testing::TestParamInfo<GasSetup>& info) { return info.param.gas.name; }
-INSTANTIATE_TEST_SUITE_P(Setups, Trajectory, ::testing::ValuesIn(kSetups), setup_name);
+INSTANTIATE_TEST_SUITE_P(, Trajectory, ::testing::ValuesIn(kSetups), row_name);
 
 }  // namespace

@@ -11,29 +11,11 @@
 
 #include "core/soft_extended.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/x87_bits.h"
 
 namespace {
 
-struct Bits {
-    uint64_t m;
-    uint16_t se;
-};
-
-Bits bits_of(long double v)
-{
-    Bits b{};
-    unsigned char bytes[sizeof v];
-    std::memcpy(bytes, &v, sizeof v);
-    std::memcpy(&b.m, bytes, 8);
-    std::memcpy(&b.se, bytes + 8, 2);
-    return b;
-}
-
-bool same(soft_extended s, long double h)
-{
-    const Bits b = bits_of(h);
-    return s.significand() == b.m && s.sign_exponent() == b.se;
-}
+bool same(soft_extended s, long double h) { return extended_bits{s.sign_exponent(), s.significand()} == x87_bits(h); }
 
 template <class T> bool same_bytes(T x, T y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
@@ -43,23 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     unsigned char in[10 + 10 + 8 + 4] = {};
     std::memcpy(in, data, size < sizeof in ? size : sizeof in);
-    Bits x{}, y{};
-    std::memcpy(&x.m, in, 8);
-    std::memcpy(&x.se, in + 8, 2);
-    std::memcpy(&y.m, in + 10, 8);
-    std::memcpy(&y.se, in + 18, 2);
-    for (Bits* b : {&x, &y}) {
-        if (b->se & 0x7fff)
-            b->m |= uint64_t{1} << 63;
+    extended_bits x{}, y{};
+    std::memcpy(&x.significand, in, 8);
+    std::memcpy(&x.sign_exponent, in + 8, 2);
+    std::memcpy(&y.significand, in + 10, 8);
+    std::memcpy(&y.sign_exponent, in + 18, 2);
+    for (extended_bits* b : {&x, &y}) {
+        if (b->sign_exponent & 0x7fff)
+            b->significand |= uint64_t{1} << 63;
         else
-            b->m &= ~(uint64_t{1} << 63);
+            b->significand &= ~(uint64_t{1} << 63);
     }
     double d = 0;
     int32_t i = 0;
     std::memcpy(&d, in + 20, 8);
     std::memcpy(&i, in + 28, 4);
 
-    const soft_extended a = soft_extended::from_bits(x.se, x.m), b = soft_extended::from_bits(y.se, y.m);
+    const soft_extended a = soft_extended::from_bits(x.sign_exponent, x.significand),
+                        b = soft_extended::from_bits(y.sign_exponent, y.significand);
     const volatile long double p = static_cast<long double>(a), q = static_cast<long double>(b);
     FUZZ_CHECK(same(a + b, p + q));
     FUZZ_CHECK(same(a - b, p - q));

@@ -14,7 +14,7 @@ struct Case {
     std::vector<const char*> args;  // after the program's name
     bool ok;
     std::string text;    // what WinMain gets
-    std::string expect;  // the options that differ from the defaults, or a word of the error
+    std::string expect;  // the options that differ from the defaults, or the error's beginning
 };
 
 // The options that differ from the defaults, in a fixed order.
@@ -97,9 +97,13 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{"-help"}, true, "", "help"},
         {{"/c", "--help"}, true, "/c", "help"},
         {{"-display"}, false, "", "-display needs a value"},
-        {{"--display="}, false, "", "-display needs"},
+        {{"--display="}, false, "", "--display needs"},
         {{"-visual="}, false, "", "-visual needs"},
-        {{"-fps=1"}, false, "", "--fps takes no value"},
+        // An error names the option as it was written.
+        {{"-fps=1"}, false, "", "-fps takes no value"},
+        {{"--fps=1"}, false, "", "--fps takes no value"},
+        {{"-display="}, false, "", "-display needs"},
+        {{"-window-id", "0"}, false, "", "-window-id wants"},
         {{"-H"}, true, "-H", ""},  // the program's, as any other single-dash word
         {{"-root", "--own-settings"}, true, "", "root own-settings"},
         // Single-dash words other than xscreensaver's are the program's,
@@ -112,7 +116,7 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
         {{"/s", "--Window"}, false, "", "unknown option --Window"},
         {{"--windows=1"}, false, "", "unknown option --windows"},
         {{"--window=1"}, false, "", "--window takes no value"},
-        {{"-root=yes"}, false, "", "--root takes no value"},
+        {{"-root=yes"}, false, "", "-root takes no value"},
         // Missing or bad values.
         {{"--screen", "800"}, false, "", "--screen"},
         {{"--screen", "0x600"}, false, "", "--screen"},
@@ -168,7 +172,7 @@ TEST(HostOptions, SplitsTheHostsOptionsFromTheProgramsText)
             EXPECT_EQ(o.program_text, c.text) << line;
             EXPECT_EQ(describe(o), c.expect) << line;
         } else {
-            EXPECT_NE(error.find(c.expect), std::string::npos) << line << ": " << error;
+            EXPECT_EQ(error.rfind(c.expect, 0), 0u) << line << ": " << error;
         }
     }
 }

@@ -2,6 +2,9 @@
 // some rectangle, and few rectangles however much was drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "host/headless/headless.h"
@@ -110,6 +113,98 @@ TEST_F(ScreenDirty, AHostThatNeverLooksKeepsTheListShort)
     EXPECT_LE(n, 256u);
     EXPECT_FALSE(platform_has_dirty());
     expect_covered(std::vector<RECT>(out, out + n));
+}
+
+// What the list must come to while it stays short: every two rectangles that
+// overlap or touch (a shared edge or corner) folded into their bounding box,
+// until none do. The result does not depend on the order of the folds.
+std::vector<RECT> folded(std::vector<RECT> d)
+{
+    auto touch = [](const RECT& a, const RECT& b) {
+        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+    };
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < d.size() && !again; ++i)
+            for (size_t j = i + 1; j < d.size() && !again; ++j)
+                if (touch(d[i], d[j])) {
+                    d[i] = {std::min(d[i].left, d[j].left), std::min(d[i].top, d[j].top),
+                            std::max(d[i].right, d[j].right), std::max(d[i].bottom, d[j].bottom)};
+                    d.erase(d.begin() + (std::ptrdiff_t)j);
+                    again = true;
+                }
+    }
+    return d;
+}
+
+void sort_rects(std::vector<RECT>& d)
+{
+    std::sort(d.begin(), d.end(), [](const RECT& a, const RECT& b) {
+        return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
+    });
+}
+
+TEST_F(ScreenDirty, TheListTakenIsThePlainFoldOfWhatWasDrawn)
+{
+    struct Case {
+        const char* what;
+        int balls;      // erased and drawn a few pixels on, at random
+        int long_at;    // -1, or after how many balls a long thin bar comes
+        bool at_edges;  // balls against the screen's right and bottom edges too
+    };
+    const Case cases[] = {
+        {"a gas of balls", 120, -1, false},
+        {"balls in a crowd", 120, -1, true},
+        {"a bar across many cells first", 60, 0, false},
+        {"a bar across many cells midway", 60, 30, false},
+    };
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 8) % (uint32_t)n);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawn_.clear();
+        // Crowded: all in a corner a few cells wide, so that many touch and
+        // joins run on from cell to cell.
+        const int span_x = c.at_edges ? 300 : kWidth - 14, span_y = c.at_edges ? 200 : kHeight - 13;
+        for (int i = 0; i < c.balls; ++i) {
+            if (i == c.long_at) fill(5, 400 + i, kWidth - 5, 401 + i);
+            int x = next(span_x), y = next(span_y);
+            if (c.at_edges) x = kWidth - 13 - x, y = kHeight - 12 - y;
+            fill(x, y, x + 11, y + 11);
+            int dx = next(5) - 2, dy = next(5) - 2;
+            if (i % 7 == 0) dx *= 6;  // now and then a jump: the two apart
+            x = std::clamp(x + dx, 0, kWidth - 11);
+            y = std::clamp(y + dy, 0, kHeight - 11);
+            fill(x, y, x + 11, y + 11);
+        }
+        std::vector<RECT> want = folded(drawn_), got = take_all();
+        ASSERT_LE(want.size(), 256u);
+        sort_rects(want);
+        sort_rects(got);
+        EXPECT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+            EXPECT_TRUE(got[i].left == want[i].left && got[i].top == want[i].top && got[i].right == want[i].right &&
+                        got[i].bottom == want[i].bottom)
+                << i << ": " << got[i].left << "," << got[i].top << " " << got[i].right << "," << got[i].bottom;
+    }
+}
+
+TEST_F(ScreenDirty, AJoinThatReachesNewCellsMeetsWhatWaitsThere)
+{
+    // Three squares a cell or more apart, then bars that join the first two
+    // and reach down: their box grows into the cells where the third waits,
+    // which touches the box but none of the bars.
+    fill(0, 0, 10, 10);
+    fill(130, 0, 140, 10);
+    fill(20, 200, 30, 210);
+    fill(10, 5, 130, 6);      // the first two become one
+    fill(139, 10, 140, 200);  // and down past the third's top
+    std::vector<RECT> got = take_all();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].left == 0 && got[0].top == 0 && got[0].right == 140 && got[0].bottom == 210);
 }
 
 }  // namespace

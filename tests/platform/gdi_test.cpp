@@ -202,6 +202,64 @@ TEST_F(PlatformGdi, WindowsAboveAreNotDrawnOver)
     EXPECT_EQ(host_.pixel(5, 5), 0x808080u);    // the rest was not touched
 }
 
+TEST_F(PlatformGdi, CopiesOtherThanPlainKeepTheirRules)
+{
+    HDC screen = GetDC(0);
+    std::vector<HDC> dcs;
+    std::vector<HBITMAP> bitmaps;
+    auto context = [&](HBITMAP bm) {
+        HDC dc = CreateCompatibleDC(screen);
+        SelectObject(dc, bm);
+        dcs.push_back(dc);
+        bitmaps.push_back(bm);
+        return dc;
+    };
+    const COLORREF row[4] = {RGB(10, 20, 30), RGB(200, 0, 5), RGB(0, 255, 0), RGB(255, 255, 255)};
+    HDC src = context(CreateCompatibleBitmap(screen, 4, 1));
+    for (int x = 0; x < 4; ++x) SetPixel(src, x, 0, row[x]);
+
+    // Raster operations from a colour source onto colour, bit by bit.
+    const COLORREF under = RGB(0x5A, 0xC3, 0x0F);
+    const struct {
+        const char* what;
+        DWORD rop;
+        COLORREF (*want)(COLORREF s, COLORREF d);
+    } rops[] = {
+        {"plain", SRCCOPY, [](COLORREF s, COLORREF) { return s; }},
+        {"and", SRCAND, [](COLORREF s, COLORREF d) { return s & d; }},
+        {"exclusive or", SRCINVERT, [](COLORREF s, COLORREF d) { return s ^ d; }},
+        {"inverted source", NOTSRCCOPY, [](COLORREF s, COLORREF) { return ~s & 0xFFFFFF; }},
+    };
+    for (const auto& c : rops) {
+        HDC dst = context(CreateCompatibleBitmap(screen, 4, 1));
+        for (int x = 0; x < 4; ++x) SetPixel(dst, x, 0, under);
+        EXPECT_TRUE(BitBlt(dst, 0, 0, 4, 1, src, 0, 0, c.rop));
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dst, x, 0), c.want(row[x], under)) << c.what << " at " << x;
+    }
+
+    // Colour to monochrome: the source's background colour is white, the rest black.
+    HDC mono = context(CreateBitmap(4, 1, 1, 1, nullptr));
+    SetBkColor(src, row[1]);
+    BitBlt(mono, 0, 0, 4, 1, src, 0, 0, SRCCOPY);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(mono, x, 0), x == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0)) << x;
+    // And back: white bits take the destination's background colour, black
+    // ones its text colour.
+    HDC back = context(CreateCompatibleBitmap(screen, 4, 1));
+    SetTextColor(back, RGB(255, 0, 0));
+    SetBkColor(back, RGB(0, 0, 255));
+    BitBlt(back, 0, 0, 4, 1, mono, 0, 0, SRCCOPY);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(back, x, 0), x == 1 ? RGB(0, 0, 255) : RGB(255, 0, 0)) << x;
+
+    // Within one surface, overlapping: each pixel moves as it was before the copy began.
+    BitBlt(src, 1, 0, 3, 1, src, 0, 0, SRCCOPY);
+    for (int x = 1; x < 4; ++x) EXPECT_EQ(GetPixel(src, x, 0), row[x - 1]) << x;
+
+    for (HDC dc : dcs) DeleteDC(dc);
+    for (HBITMAP bm : bitmaps) DeleteObject(bm);
+    ReleaseDC(0, screen);
+    expect_zero_counts();
+}
+
 TEST_F(PlatformGdi, DeleteDCLeavesTheSelectedBitmapAlive)
 {
     HBITMAP hbm = LoadBitmap(inst_, "BALLDIB");

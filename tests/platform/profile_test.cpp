@@ -3,6 +3,7 @@
 #include "platform/win16.h"
 #include "platform/kernel/profile.h"
 #include "platform/probe.h"
+#include "tests/rows.h"
 #include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -468,167 +469,167 @@ TEST_F(ProfileWrite, TheNextSaveOrRunRemovesOnlyCopiesOfItsOwn)
 // control.ini as nobody meant it to be, and as editors and dotfile managers
 // leave it. A file that cannot be used reads as the defaults with one line
 // on standard error and is never replaced; one that can be is edited where
-// it lives, and nothing else changes.
-TEST_F(ProfileWrite, BrokenAndOddFilesKeepEveryByteTheyDoNotOwn)
+// it lives, and nothing else changes. A row: how the file is made, what
+// reading and writing it do.
+struct OddFile {
+    const char* name;
+    std::function<void(const std::string& root, const std::string& ini)> make;
+    std::string read;       // k of [S], or "default"
+    const char* readLine;   // what the line on reading says, or null for none
+    const char* writeLine;  // what a write of k=2 fails with, or null when it works
+    // The files that change when the write works (from the root), and their text.
+    std::map<std::string, std::string> changed;
+};
+const OddFile kOddFiles[] = {
+    {"a FIFO",
+     [](auto&, auto& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); },
+     "default",
+     "it is not a regular file",
+     "it is not a regular file",
+     {}},
+    {"a link to /dev/zero",
+     [](auto&, auto& ini) { fs::create_symlink("/dev/zero", ini); },
+     "default",
+     "it is not a regular file",
+     "it is not a regular file",
+     {}},
+    {"a folder",
+     [](auto&, auto& ini) { fs::create_directory(ini); },
+     "default",
+     "it is a folder",
+     "it is a folder",
+     {}},
+    {"larger than 4 MiB",
+     [](auto&, auto& ini) { std::ofstream(ini, std::ios::binary) << "[S]\nk=1\n" + std::string(4 << 20, ';'); },
+     "default",
+     "larger than 4 MiB",
+     "larger than 4 MiB",
+     {}},
+    {"a link to a file in another folder",
+     [](auto& root, auto& ini) {
+         fs::create_directories(root + "/dots");
+         std::ofstream(root + "/dots/control.ini") << "[S]\nk=1\n";
+         fs::permissions(root + "/dots/control.ini", fs::perms(0640));
+         fs::create_symlink("../dots/control.ini", ini);
+     },
+     "1",
+     nullptr,
+     nullptr,
+     {{"/dots/control.ini", "file 416 [S]\nk=2\n"}}},
+    {"a chain of two links",
+     [](auto& root, auto& ini) {
+         fs::create_directories(root + "/dots/deep");
+         std::ofstream(root + "/dots/deep/real.ini") << "[S]\nk=1\n";
+         fs::permissions(root + "/dots/deep/real.ini", fs::perms(0600));
+         fs::create_symlink("deep/real.ini", root + "/dots/hop.ini");
+         fs::create_symlink(root + "/dots/hop.ini", ini);
+     },
+     "1",
+     nullptr,
+     nullptr,
+     {{"/dots/deep/real.ini", "file 384 [S]\nk=2\n"}}},
+    {"a dangling link",
+     [](auto& root, auto& ini) { fs::create_symlink(root + "/gone.ini", ini); },
+     "default",
+     "which does not exist",
+     "which does not exist",
+     {}},
+    {"a loop of links",
+     [](auto& root, auto& ini) {
+         fs::create_symlink(ini, root + "/other.ini");
+         fs::create_symlink(root + "/other.ini", ini);
+     },
+     "default",
+     "Too many levels of symbolic links",
+     "Too many levels of symbolic links",
+     {}},
+    {"a planted link as its lock file",
+     [](auto& root, auto& ini) {
+         std::ofstream(ini) << "[S]\nk=1\n";
+         fs::create_symlink(root + "/victim", ini + ".lock");
+     },
+     "1",
+     nullptr,
+     "control.ini.lock is a symbolic link",
+     {}},
+    {"read-only in a writable folder",
+     [](auto&, auto& ini) {
+         std::ofstream(ini) << "[S]\nk=1\n";
+         fs::permissions(ini, fs::perms(0444));
+     },
+     "1",
+     nullptr,
+     "the file is read-only",
+     {}},
+    {"a byte order mark",
+     [](auto&, auto& ini) { std::ofstream(ini) << "\xEF\xBB\xBF[S]\r\nk=1\r\n"; },
+     "1",
+     nullptr,
+     nullptr,
+     {{"/windows/control.ini", "file 384 \xEF\xBB\xBF[S]\r\nk=2\r\n"}}},
+    {"a byte order mark alone",
+     [](auto&, auto& ini) { std::ofstream(ini) << "\xEF\xBB\xBF"; },
+     "default",
+     nullptr,
+     nullptr,
+     {{"/windows/control.ini", "file 384 \xEF\xBB\xBF[S]\nk=2\n"}}},
+    {"a last line that ends in a lone CR",
+     [](auto&, auto& ini) { std::ofstream(ini) << "[S]\nj=v\r"; },
+     "default",
+     nullptr,
+     nullptr,
+     {{"/windows/control.ini", "file 384 [S]\nj=v\r\r\nk=2\n"}}},
+    {"another section last, ending in a lone CR",
+     [](auto&, auto& ini) { std::ofstream(ini) << "[T]\nj=v\r"; },
+     "default",
+     nullptr,
+     nullptr,
+     {{"/windows/control.ini", "file 384 [T]\nj=v\r\r\n[S]\nk=2\n"}}},
+};
+using BrokenOrOddFile = Rows<ProfileWrite, OddFile>;
+
+TEST_P(BrokenOrOddFile, KeepsEveryByteItDoesNotOwn)
 {
-    const std::string big = "[S]\nk=1\n" + std::string(4 << 20, ';');
-    struct Row {
-        const char* what;
-        std::function<void(const std::string& root, const std::string& ini)> make;
-        std::string read;       // k of [S], or "default"
-        const char* readLine;   // what the line on reading says, or null for none
-        const char* writeLine;  // what a write of k=2 fails with, or null when it works
-        // The files that change when the write works (from the root), and their text.
-        std::map<std::string, std::string> changed;
-    } rows[] = {
-        {"a FIFO",
-         [](auto&, auto& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); },
-         "default",
-         "it is not a regular file",
-         "it is not a regular file",
-         {}},
-        {"a link to /dev/zero",
-         [](auto&, auto& ini) { fs::create_symlink("/dev/zero", ini); },
-         "default",
-         "it is not a regular file",
-         "it is not a regular file",
-         {}},
-        {"a folder",
-         [](auto&, auto& ini) { fs::create_directory(ini); },
-         "default",
-         "it is a folder",
-         "it is a folder",
-         {}},
-        {"larger than 4 MiB",
-         [&](auto&, auto& ini) { std::ofstream(ini, std::ios::binary) << big; },
-         "default",
-         "larger than 4 MiB",
-         "larger than 4 MiB",
-         {}},
-        {"a link to a file in another folder",
-         [](auto& root, auto& ini) {
-             fs::create_directories(root + "/dots");
-             std::ofstream(root + "/dots/control.ini") << "[S]\nk=1\n";
-             fs::permissions(root + "/dots/control.ini", fs::perms(0640));
-             fs::create_symlink("../dots/control.ini", ini);
-         },
-         "1",
-         nullptr,
-         nullptr,
-         {{"/dots/control.ini", "file 416 [S]\nk=2\n"}}},
-        {"a chain of two links",
-         [](auto& root, auto& ini) {
-             fs::create_directories(root + "/dots/deep");
-             std::ofstream(root + "/dots/deep/real.ini") << "[S]\nk=1\n";
-             fs::permissions(root + "/dots/deep/real.ini", fs::perms(0600));
-             fs::create_symlink("deep/real.ini", root + "/dots/hop.ini");
-             fs::create_symlink(root + "/dots/hop.ini", ini);
-         },
-         "1",
-         nullptr,
-         nullptr,
-         {{"/dots/deep/real.ini", "file 384 [S]\nk=2\n"}}},
-        {"a dangling link",
-         [](auto& root, auto& ini) { fs::create_symlink(root + "/gone.ini", ini); },
-         "default",
-         "which does not exist",
-         "which does not exist",
-         {}},
-        {"a loop of links",
-         [](auto& root, auto& ini) {
-             fs::create_symlink(ini, root + "/other.ini");
-             fs::create_symlink(root + "/other.ini", ini);
-         },
-         "default",
-         "Too many levels of symbolic links",
-         "Too many levels of symbolic links",
-         {}},
-        {"a planted link as its lock file",
-         [](auto& root, auto& ini) {
-             std::ofstream(ini) << "[S]\nk=1\n";
-             fs::create_symlink(root + "/victim", ini + ".lock");
-         },
-         "1",
-         nullptr,
-         "control.ini.lock is a symbolic link",
-         {}},
-        {"read-only in a writable folder",
-         [](auto&, auto& ini) {
-             std::ofstream(ini) << "[S]\nk=1\n";
-             fs::permissions(ini, fs::perms(0444));
-         },
-         "1",
-         nullptr,
-         "the file is read-only",
-         {}},
-        {"a byte order mark",
-         [](auto&, auto& ini) { std::ofstream(ini) << "\xEF\xBB\xBF[S]\r\nk=1\r\n"; },
-         "1",
-         nullptr,
-         nullptr,
-         {{"/windows/control.ini", "file 384 \xEF\xBB\xBF[S]\r\nk=2\r\n"}}},
-        {"a byte order mark alone",
-         [](auto&, auto& ini) { std::ofstream(ini) << "\xEF\xBB\xBF"; },
-         "default",
-         nullptr,
-         nullptr,
-         {{"/windows/control.ini", "file 384 \xEF\xBB\xBF[S]\nk=2\n"}}},
-        {"a last line that ends in a lone CR",
-         [](auto&, auto& ini) { std::ofstream(ini) << "[S]\nj=v\r"; },
-         "default",
-         nullptr,
-         nullptr,
-         {{"/windows/control.ini", "file 384 [S]\nj=v\r\r\nk=2\n"}}},
-        {"another section last, ending in a lone CR",
-         [](auto&, auto& ini) { std::ofstream(ini) << "[T]\nj=v\r"; },
-         "default",
-         nullptr,
-         nullptr,
-         {{"/windows/control.ini", "file 384 [T]\nj=v\r\r\n[S]\nk=2\n"}}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        fs::remove_all(dir);
-        fs::create_directories(g_windir);
-        Str("S", "k");  // no file: the next broken one is news again
-        row.make(dir, Path());
-        if (fs::is_regular_file(fs::symlink_status(Path())) && Mode(Path()) != 0444)
-            fs::permissions(Path(), fs::perms(0600));
-        const std::map<std::string, std::string> before = Tree(dir);
-        const std::string j = row.changed.empty() ? "" : Str("T", "j", "none") + Str("S", "j", "none");
+    const OddFile& row = GetParam();
+    fs::create_directories(g_windir);
+    row.make(dir, Path());
+    if (fs::is_regular_file(fs::symlink_status(Path())) && Mode(Path()) != 0444)
+        fs::permissions(Path(), fs::perms(0600));
+    const std::map<std::string, std::string> before = Tree(dir);
+    const std::string j = row.changed.empty() ? "" : Str("T", "j", "none") + Str("S", "j", "none");
 
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Str("S", "k", "default"), row.read);
-        EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, kIni), row.read == "default" ? 7u : 1u);
-        EXPECT_EQ(Str("S", "k", "default"), row.read);
-        std::string err = testing::internal::GetCapturedStderr();
-        if (row.readLine) {
-            EXPECT_EQ(err.rfind("molvane: cannot read " + Path() + ": ", 0), 0u) << err;
-            EXPECT_NE(err.find(row.readLine), std::string::npos) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        } else {
-            EXPECT_EQ(err, "");
-        }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Str("S", "k", "default"), row.read);
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, kIni), row.read == "default" ? 7u : 1u);
+    EXPECT_EQ(Str("S", "k", "default"), row.read);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (row.readLine) {
+        EXPECT_EQ(err.rfind("molvane: cannot read " + Path() + ": ", 0), 0u) << err;
+        EXPECT_NE(err.find(row.readLine), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    } else {
+        EXPECT_EQ(err, "");
+    }
 
-        testing::internal::CaptureStderr();
-        BOOL ok = WritePrivateProfileString("S", "k", "2", kIni);
-        err = testing::internal::GetCapturedStderr();
-        std::map<std::string, std::string> after = before;
-        for (const auto& [name, text] : row.changed) after[name] = text;
-        EXPECT_EQ(Tree(dir), after);
-        if (row.writeLine) {
-            EXPECT_EQ(ok, FALSE);
-            ExpectOneLine(err, Path());
-            EXPECT_NE(err.find(row.writeLine), std::string::npos) << err;
-            EXPECT_EQ(std::string(ProfileWriteFailure()), err.substr(22, err.size() - 23));
-        } else {
-            EXPECT_EQ(ok, TRUE) << err;
-            EXPECT_EQ(Str("S", "k"), "2");
-            EXPECT_EQ(Str("T", "j", "none") + Str("S", "j", "none"), j);  // a lone CR stays in its value
-            EXPECT_STREQ(ProfileWriteFailure(), "");
-        }
+    testing::internal::CaptureStderr();
+    BOOL ok = WritePrivateProfileString("S", "k", "2", kIni);
+    err = testing::internal::GetCapturedStderr();
+    std::map<std::string, std::string> after = before;
+    for (const auto& [name, text] : row.changed) after[name] = text;
+    EXPECT_EQ(Tree(dir), after);
+    if (row.writeLine) {
+        EXPECT_EQ(ok, FALSE);
+        ExpectOneLine(err, Path());
+        EXPECT_NE(err.find(row.writeLine), std::string::npos) << err;
+        EXPECT_EQ(std::string(ProfileWriteFailure()), err.substr(22, err.size() - 23));
+    } else {
+        EXPECT_EQ(ok, TRUE) << err;
+        EXPECT_EQ(Str("S", "k"), "2");
+        EXPECT_EQ(Str("T", "j", "none") + Str("S", "j", "none"), j);  // a lone CR stays in its value
+        EXPECT_STREQ(ProfileWriteFailure(), "");
     }
 }
+INSTANTIATE_TEST_SUITE_P(, BrokenOrOddFile, testing::ValuesIn(kOddFiles), row_name);
 
 TEST_F(ProfileWrite, SettingsStandInTheOrderWritten)
 {
