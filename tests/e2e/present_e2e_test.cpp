@@ -1,12 +1,15 @@
 // The X11 presenter against a real server: what the window shows after a
 // frame is the platform's screen, pixel for pixel (each as its block at a
 // scale, black around it), for the first, whole frame and for the packed
-// rectangles of the next, on a 24-bit and a 16-bit display.
+// rectangles of the next, and black outside the parts that alone show, on a
+// 24-bit and a 16-bit display.
 #include "xserver.h"
 
 #include <poll.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/common/scale.h"
 #include "host/x11/x11_present.h"
@@ -95,8 +98,9 @@ protected:
     }
 
     // The window's pixels against the screen's, channel by channel at the
-    // display's depth; the first difference, or "".
-    std::string compare()
+    // display's depth, black where only parts of it show and none has the
+    // pixel; the first difference, or "".
+    std::string compare(const std::vector<RECT>& only = {})
     {
         XImage* img = XGetImage(dpy, win, 0, 0, kWindowW, kWindowH, AllPlanes, ZPixmap);
         if (!img) return "no image";
@@ -108,7 +112,11 @@ protected:
         for (int y = 0; y < kWindowH && diff.empty(); y++)
             for (int x = 0; x < kWindowW && diff.empty(); x++) {
                 const int sx = place.screen_x(x), sy = place.screen_y(y);
-                const bool inside = sx >= 0 && sy >= 0 && sx < kScreenW && sy < kScreenH;
+                bool inside = sx >= 0 && sy >= 0 && sx < kScreenW && sy < kScreenH;
+                if (inside && !only.empty())
+                    inside = std::any_of(only.begin(), only.end(), [&](const RECT& r) {
+                        return sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom;
+                    });
                 const uint32_t want = inside ? screen.pixels[size_t(sy) * screen.pitch + sx] : 0;
                 const unsigned long got = XGetPixel(img, x, y);
                 const unsigned long masks[3] = {img->red_mask, img->green_mask, img->blue_mask};
@@ -143,6 +151,18 @@ TEST_P(PresenterOnX, TheWindowShowsTheScreenAfterTheWholeFrameAndAfterThePackedO
         if (HasFatalFailure()) return;
         EXPECT_EQ(compare(), "") << "after frame " << round + 1;
     }
+    // Two parts of the screen alone show, as two dialogs would: what
+    // changes elsewhere stays black.
+    const std::vector<RECT> only = {{5, 5, 60, 40}, {50, 30, 130, 90}};
+    presenter.show_only(only.data(), only.size());
+    draw(4);
+    present(5);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(compare(only), "") << "after the frame that shows two parts";
+    draw(5);
+    present(6);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(compare(only), "") << "after a frame of changes within and around them";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnX, testing::Values(Case{24, 1}, Case{24, 2}, Case{16, 1}, Case{16, 2}),
