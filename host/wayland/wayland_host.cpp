@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/common/clock.h"
+#include "host/common/dirty.h"
 #include "host/common/scale.h"
 #include "host/common/signals.h"
 #include "host/wayland/wayland_keys.h"
@@ -774,12 +775,7 @@ struct WaylandHost::State {
         const PlatformScreen screen = platform_screen();
         place = place_screen(w->width, w->height, screen.width, screen.height, setup.scale);
         std::vector<RECT> taken;
-        RECT chunk[64];
-        size_t n;
-        do {
-            n = platform_take_dirty(chunk, 64);
-            taken.insert(taken.end(), chunk, chunk + n);
-        } while (n == 64);
+        take_all_dirty(&taken);
         const RECT whole{0, 0, int16_t(screen.width), int16_t(screen.height)};
         if (w->need_full) {
             for (Buffer& other : w->buffers) other.all_stale = true;
