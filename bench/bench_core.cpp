@@ -2,11 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/fixed_clock.h"
 #include "core/molvane.h"
 
 namespace {
 int16_t screen_w, screen_h;
-void fixed_clock(timeb_ms* tb) { *tb = {700000000, 500}; }
 }  // namespace
 
 void gasgraph_getscrdim(int16_t* w, int16_t* h)
@@ -21,7 +21,7 @@ static void BM_Tick(benchmark::State& state)
 {
     screen_w = static_cast<int16_t>(state.range(1));
     screen_h = static_cast<int16_t>(state.range(2));
-    set_ftime_source(fixed_clock);
+    set_ftime_source(bench_fixed_clock);
     gas_initialiser(static_cast<uint16_t>(state.range(0)), 201);
     // Let the kicks spread through the gas first, so the figure is that of a
     // saver that has been running for a while.

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/ran0.h"
+#include "bench/fixed_clock.h"
 #include "host/headless/headless.h"
 #include "program/molvane_module.h"
 #include "program/resource.h"
@@ -19,10 +19,6 @@
 #include "program/skeleton.h"
 
 namespace {
-
-// The clock bench_core seeds its gas from, so that the two gases are the same
-// gas and bench/table.sh compares like with like.
-void fixed_clock(timeb_ms* tb) { *tb = {700000000, 500}; }
 
 void saver_tick(benchmark::State& state, bool copy)
 {
@@ -38,7 +34,7 @@ void saver_tick(benchmark::State& state, bool copy)
     HeadlessHost host(o);
     hMainInstance = platform_load_module(molvane_module);
     LoadString(hMainInstance, idsAppName, szAppName, sizeof szAppName);
-    set_ftime_source(fixed_clock);
+    set_ftime_source(bench_fixed_clock);
     AppInit(hMainInstance, 0, SW_SHOWNORMAL, (LPSTR) "/s");
     host.run_for(30000);  // 3000 ticks, as bench_core: the kicks spread through the gas
 

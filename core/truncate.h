@@ -20,9 +20,10 @@ inline int32_t truncate_toward_zero(extended v)
 #ifndef MOLVANE_HARDWARE_EXTENDED
     // The software type truncates exactly, and with no mode to switch.
     return static_cast<int32_t>(v);
-#endif
+#else
     const int32_t i = static_cast<int32_t>(static_cast<double>(v));
     if (v > 0 && static_cast<extended>(i) > v) return i - 1;
     if (v < 0 && static_cast<extended>(i) < v) return i + 1;
     return i;
+#endif
 }

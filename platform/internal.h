@@ -486,7 +486,7 @@ inline COLORREF brush_color(HBRUSH hbr, bool* ok)
     auto& d = g->dirty;
     if (!d.empty() && !r.empty() && d.back().touches(r)) {
         Rect& last = d.back();
-        const Rect u{std::min(last.l, r.l), std::min(last.t, r.t), std::max(last.r, r.r), std::max(last.b, r.b)};
+        const Rect u = unite(last, r);
         if (u != last) {
             last = u;
             g->dirty_merged = false;
