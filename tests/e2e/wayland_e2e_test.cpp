@@ -81,10 +81,7 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
         env = {"HOME=" + home, "XDG_RUNTIME_DIR=" + run, "WAYLAND_DISPLAY=" + socket, "PATH=/usr/bin:/bin"};
-        for (char** e = environ; *e; e++)
-            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 || std::strncmp(*e, "LSAN_OPTIONS=", 13) == 0 ||
-                std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
-                env.push_back(*e);
+        add_sanitizer_options(&env);
         Ppm pic;
         while (!screenshot(&pic) || pic.width != 2 * kOutputWidth) {
             ASSERT_LT(Clock::now(), until) << "grim sees no two outputs; see " << dir << "/sway.log";
@@ -235,10 +232,7 @@ TEST(Wayland, ACompositorThatDoesNotAnswerMeansStatusTwoWithin2Seconds)
     ASSERT_EQ(listen(fd, 1), 0);
     std::vector<std::string> env = {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "WAYLAND_DISPLAY=wayland-mute",
                                     "PATH=/usr/bin:/bin"};
-    for (char** e = environ; *e; e++)
-        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 || std::strncmp(*e, "LSAN_OPTIONS=", 13) == 0 ||
-            std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
-            env.push_back(*e);
+    add_sanitizer_options(&env);
     for (const char* missing : {"wayland-mute", "wayland-none"}) {
         std::vector<std::string> e = env;
         e[2] = std::string("WAYLAND_DISPLAY=") + missing;

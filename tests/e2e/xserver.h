@@ -45,6 +45,16 @@ constexpr auto kPromptly = 1000ms;
 
 // ---- processes ----------------------------------------------------------------
 
+// The sanitizers' options of this run, passed on to a program the test starts
+// with an environment of its own.
+inline void add_sanitizer_options(std::vector<std::string>* env)
+{
+    for (char** e = environ; *e; e++)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 || std::strncmp(*e, "LSAN_OPTIONS=", 13) == 0 ||
+            std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
+            env->push_back(*e);
+}
+
 // Starts argv with the environment env; stdout to out_fd (or /dev/null),
 // stderr to the file err_path (or /dev/null).
 inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int out_fd = -1,
@@ -186,10 +196,7 @@ protected:
         // The program sees this display only, keeps its files here, and finds
         // no other instance's lock.
         env = {"DISPLAY=" + display, "HOME=" + dir, "XDG_RUNTIME_DIR=" + dir + "/run", "PATH=/usr/bin:/bin"};
-        for (char** e = environ; *e; e++)
-            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 || std::strncmp(*e, "LSAN_OPTIONS=", 13) == 0 ||
-                std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
-                env.push_back(*e);
+        add_sanitizer_options(&env);
     }
 
     // An X server of the test's own, with server_args, on the display it chose.
