@@ -46,9 +46,8 @@ protected:
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/molvane-sway-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
+        dir = tmp.path;
         ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
         run = dir + "/run";
         home = dir + "/home";
@@ -93,11 +92,12 @@ protected:
     {
         stop(molvane, SIGKILL);
         stop(sway, SIGTERM);
-        std::error_code ignored;
-        if (!HasFailure())
-            std::filesystem::remove_all(dir, ignored);
-        else
+        if (!HasFailure()) {
+            tmp.remove();
+        } else {
+            tmp.keep();
             std::fprintf(stderr, "left for a look: %s\n", dir.c_str());
+        }
     }
 
     // sway refuses root: as root the test runs it, and every client, as an
@@ -159,6 +159,7 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), code) << what << "\n" << errors();
     }
 
+    TempDir tmp{"sway"};
     std::string dir, run, home;
     std::vector<std::string> env;
     pid_t sway = -1, molvane = -1;
@@ -221,9 +222,9 @@ TEST_F(SaverOnSway, AProtectedSaverAsksForItsPasswordAndSaysOnceThatItLocksNothi
 // seconds, which the saver says, with status 2, and no hang.
 TEST(Wayland, ACompositorThatDoesNotAnswerMeansStatusTwoWithin2Seconds)
 {
-    char tmpl[] = "/tmp/molvane-mute-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    TempDir tmp("mute");
+    ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
+    const std::string dir = tmp.path;
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -249,8 +250,6 @@ TEST(Wayland, ACompositorThatDoesNotAnswerMeansStatusTwoWithin2Seconds)
             << missing << ": " << said;
     }
     close(fd);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 // The Wayland libraries are loaded by the Wayland front end alone: a run on
