@@ -40,5 +40,6 @@ cmake --build "$web" -j"$(nproc)"
 skip='^LongRun\.|^ScreenMemory\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters|AKilledSave)|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
 ctest --test-dir "$web" --output-on-failure -j"$(nproc)" -E "$skip" ${MOLVANE_CTEST_ARGS:-}
 
-"$root/scripts/debian_packages.sh" chromium
-node --experimental-websocket --no-warnings "$root/tests/web/page_test.mjs" "$web/web" "$native/tests/web/web_reference"
+# The browser, and a WebSocket for node before 22 to speak to it.
+"$root/scripts/debian_packages.sh" chromium node-ws
+node --no-warnings "$root/tests/web/page_test.mjs" "$web/web" "$native/tests/web/web_reference"

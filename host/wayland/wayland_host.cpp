@@ -3,7 +3,6 @@
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/common/clock.h"
+#include "host/common/dirty.h"
 #include "host/common/scale.h"
 #include "host/common/signals.h"
 #include "host/wayland/wayland_keys.h"
@@ -27,13 +28,6 @@ constexpr uint64_t kShowWithinMs = 2000;
 // While the program keeps busy and never waits, the connection is still
 // read this often.
 constexpr uint64_t kReadEveryMs = 5;
-
-uint64_t now_ms()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
-}
 
 // The pointer over the program's windows: an arrow, black with a white
 // edge, its tip at the top left.
@@ -420,7 +414,7 @@ struct WaylandHost::State {
             s->press(code, false);
             if (s->keymap && xkb_keymap_key_repeats(s->keymap, code) && s->repeat_rate > 0) {
                 s->repeat_key = code;
-                s->repeat_due = now_ms() + uint64_t(s->repeat_delay);
+                s->repeat_due = monotonic_ms() + uint64_t(s->repeat_delay);
             }
         } else {
             bool chars = false;
@@ -645,12 +639,12 @@ struct WaylandHost::State {
         } else {
             gas = make_window(false, nullptr);
         }
-        const uint64_t until = now_ms() + kShowWithinMs;
+        const uint64_t until = monotonic_ms() + kShowWithinMs;
         for (;;) {
             bool all = true;
             for (const auto& w : windows) all = all && w->configured;
             if (all) break;
-            const uint64_t now = now_ms();
+            const uint64_t now = monotonic_ms();
             if (now >= until) cannot_show("the compositor did not answer the windows (no configure event came)");
             if (!read_connection(int(until - now))) cannot_show(connection_error());
             if (end_signal_caught()) return;
@@ -672,7 +666,7 @@ struct WaylandHost::State {
         wl_callback* cb = wl_display_sync(display);
         wl_callback_add_listener(cb, &kSyncListener, &done);
         while (!done) {
-            const uint64_t now = now_ms();
+            const uint64_t now = monotonic_ms();
             if (now >= until)
                 *error = "no window could be shown on Wayland within 2 seconds: the compositor does not answer";
             else if (!read_connection(int(until - now)))
@@ -712,7 +706,7 @@ struct WaylandHost::State {
             wl_display_cancel_read(display);
             if (n > 0 && (p[0].revents & (POLLERR | POLLHUP))) return false;
         }
-        last_read = now_ms();
+        last_read = monotonic_ms();
         if (wl_display_dispatch_pending(display) < 0) return false;
         settle_focus();
         return true;
@@ -781,12 +775,7 @@ struct WaylandHost::State {
         const PlatformScreen screen = platform_screen();
         place = place_screen(w->width, w->height, screen.width, screen.height, setup.scale);
         std::vector<RECT> taken;
-        RECT chunk[64];
-        size_t n;
-        do {
-            n = platform_take_dirty(chunk, 64);
-            taken.insert(taken.end(), chunk, chunk + n);
-        } while (n == 64);
+        take_all_dirty(&taken);
         const RECT whole{0, 0, int16_t(screen.width), int16_t(screen.height)};
         if (w->need_full) {
             for (Buffer& other : w->buffers) other.all_stale = true;
@@ -827,10 +816,10 @@ struct WaylandHost::State {
     // A held key repeats.
     void repeat_keys()
     {
-        if (!repeat_key || now_ms() < repeat_due) return;
+        if (!repeat_key || monotonic_ms() < repeat_due) return;
         press(repeat_key, true);
         repeat_due += uint64_t(1000 / std::max(1, repeat_rate));
-        if (repeat_due < now_ms()) repeat_due = now_ms();
+        if (repeat_due < monotonic_ms()) repeat_due = monotonic_ms();
     }
 
     static bool end_on_signal()
@@ -850,7 +839,7 @@ struct WaylandHost::State {
             sync_output();
             repeat_keys();
             if (fed || end_on_signal()) return;
-            const uint64_t now = now_ms();
+            const uint64_t now = monotonic_ms();
             uint64_t until = forever ? UINT64_MAX : deadline;
             if (repeat_key) until = std::min(until, repeat_due);
             if (!forever && now >= deadline) return;
@@ -865,7 +854,7 @@ struct WaylandHost::State {
                 sync_output();
                 return;
             }
-            if (!forever && now_ms() >= deadline) return;
+            if (!forever && monotonic_ms() >= deadline) return;
         }
     }
 
@@ -874,7 +863,7 @@ struct WaylandHost::State {
         end_on_signal();
         open_windows();
         if (lost) return;
-        if (now_ms() - last_read >= kReadEveryMs && !read_connection(0)) connection_broke();
+        if (monotonic_ms() - last_read >= kReadEveryMs && !read_connection(0)) connection_broke();
         repeat_keys();
         sync_output();
     }
@@ -900,7 +889,7 @@ bool WaylandHost::open_display(std::string* error)
     // The globals, then what they tell of themselves (outputs' modes, the
     // seat's devices): a compositor that does not answer in time will not
     // show a window either.
-    const uint64_t until = now_ms() + kShowWithinMs;
+    const uint64_t until = monotonic_ms() + kShowWithinMs;
     for (int round = 0; round < 2; round++)
         if (!s.sync(until, error)) return false;
     const char* missing = !s.compositor ? "wl_compositor" : !s.shm ? "wl_shm" : !s.wm_base ? "xdg_wm_base" : nullptr;
@@ -931,7 +920,7 @@ PlatformHostCallbacks WaylandHost::callbacks()
 {
     PlatformHostCallbacks cb;
     cb.ctx = s_;
-    cb.now_ms = [](void*) -> uint64_t { return now_ms(); };
+    cb.now_ms = [](void*) -> uint64_t { return monotonic_ms(); };
     cb.wait = [](void* ctx, uint64_t deadline, bool forever) { static_cast<State*>(ctx)->wait(deadline, forever); };
     cb.pump = [](void* ctx) { static_cast<State*>(ctx)->pump(); };
     return cb;

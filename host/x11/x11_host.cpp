@@ -6,7 +6,6 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "host/common/clock.h"
 #include "host/common/scale.h"
 #include "host/common/signals.h"
 #include "host/x11/x11_errors.h"
@@ -35,13 +35,6 @@ constexpr uint64_t kPresentAtLeastEveryMs = 100;
 // holds the input.
 constexpr uint64_t kGuardedReadMs = 100;
 constexpr const char* kTitle = "Molvane";
-
-uint64_t monotonic_ms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
-}
 
 // The X cursor font's shape for the platform's cursor numbers (IDC_ARROW
 // and its neighbours); the program's own cursors look like the arrow here.

@@ -1,5 +1,6 @@
 #include "host/x11/x11_present.h"
 
+#include "host/common/dirty.h"
 #include "host/common/signals.h"
 #include "host/x11/x11_errors.h"
 #include "platform/host.h"
@@ -366,13 +367,7 @@ struct X11Presenter::State {
         }
         if (!frame_due(now)) return;
         const PlatformScreen screen = platform_screen();
-        rects.clear();
-        RECT taken[64];
-        size_t n;
-        do {
-            n = platform_take_dirty(taken, 64);
-            rects.insert(rects.end(), taken, taken + n);
-        } while (n == 64);
+        take_all_dirty(&rects);
         const bool full = need_full || !pack(screen);
         need_full = false;
         presented = true;

@@ -15,6 +15,16 @@ using namespace e2e;
 class ScaledInputOnX : public SaverOnX {
 protected:
     ScaledInputOnX() { server_args = {"-screen", "0", "1600x1200x24"}; }
+
+    // The program's window as xwininfo describes it, and the number after
+    // one of its labels (-1 if the label is not there).
+    std::string window_info() { return output_of({XWININFO_EXE, "-name", "Molvane"}, env); }
+    static int field(const std::string& info, const char* label)
+    {
+        const size_t at = info.find(label);
+        return at == std::string::npos ? -1 : std::stoi(info.substr(at + std::strlen(label)));
+    }
+    int width() { return field(window_info(), "Width: "); }
 };
 
 // The settings dialog's rectangle on a 640x480 screen, and the middle of its
@@ -73,15 +83,11 @@ TEST_F(ScaledInputOnX, TheSettingsAreAWindowTheSizeOfTheDialog)
         molvane = spawn(args, env, -1, dir + "/molvane.err");
         wait_shown();
         if (HasFatalFailure()) return;
-        const std::string info = output_of({XWININFO_EXE, "-name", "Molvane"}, env);
-        auto number = [&](const char* label) {
-            const size_t at = info.find(label);
-            return at == std::string::npos ? -1 : std::stoi(info.substr(at + std::strlen(label)));
-        };
-        EXPECT_EQ(number("Width: "), w * scale) << "scale " << scale;
-        EXPECT_EQ(number("Height: "), h * scale) << "scale " << scale;
-        EXPECT_EQ(number("Absolute upper-left X: "), (1600 - w * scale) / 2) << "scale " << scale;
-        EXPECT_EQ(number("Absolute upper-left Y: "), (1200 - h * scale) / 2) << "scale " << scale;
+        const std::string info = window_info();
+        EXPECT_EQ(field(info, "Width: "), w * scale) << "scale " << scale;
+        EXPECT_EQ(field(info, "Height: "), h * scale) << "scale " << scale;
+        EXPECT_EQ(field(info, "Absolute upper-left X: "), (1600 - w * scale) / 2) << "scale " << scale;
+        EXPECT_EQ(field(info, "Absolute upper-left Y: "), (1200 - h * scale) / 2) << "scale " << scale;
         const std::string props =
             output_of({XPROP_EXE, "-name", "Molvane", "_NET_WM_WINDOW_TYPE", "_NET_WM_ICON", "WM_CLASS"}, env);
         EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << props;
@@ -103,11 +109,6 @@ TEST_F(ScaledInputOnX, AMessageBoxBeyondTheSettingsGrowsTheWindowWithoutTheDeskt
     molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/c"}, env, -1, dir + "/molvane.err");
     wait_shown();
     if (HasFatalFailure()) return;
-    auto width = [&] {
-        const std::string info = output_of({XWININFO_EXE, "-name", "Molvane"}, env);
-        const size_t at = info.find("Width: ");
-        return at == std::string::npos ? -1 : std::stoi(info.substr(at + 7));
-    };
     EXPECT_EQ(width(), dialog.right - dialog.left);
     keys({"alt+p", "F1"});  // the help box, which stands out to the right
     auto until = Clock::now() + 10s;
@@ -125,7 +126,7 @@ TEST_F(ScaledInputOnX, AMessageBoxBeyondTheSettingsGrowsTheWindowWithoutTheDeskt
 }
 
 // On a 4K monitor the settings come out at twice the size, readable.
-class FourKOnX : public SaverOnX {
+class FourKOnX : public ScaledInputOnX {
 protected:
     FourKOnX() { server_args = {"-screen", "0", "3840x2160x24"}; }
 };
@@ -138,9 +139,8 @@ TEST_F(FourKOnX, TheSettingsAreScaledToBeReadable)
     molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/c"}, env, -1, dir + "/molvane.err");
     wait_shown();
     if (HasFatalFailure()) return;
-    const std::string info = output_of({XWININFO_EXE, "-name", "Molvane"}, env);
-    EXPECT_NE(info.find("Width: " + std::to_string(2 * (dialog.right - dialog.left)) + "\n"), std::string::npos)
-        << info;
+    const std::string info = window_info();
+    EXPECT_EQ(field(info, "Width: "), 2 * (dialog.right - dialog.left)) << info;
 }
 
 }  // namespace

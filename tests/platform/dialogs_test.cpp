@@ -37,15 +37,8 @@ struct Command {
 
 class DialogTest : public ::testing::Test {
 public:
-    DialogTest() : host_(options()) { current_ = this; }
+    DialogTest() : host_({.width = 400, .height = 300}) { current_ = this; }
     ~DialogTest() override { current_ = nullptr; }
-    static HeadlessHost::Options options()
-    {
-        HeadlessHost::Options o;
-        o.width = 400;
-        o.height = 300;
-        return o;
-    }
     void SetUp() override
     {
         def_.name = "Test";

@@ -24,16 +24,8 @@ protected:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 
-    PlatformTest() : host_(options()) { current_ = this; }
+    PlatformTest() : host_({.width = kWidth, .height = kHeight}) { current_ = this; }
     ~PlatformTest() override { current_ = nullptr; }
-
-    static HeadlessHost::Options options()
-    {
-        HeadlessHost::Options o;
-        o.width = kWidth;
-        o.height = kHeight;
-        return o;
-    }
 
     void SetUp() override
     {

@@ -41,14 +41,7 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 class FrameRate : public ::testing::Test {
 protected:
-    FrameRate() : host_(options()) {}
-    static HeadlessHost::Options options()
-    {
-        HeadlessHost::Options o;
-        o.width = kWidth;
-        o.height = kHeight;
-        return o;
-    }
+    FrameRate() : host_({.width = kWidth, .height = kHeight}) {}
     void SetUp() override
     {
         clicks = paints = 0;

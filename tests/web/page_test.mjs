@@ -6,14 +6,19 @@
 // when protection is on, and the password ends the saver. Figures of how
 // fast the page is are printed, not judged.
 //
-//   node --experimental-websocket page_test.mjs WEB_FOLDER REFERENCE_PROGRAM
+//   node page_test.mjs WEB_FOLDER REFERENCE_PROGRAM
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
+
+// Node has WebSocket built in from version 22; before that (Debian's is 18)
+// Debian's node-ws gives the same interface.
+const WebSocket = globalThis.WebSocket ?? createRequire(import.meta.url)("ws");
 
 const [webFolder, referenceProgram] = process.argv.slice(2).map((p) => path.resolve(p));
 const width = 640;
