@@ -12,6 +12,15 @@ int auto_scale(int output_width, int output_height, int fixed_width, int fixed_h
     return n;
 }
 
+ScreenFit fit_screen(int output_width, int output_height, int scale, int fixed_width, int fixed_height)
+{
+    ScreenFit f;
+    f.scale = scale > 0 ? scale : auto_scale(output_width, output_height, fixed_width, fixed_height);
+    f.width = fixed_width ? fixed_width : std::max(1, output_width / f.scale);
+    f.height = fixed_width ? fixed_height : std::max(1, output_height / f.scale);
+    return f;
+}
+
 ScreenPlacement place_screen(int output_width, int output_height, int width, int height, int scale)
 {
     ScreenPlacement p;

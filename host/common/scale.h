@@ -15,6 +15,15 @@ constexpr int kAutoScaleMinWidth = 1280;
 // kept small enough for the blocks to fit the output whole.
 int auto_scale(int output_width, int output_height, int fixed_width = 0, int fixed_height = 0);
 
+// The scale and the platform's screen of a saver that fills an output of
+// that size: scale as asked (0 or kScaleAuto: auto_scale's), and the screen
+// fixed_width by fixed_height when given, else the output's at that scale.
+struct ScreenFit {
+    int scale = 1;
+    int width = 0, height = 0;
+};
+ScreenFit fit_screen(int output_width, int output_height, int scale, int fixed_width = 0, int fixed_height = 0);
+
 // Where a screen of width by height, at scale n, lies on an output: its
 // origin in output pixels, centred (negative when it does not fit).
 struct ScreenPlacement {

@@ -1,6 +1,5 @@
 #include "host/wayland/wayland_front_end.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,19 +38,16 @@ WaylandHostSetup setup_for(const HostOptions& opt, bool saver, const WaylandHost
     else if (opt.display_index >= 0)
         setup.output = opt.display_index;
     int w = 0, h = 0;
-    const bool known = setup.fullscreen && host.output_size(setup.output, &w, &h);
-    const int scale = opt.scale ? opt.scale : setup.fullscreen ? kScaleAuto : 1;
-    setup.scale = scale != kScaleAuto ? scale : known ? auto_scale(w, h, opt.screen_width, opt.screen_height) : 1;
-    if (opt.screen_width) {
-        setup.screen_width = opt.screen_width;
-        setup.screen_height = opt.screen_height;
-    } else if (known) {
-        setup.screen_width = std::max(1, w / setup.scale);
-        setup.screen_height = std::max(1, h / setup.scale);
-    } else {
-        setup.screen_width = kDefaultScreenWidth;
-        setup.screen_height = kDefaultScreenHeight;
+    if (setup.fullscreen && host.output_size(setup.output, &w, &h)) {
+        const ScreenFit fit = fit_screen(w, h, opt.scale, opt.screen_width, opt.screen_height);
+        setup.scale = fit.scale;
+        setup.screen_width = fit.width;
+        setup.screen_height = fit.height;
+        return setup;
     }
+    setup.scale = opt.scale > 0 ? opt.scale : 1;
+    setup.screen_width = opt.screen_width ? opt.screen_width : kDefaultScreenWidth;
+    setup.screen_height = opt.screen_width ? opt.screen_height : kDefaultScreenHeight;
     return setup;
 }
 

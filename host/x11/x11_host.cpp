@@ -698,10 +698,10 @@ bool X11Host::prepare(const Setup& setup, int* width, int* height, std::string* 
             x11_choose_monitor(s.monitors, setup.display_index, DefaultScreen(s.dpy), pointer_screen, px, py, &note);
         if (!note.empty()) std::fprintf(stderr, "molvane: %s\n", note.c_str());
         const X11Monitor& m = s.monitors[size_t(s.gas_monitor)];
-        s.scale =
-            setup.scale > 0 ? setup.scale : auto_scale(m.width, m.height, setup.screen_width, setup.screen_height);
-        s.screen_w = setup.screen_width ? setup.screen_width : std::max(1, m.width / s.scale);
-        s.screen_h = setup.screen_width ? setup.screen_height : std::max(1, m.height / s.scale);
+        const ScreenFit fit = fit_screen(m.width, m.height, setup.scale, setup.screen_width, setup.screen_height);
+        s.scale = fit.scale;
+        s.screen_w = fit.width;
+        s.screen_h = fit.height;
     } else {
         // A dialog of the desktop is readable on any monitor: auto unless
         // told; the saver in a window is the screen's size at 1.

@@ -173,19 +173,6 @@ public:
     bool add(const Rect& r)
     {
         Range range = cells_of(r);
-        if (range.x0 == range.x1 && range.y0 == range.y1) {
-            // Mostly, in one cell and touching nothing.
-            const int32_t cell = range.y0 * cols_ + range.x0;
-            bool alone = true;
-            for (int32_t e = head_[cell]; e >= 0 && alone; e = c_.entries[(size_t)e].next)
-                alone = !d_[(size_t)c_.entries[(size_t)e].slot].touches(r);
-            if (alone) {
-                d_.push_back(r);
-                c_.entries.push_back({(int32_t)d_.size() - 1, head_[cell], cell});
-                head_[cell] = (int32_t)c_.entries.size() - 1;
-                return true;
-            }
-        }
         if (range.count() > kMaxCellsPerRect) return false;
         int32_t slot = -1;  // the one that took r in
         for (;;) {
