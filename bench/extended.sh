@@ -25,7 +25,6 @@ seconds() {
   "$@" "$filter" >/dev/null
   awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }'
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 out=$(mktemp)
 i=0
@@ -36,15 +35,14 @@ while [ "$i" -lt "$rounds" ]; do
   echo "$a $b $c" >>"$out"
   i=$((i + 1))
 done
-awk '{ print $1 }' "$out" | median >"$out.x87"
-awk '{ print $2 }' "$out" | median >"$out.soft"
-awk '{ print $3 }' "$out" | median >"$out.web"
-awk '{ print $2 / $1 }' "$out" | median >"$out.rsoft"
-awk '{ print $3 / $1 }' "$out" | median >"$out.rweb"
-paste "$out.x87" "$out.soft" "$out.web" "$out.rsoft" "$out.rweb" | awk '{
-  printf "%-34s %8s %9s %7s\n", "300 000 ticks, 100 balls, 640x480", "s", "us/tick", "x87 x"
-  printf "%-34s %8.2f %9.1f %7s\n", "x87, native", $1, $1 * 1e6 / 300000, "1"
-  printf "%-34s %8.2f %9.1f %7.2f\n", "software type, native", $2, $2 * 1e6 / 300000, $4
-  printf "%-34s %8.2f %9.1f %7.2f\n", "software type, WebAssembly (node)", $3, $3 * 1e6 / 300000, $5
-}'
-rm -f "$out" "$out".*
+awk -f "$root/bench/median.awk" -f - "$out" <<'AWK'
+  { x87[NR] = $1; soft[NR] = $2; web[NR] = $3; rsoft[NR] = $2 / $1; rweb[NR] = $3 / $1 }
+  END {
+    a = median(x87, NR); b = median(soft, NR); c = median(web, NR)
+    printf "%-34s %8s %9s %7s\n", "300 000 ticks, 100 balls, 640x480", "s", "us/tick", "x87 x"
+    printf "%-34s %8.2f %9.1f %7s\n", "x87, native", a, a * 1e6 / 300000, "1"
+    printf "%-34s %8.2f %9.1f %7.2f\n", "software type, native", b, b * 1e6 / 300000, median(rsoft, NR)
+    printf "%-34s %8.2f %9.1f %7.2f\n", "software type, WebAssembly (node)", c, c * 1e6 / 300000, median(rweb, NR)
+  }
+AWK
+rm -f "$out"
