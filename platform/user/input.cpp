@@ -366,8 +366,9 @@ void platform_place_pointer(int x, int y)
     g->pointer_y = std::clamp(y, 0, std::max(0, g->height - 1));
     g->pointer_lost = false;
     // No movement: only a window that is now under the pointer learns of it,
-    // as when a window appears under a resting pointer.
-    g->pointer_check = true;
+    // as when a window appears under a resting pointer, and before any
+    // button the host feeds in next.
+    if (window_at(g->pointer_x, g->pointer_y) != g->last_pointer_window) queue_pointer_move();
 }
 
 void platform_lose_pointer()
