@@ -1,10 +1,10 @@
 #!/bin/sh
 # Builds Molvane for the web with Debian's Emscripten into build-web/ (or
 # $MOLVANE_WEB_BUILD): the page in build-web/web/ (index.html, page.js,
-# molvane.js and molvane.wasm, to be served as static files), and the core,
-# platform, program and headless host with their tests, drawing text from
-# the glyph table of the native build in build/ (or $MOLVANE_BUILD), made
-# first. With --test it then runs those tests under node, the 300 000-tick
+# molvane.js and molvane.wasm, sw.js, manifest.json and the icons, to be
+# served as static files), and the core, platform, program and headless host
+# with their tests, drawing text from the glyph table and taking the icons of
+# the native build in build/ (or $MOLVANE_BUILD), made first. With --test it then runs those tests under node, the 300 000-tick
 # trajectories among them, and the page's own in Debian's chromium, headless.
 # Extra arguments go to the web build's configure.
 set -eu
@@ -22,14 +22,15 @@ fi
 "$root/scripts/debian_packages.sh" emscripten binaryen node-acorn nodejs googletest
 export NODE_PATH=/usr/share/nodejs
 # The page's tests compare it with the program run natively.
-targets=glyph_table_source
+targets="glyph_table_source molvane_icons"
 [ "$test" -eq 0 ] || targets="$targets web_reference"
 MOLVANE_TARGETS=$targets "$root/scripts/setup.sh"
 
 # Node's own fetch would take the .wasm file's path for a URL.
 node="$(command -v node);--no-experimental-fetch"
 emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVANE_PORTABLE=ON \
-  -DMOLVANE_GLYPH_TABLE="$native/generated/glyph_table.cpp" "-DCMAKE_CROSSCOMPILING_EMULATOR=$node" "$@" >/dev/null
+  -DMOLVANE_GLYPH_TABLE="$native/generated/glyph_table.cpp" \
+  -DMOLVANE_ICON_FOLDER="$native/dist/icons" "-DCMAKE_CROSSCOMPILING_EMULATOR=$node" "$@" >/dev/null
 cmake --build "$web" -j"$(nproc)"
 
 [ "$test" -eq 1 ] || exit 0
