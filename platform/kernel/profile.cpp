@@ -8,7 +8,7 @@
 // either the old file or the new one.
 #include "platform/kernel/profile.h"
 
-#include "platform/internal.h"
+#include "platform/kernel/kernel.h"
 #include "platform/kernel/links.h"
 #include "platform/kernel/profile_overrides.h"
 
