@@ -2,7 +2,6 @@
 // and text on a context, the platform's fonts, bitmaps from pixels.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "platform/internal.h"
@@ -52,12 +51,5 @@ void draw_text_on(HDC hdc, int x, int y, const char* s, int n, uint32_t colour, 
 // The same straight onto the screen, within clip (screen coordinates).
 void draw_text_on_screen(const Rect& clip, int x, int y, const char* s, int n, uint32_t colour, int pixels);
 void fonts_start();
-// The file of a font family as fontconfig finds it, else the first readable
-// one of the known files, else fontconfig's substitute with a note saying so.
-struct FontChoice {
-    std::string file;  // empty: none at all
-    std::string note;  // why the family itself is not used; empty when it is
-};
-FontChoice find_font_file(const char* family, const std::vector<std::string>& known_files);
 
 }  // namespace plat

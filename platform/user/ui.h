@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/help_topic.h"
 #include "platform/user/user_state.h"
 
 namespace plat {
@@ -135,13 +136,6 @@ void track_system_menu(HWND h, bool by_mouse);
 void register_menu_classes();
 
 // ---- Help (help.cpp) -------------------------------------------------------------------
-struct HelpTopic {
-    bool found = false;
-    std::string title;
-    std::string body;  // paragraphs separated by a blank line
-};
-// The topic of a help file's text: the one numbered so, or else the first.
-HelpTopic find_help_topic(const std::string& text, bool by_number, DWORD number);
 void help_start();  // registers the help window's class
 
 // ---- Start ----------------------------------------------------------------------------
