@@ -353,7 +353,30 @@ bool move_pointer(int x, int y)
 
 }  // namespace
 
-void platform_mouse_move(int x, int y) { move_pointer(x, y); }
+void platform_mouse_move(int x, int y)
+{
+    if (user->pointer_lost)
+        platform_place_pointer(x, y);
+    else
+        move_pointer(x, y);
+}
+
+void platform_place_pointer(int x, int y)
+{
+    user->pointer_x = std::clamp(x, 0, std::max(0, screen_width() - 1));
+    user->pointer_y = std::clamp(y, 0, std::max(0, screen_height() - 1));
+    user->pointer_lost = false;
+    // No movement: only a window that is now under the pointer learns of it,
+    // as when a window appears under a resting pointer, and before any
+    // button the host feeds in next.
+    if (window_at(user->pointer_x, user->pointer_y) != user->last_pointer_window) queue_pointer_move();
+}
+
+void platform_lose_pointer()
+{
+    user->pointer_lost = true;
+    user->pointer_check = true;
+}
 
 void platform_mouse_button(PlatformButton button, bool is_down)
 {

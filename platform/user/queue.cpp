@@ -51,8 +51,10 @@ bool peek(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
     if (user->end_requested) end_program_now();
     if (user->pointer_check) {
         user->pointer_check = false;
-        HWND under = window_at(user->pointer_x, user->pointer_y);
-        if (under != user->last_pointer_window) queue_pointer_move();
+        if (user->pointer_lost)
+            user->last_pointer_window = 0;  // the pointer is over none of them
+        else if (window_at(user->pointer_x, user->pointer_y) != user->last_pointer_window)
+            queue_pointer_move();
     }
 
     for (auto it = user->posted.begin(); it != user->posted.end(); ++it) {
