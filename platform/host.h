@@ -95,6 +95,19 @@ void platform_unicode_text(const char* utf8);
 // program has not taken from its queue yet merge into one, so a host that
 // wants the program to see each step feeds them in at different times.
 void platform_mouse_move(int x, int y);
+// The pointer is at (x, y) without having moved there: where the host first
+// learns the real pointer is (before the program's windows show, or as the
+// pointer enters the host's window). It is no movement, and queues none; as
+// for a resting pointer, only a window that is now under it gets the
+// platform's own WM_MOUSEMOVE. Until a host places it, the pointer starts at
+// the screen's centre.
+void platform_place_pointer(int x, int y);
+// The pointer is not over the screen, or its place is not known yet (it is on
+// another X screen, or has entered no output): no window is under it, so the
+// platform makes no WM_MOUSEMOVE of its own, and the host's next
+// platform_mouse_move places it (as platform_place_pointer) rather than
+// moving it.
+void platform_lose_pointer();
 enum PlatformButton { PLATFORM_BUTTON_LEFT = 0, PLATFORM_BUTTON_RIGHT = 1, PLATFORM_BUTTON_MIDDLE = 2 };
 void platform_mouse_button(PlatformButton button, bool down);
 // The host's window gained or lost the input focus: the program's windows

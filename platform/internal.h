@@ -407,6 +407,9 @@ struct State {
     HCURSOR cursor = 0;
     int show_count = 0;
     int pointer_x = 0, pointer_y = 0;
+    // The pointer is off the screen or not known yet (platform_lose_pointer):
+    // no window is under it, and the host's next movement only places it.
+    bool pointer_lost = false;
     bool warp = false;
     int beeps = 0;  // MessageBeep calls the host has not rung yet
 

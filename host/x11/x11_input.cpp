@@ -65,20 +65,47 @@ void X11Host::State::show_pointer()
 
 // A point of a screen's root window as the platform's pointer: on the
 // screen's own monitor through its blocks, on any other monitor in
-// proportion, so that a movement there is one the saver sees.
-void X11Host::State::pointer_at_root(Window root, int rx, int ry)
+// proportion, so that a movement there is one the saver sees. A placement
+// tells the platform where the pointer is without moving it there.
+void X11Host::State::pointer_at_root(Window root, int rx, int ry, bool placement)
 {
     int screen = 0;
     for (int s = 0; s < ScreenCount(dpy); s++)
         if (RootWindow(dpy, s) == root) screen = s;
     const int m = x11_monitor_at(monitors, screen, rx, ry);
+    int x = place.screen_x(rx), y = place.screen_y(ry);
     if (m >= 0 && m != gas_monitor) {
         const X11Monitor& mon = monitors[size_t(m)];
-        platform_mouse_move(int(int64_t(rx - mon.x) * screen_w / mon.width),
-                            int(int64_t(ry - mon.y) * screen_h / mon.height));
+        x = int(int64_t(rx - mon.x) * screen_w / mon.width);
+        y = int(int64_t(ry - mon.y) * screen_h / mon.height);
+    }
+    if (placement)
+        platform_place_pointer(x, y);
+    else
+        platform_mouse_move(x, y);
+}
+
+// Where the pointer rests as the saver's windows appear, before any
+// movement counts: the baseline the saver takes is where it really is. A
+// window of the desktop learns of the pointer when it comes over it.
+void X11Host::State::place_pointer()
+{
+    Window root, child;
+    int rx = 0, ry = 0, wx, wy;
+    unsigned mask;
+    if (setup.mode != Mode::FullScreen) {
+        platform_lose_pointer();
         return;
     }
-    platform_mouse_move(place.screen_x(rx), place.screen_y(ry));
+    // The root and its coordinates are the pointer's whichever screen it is on.
+    XQueryPointer(dpy, RootWindow(dpy, outs[gas].screen), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    bool known = false;
+    for (int s = 0; s < ScreenCount(dpy); s++)
+        known = known || (root == RootWindow(dpy, s) && x11_monitor_at(monitors, s, rx, ry) >= 0);
+    if (known)
+        pointer_at_root(root, rx, ry, true);
+    else
+        platform_lose_pointer();
 }
 
 void X11Host::State::pointer_from(Window window, Window root, int x, int y, int rx, int ry)

@@ -88,7 +88,8 @@ struct X11Host::State {
     // ---- the cursor, the pointer and the keys (x11_input.cpp) ----
     Cursor cursor_for(const PlatformCursor& c);
     void show_pointer();
-    void pointer_at_root(Window root, int rx, int ry);
+    void pointer_at_root(Window root, int rx, int ry, bool placement = false);
+    void place_pointer();
     void pointer_from(Window window, Window root, int x, int y, int rx, int ry);
     void key(XKeyEvent e, bool down);
     void input(const XEvent& e);

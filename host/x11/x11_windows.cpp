@@ -302,5 +302,6 @@ void X11Host::State::open_windows()
     presenter.set_frame_ms(kX11FrameMs);
     if (setup.mode != Mode::FullScreen) presenter.resize(window_width(), window_height());
     lay_out();
+    place_pointer();
     XFlush(dpy);
 }

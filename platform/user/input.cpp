@@ -352,7 +352,30 @@ bool move_pointer(int x, int y)
 
 }  // namespace
 
-void platform_mouse_move(int x, int y) { move_pointer(x, y); }
+void platform_mouse_move(int x, int y)
+{
+    if (g->pointer_lost)
+        platform_place_pointer(x, y);
+    else
+        move_pointer(x, y);
+}
+
+void platform_place_pointer(int x, int y)
+{
+    g->pointer_x = std::clamp(x, 0, std::max(0, g->width - 1));
+    g->pointer_y = std::clamp(y, 0, std::max(0, g->height - 1));
+    g->pointer_lost = false;
+    // No movement: only a window that is now under the pointer learns of it,
+    // as when a window appears under a resting pointer, and before any
+    // button the host feeds in next.
+    if (window_at(g->pointer_x, g->pointer_y) != g->last_pointer_window) queue_pointer_move();
+}
+
+void platform_lose_pointer()
+{
+    g->pointer_lost = true;
+    g->pointer_check = true;
+}
 
 void platform_mouse_button(PlatformButton button, bool is_down)
 {

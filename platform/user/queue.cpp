@@ -51,8 +51,10 @@ bool peek(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
     if (g->end_requested) end_program_now();
     if (g->pointer_check) {
         g->pointer_check = false;
-        HWND under = window_at(g->pointer_x, g->pointer_y);
-        if (under != g->last_pointer_window) queue_pointer_move();
+        if (g->pointer_lost)
+            g->last_pointer_window = 0;  // the pointer is over none of them
+        else if (window_at(g->pointer_x, g->pointer_y) != g->last_pointer_window)
+            queue_pointer_move();
     }
 
     for (auto it = g->posted.begin(); it != g->posted.end(); ++it) {
