@@ -20,8 +20,9 @@ packages="$packages libxrandr-dev x11-xserver-utils xserver-xorg-core xserver-xo
 # The Wayland front end's headers and protocols (its libraries are loaded at
 # run time), and the compositor, screenshots and keys of its tests.
 packages="$packages libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype"
-# The README's recipes for idle daemons, tried by the tests.
-packages="$packages swayidle swaylock"
+# The README's recipes for idle daemons, tried by the tests, and a stand-in
+# for the login manager xss-lock asks (a bus, Python's D-Bus bindings).
+packages="$packages swayidle swaylock xss-lock i3lock dbus-daemon python3-dbus python3-gi"
 # .ci/run ends the soak's children through pgrep.
 packages="$packages procps"
 
