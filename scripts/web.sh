@@ -6,7 +6,8 @@
 # with their tests, drawing text from the glyph table and taking the icons of
 # the native build in build/ (or $MOLVANE_BUILD), made first. With --test it then runs those tests under node, the 300 000-tick
 # trajectories among them, and the page's own in Debian's chromium, headless.
-# Extra arguments go to the web build's configure.
+# "-j N" after --test, or $MOLVANE_JOBS, sets the jobs (the machine's cores by
+# default); extra arguments go to the web build's configure.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=${MOLVANE_BUILD:-$root/build}
@@ -16,6 +17,8 @@ if [ "${1:-}" = "--test" ]; then
   test=1
   shift
 fi
+# shellcheck source=scripts/jobs.sh
+. "$root/scripts/jobs.sh"
 
 # Emscripten with the optimiser it runs and the parser its tools load;
 # Debian's own cache of Emscripten's libraries is used as it is.
@@ -31,15 +34,16 @@ node="$(command -v node);--no-experimental-fetch"
 emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVANE_PORTABLE=ON \
   -DMOLVANE_GLYPH_TABLE="$native/generated/glyph_table.cpp" \
   -DMOLVANE_ICON_FOLDER="$native/dist/icons" "-DCMAKE_CROSSCOMPILING_EMULATOR=$node" "$@" >/dev/null
-cmake --build "$web" -j"$(nproc)"
+cmake --build "$web" -j"$MOLVANE_JOBS"
 
 [ "$test" -eq 1 ] || exit 0
 # Left out under node: what needs processes (fork), resource limits, the
 # kernel's list of mappings or a captured standard error, none of which node
 # gives a WebAssembly program; and the million-tick invariant runs, whose
 # every tick the trajectories' hashes check already.
-skip='^LongRun\.|^ScreenMemory\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters|AKilledSave)|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
-ctest --test-dir "$web" --output-on-failure -j"$(nproc)" -E "$skip" ${MOLVANE_CTEST_ARGS:-}
+skip='^LongRun(Field)?\.|^ScreenMemory\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters|AKilledSave)|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
+# shellcheck disable=SC2086 # the words of the narrowing, as written
+ctest --test-dir "$web" --output-on-failure -j"$MOLVANE_JOBS" -E "$skip" ${MOLVANE_CTEST_ARGS:-}
 
 # The browser, and a WebSocket for node before 22 to speak to it.
 "$root/scripts/debian_packages.sh" chromium node-ws
