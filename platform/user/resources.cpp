@@ -243,7 +243,10 @@ HICON LoadIcon(HINSTANCE hinst, LPCSTR name)
     if (!hinst) return IS_INTRESOURCE(name) ? stock_icon((int)(uintptr_t)name) : 0;
     Module* m = get<Module>(hinst);
     if (!m || !name) return 0;
-    std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string((uintptr_t)name) : std::string(name);
+    // Built by appending: GCC 12 at -O3 takes "#" + std::to_string(...) for an
+    // overlapping copy inside std::string (a false -Wrestrict).
+    std::string key =
+        IS_INTRESOURCE(name) ? std::string("#").append(std::to_string((uintptr_t)name)) : std::string(name);
     AnsiUpper(key.data());
     auto it = m->icons.find(key);
     if (it != m->icons.end()) return it->second;
