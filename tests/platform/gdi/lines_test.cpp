@@ -2,7 +2,7 @@
 // mapping mode, clipped like every other drawing.
 #include <string>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 #include "platform/host.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 #include "platform/gdi/glyphs.h"
 #include "platform/host.h"
 #include "platform/module.h"

@@ -1,6 +1,6 @@
 // The queue: the order in which messages come out, and timers on the
 // virtual clock.
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 
 namespace {
 

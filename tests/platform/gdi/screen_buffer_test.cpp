@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 #include "platform/host.h"
 #include "platform/gdi/screen_memory.h"
 

@@ -2,8 +2,8 @@
 // shows, the bookkeeping of contexts and objects, and what reaches the host.
 #include <cstring>
 
-#include "dib.h"
-#include "fixture.h"
+#include "tests/platform/gdi/dib.h"
+#include "tests/platform/fixture.h"
 #include "platform/host.h"
 #include "platform/module.h"
 

@@ -2,7 +2,7 @@
 // DefWindowProc does by default.
 #include <algorithm>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 
 namespace {
 

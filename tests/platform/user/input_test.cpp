@@ -1,7 +1,7 @@
 // Input: keys and characters, the pointer and its messages, the cursor.
 #include <functional>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 #include "tests/rows.h"
 
 namespace {
