@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -209,6 +210,15 @@ constexpr Option kOptions[] = {
     {"--record", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          if (!take_text(v, &o.record, "a file name", why)) return false;
+         // Only a name that says what it will hold: a word meant for the
+         // program (/s) is never taken for a file to make or replace.
+         const std::string_view gif = ".gif";
+         if (v.size() < gif.size() || !std::equal(gif.begin(), gif.end(), v.end() - gif.size(), [](char a, char b) {
+                 return a == std::tolower(static_cast<unsigned char>(b));
+             })) {
+             o.record.clear();
+             return wants(v, "a file name that ends in .gif", why);
+         }
          o.headless = true;
          return true;
      }},

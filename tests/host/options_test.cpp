@@ -187,6 +187,15 @@ const Case kWords[] = {
     {{"--clock", " 7"}, false, "", "--clock"},
     {{"--windir", ""}, false, "", "--windir"},
     {{"--record"}, false, "", "--record"},
+    // A recording's name ends in .gif, in any case; nothing else is taken
+    // for a file to make.
+    {{"--record", "/s"}, false, "", "--record wants a file name that ends in .gif, not \"/s\""},
+    {{"--record", "notes.txt"}, false, "", "--record"},
+    {{"--record", "a.gif.txt"}, false, "", "--record"},
+    {{"--record", "gif"}, false, "", "--record"},
+    {{"--record", "out/"}, false, "", "--record"},
+    {{"--record=a.GiF"}, true, "", "headless record=a.GiF"},
+    {{"--record", "/tmp/Saver.GIF"}, true, "", "headless record=/tmp/Saver.GIF"},
     {{"--scale", "0"}, false, "", "--scale"},
     {{"--scale", "9"}, false, "", "--scale"},
     {{"--scale", "2x"}, false, "", "--scale"},
