@@ -170,6 +170,13 @@ PlatformCursor platform_cursor();
 // moves the real pointer there.
 bool platform_take_pointer_warp(int* x, int* y);
 
+// TRUE once after the left button went down on the caption of one of the
+// program's top-level windows. The platform moves no window for it (nor did
+// the old system's dialogs here); a host whose window is the dialogs' frame
+// (the settings on a desktop) hands the drag to its window manager, which
+// moves that window, and then feeds the button's release itself.
+bool platform_take_caption_drag();
+
 // How often the program called MessageBeep (a field refusing a character,
 // say) since the last call; a host rings the display's bell for it.
 int platform_take_beeps();
@@ -206,6 +213,10 @@ size_t platform_windows_rects(RECT* out, size_t max);
 // when nothing is there (*target is path itself, or the missing end of a
 // dangling link); ELOOP for a loop or a longer chain; or the errno of the
 // lstat or readlink that failed. A relative link is read from its own folder.
+// EACCES for a link that anyone could have planted, as the kernel refuses
+// them (in a sticky folder that everyone may write to, only the caller's
+// links and the folder owner's are followed); for root, for any link but its
+// own, and for a chain that ends in another user's file.
 struct stat;
 int platform_follow_links(const std::string& path, std::string* target);
 // Whether a file found by platform_follow_links (st its stat) may be
