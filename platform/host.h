@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/module.h"
 #include "platform/win16.h"
@@ -189,6 +190,25 @@ bool platform_windows_bounds(RECT* out);
 // The visible top-level windows' rectangles themselves, within the screen,
 // at most max of them; how many.
 size_t platform_windows_rects(RECT* out, size_t max);
+
+// ---- Files -----------------------------------------------------------------------------
+// Where a chain of symbolic links ends. A file that the user keeps elsewhere
+// and links into place (a dotfile manager does so) is replaced where it
+// lives, so the link stays a link: the profile calls do so, and so does a
+// host that writes a file of its own (the recorder).
+//
+// Follows path through its symbolic links, at most 40 of them, as the kernel
+// does. Returns 0 when *target names something that is not a link; ENOENT
+// when nothing is there (*target is path itself, or the missing end of a
+// dangling link); ELOOP for a loop or a longer chain; or the errno of the
+// lstat or readlink that failed. A relative link is read from its own folder.
+struct stat;
+int platform_follow_links(const std::string& path, std::string* target);
+// Whether a file found by platform_follow_links (st its stat) may be
+// replaced: one without write permission is one its owner keeps as it is,
+// though the folder would let a rename replace it. The kernel's answer to
+// root is always yes, so for root the mode bits decide: any write bit will do.
+bool platform_may_replace(const std::string& target, const struct stat& st);
 
 // The time the next timer is due, for a host that wants to look ahead; false
 // when no timer runs.

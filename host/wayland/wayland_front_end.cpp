@@ -63,9 +63,10 @@ int run_wayland(const HostRun& run)
     WaylandHostSetup setup = setup_for(run.options, run.saver, host);
     InstanceLock lock;
     const bool other_instance = setup.fullscreen && another_instance_runs(run, instance_lock_display("wayland"), &lock);
+    platform_set_windows_directory(run.windows_directory.c_str());
     // A protected saver locks the session where the compositor lets it, and
     // holds what it can elsewhere (saying what it cannot).
-    const bool protect = run.saver && !other_instance && program_protected(run.windows_directory.c_str());
+    const bool protect = run.saver && !other_instance && program_protected();
     setup.protect = protect && setup.fullscreen;
     if (protect && !setup.fullscreen)
         std::fprintf(stderr, "molvane: a saver in a window does not lock the session: its password only keeps the "

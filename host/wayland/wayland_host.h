@@ -8,8 +8,10 @@
 // screen's on one, plain black on the others; input on any of them counts,
 // the pointer over a black one standing for the same place on the screen in
 // proportion. Where the compositor offers wlroots' layer shell, these are
-// overlay-layer surfaces, above every window and panel, that take the
-// keyboard; elsewhere full-screen toplevels. Otherwise the screen gets one
+// layer surfaces that take the keyboard: a protected saver's in the overlay
+// layer, above every window and panel; an unprotected one's in the top
+// layer, above the windows and under a locker. Elsewhere full-screen
+// toplevels. Otherwise the screen gets one
 // window, which the compositor may make bigger (a tiling one does): the
 // screen lies in its middle on black.
 // Each platform pixel is an N by N block at scale N, on an output's own

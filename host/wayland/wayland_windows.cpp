@@ -1,8 +1,8 @@
 // Outputs and windows: each output's current mode and scale, and the windows
 // on them (the screen's, and black covers on the other outputs when full
 // screen), sized as the compositor configures them. A full-screen window is
-// a lock surface while the saver locks the session, else an overlay-layer
-// surface where the compositor has the layer shell, else a toplevel.
+// a lock surface while the saver locks the session, else a layer surface
+// where the compositor has the layer shell, else a toplevel.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -148,9 +148,13 @@ Window* make_window(State& s, bool cover, State::Output* output)
         w->lock_surface = ext_session_lock_v1_get_lock_surface(s.lock, w->surface, output->output);
         ext_session_lock_surface_v1_add_listener(w->lock_surface, &kLockSurfaceListener, w.get());
     } else if (output && s.layer_shell) {
-        // Over every window and panel, the whole output, and the keyboard.
-        w->layer = zwlr_layer_shell_v1_get_layer_surface(s.layer_shell, w->surface, output->output,
-                                                         ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "molvane");
+        // The whole output, and the keyboard. A protected saver lies over
+        // every window and panel; an unprotected one in the layer below,
+        // over the windows, so that a locker started while it runs (in the
+        // overlay layer, whose newer surfaces sway puts under older ones)
+        // is seen over it.
+        const uint32_t layer = s.setup.protect ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP;
+        w->layer = zwlr_layer_shell_v1_get_layer_surface(s.layer_shell, w->surface, output->output, layer, "molvane");
         zwlr_layer_surface_v1_add_listener(w->layer, &kLayerListener, w.get());
         zwlr_layer_surface_v1_set_anchor(w->layer,
                                          ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |

@@ -37,7 +37,7 @@
 
 #include "host/web/web_keys.h"
 #include "platform/host.h"
-#include "program/molvane_program.h"
+#include "host/common/program_run.h"
 
 namespace {
 
