@@ -46,6 +46,10 @@ struct PlatformHostCallbacks {
     void (*pump)(void* ctx) = nullptr;
 };
 
+// The shortest interval a timer runs at: SetTimer takes a shorter one,
+// 0 among them, for this. The command line's least interval is this too.
+constexpr unsigned kMinTimerInterval = 10;
+
 struct PlatformConfig {
     int screen_width = 640;
     int screen_height = 480;

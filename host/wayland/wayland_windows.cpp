@@ -229,6 +229,8 @@ void WaylandHost::State::open_windows()
 {
     if (opened) return;
     opened = true;
+    // Where the pointer is, the compositor says only as it enters a window.
+    platform_lose_pointer();
     const bool fullscreen = setup.fullscreen && !outputs.empty();
     if (fullscreen && setup.protect) ask_lock();
     for (;;) {

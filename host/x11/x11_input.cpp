@@ -134,6 +134,12 @@ void X11Host::State::key(XKeyEvent e, bool down)
 void X11Host::State::input(const XEvent& e)
 {
     if (setup.mode == Mode::Embedded) return;
+    // A key or a button that another client sent (XSendEvent) is no one's
+    // typing: the saver and its prompt take only what the server's devices
+    // bring (XTEST's too, which the server cannot tell from a keyboard).
+    if (setup.mode == Mode::FullScreen && e.xany.send_event &&
+        (e.type == KeyPress || e.type == KeyRelease || e.type == ButtonPress || e.type == ButtonRelease))
+        return;
     switch (e.type) {
     case KeyPress: key(e.xkey, true); break;
     case KeyRelease: key(e.xkey, false); break;
