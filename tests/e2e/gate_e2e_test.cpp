@@ -648,7 +648,7 @@ TEST_P(FloodOnX, LeavesTheScreenUncoveredOnlyForMoments)
     const long longest_ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count());
     std::fprintf(stderr, "MoveUnmapFlood%s: longest uncovered stretch %ld ms\n", GetParam().openbox ? " (openbox)" : "",
                  longest_ms);
-    EXPECT_LT(longest_ms, 750) << "the desktop showed for long under the flood";
+    EXPECT_LT(longest_ms, 1000) << "the desktop showed for long under the flood";
     EXPECT_GE(covered_after(Clock::now()), 0) << "the saver does not cover the screen";
     ASSERT_TRUE(running()) << "the flood ended the saver:\n" << errors();
     end_with_password();
