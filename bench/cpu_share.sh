@@ -95,7 +95,7 @@ measure() {
 }
 
 gas=(--count 100 --size 11 --nonrandom --gravity 0 --elasticity 1.0 --no-shake --delay 10000)
-for round in $(seq "$rounds"); do
+for _ in $(seq "$rounds"); do
     XDG_RUNTIME_DIR=$tmp measure molvane "$molvane" --windir "$tmp" /s
     measure floor "$floor"
     measure fluidballs "$fluidballs" -root "${gas[@]}"

@@ -26,9 +26,10 @@ const FrontEnd* const kFrontEnds[] = {
     &x11_front_end,
 };
 
+// One line, as every xscreensaver hack answers a word it does not take.
 int usage_error(const std::string& why)
 {
-    std::fprintf(stderr, "molvane: %s\n%s", why.c_str(), host_usage());
+    std::fprintf(stderr, "molvane: %s (molvane --help lists the options)\n", why.c_str());
     return 2;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/common/instance_lock.h"
-#include "program/molvane_program.h"
+#include "host/common/program_run.h"
 
 void run_program_on(const PlatformHostCallbacks& callbacks, int width, int height, const HostRun& run,
                     bool other_instance)

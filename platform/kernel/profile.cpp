@@ -7,7 +7,7 @@
 // replace makes every reader see either the old file or the new one.
 #include "platform/kernel/profile.h"
 
-#include "platform/internal.h"
+#include "platform/kernel/kernel.h"
 #include "platform/kernel/profile_file.h"
 #include "platform/kernel/profile_overrides.h"
 

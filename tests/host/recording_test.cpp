@@ -46,7 +46,8 @@ TEST_F(Recording, ScaleShowsEveryPixelAsABlock)
     EXPECT_TRUE(balls) << "no cyan of the balls in the last frame";
 
     for (int n : {2, 3}) {
-        Decoded big = record("x" + std::to_string(n), "--screen 160x120 --scale " + std::to_string(n));
+        Decoded big = record(std::string("x").append(std::to_string(n)),
+                             std::string("--screen 160x120 --scale ").append(std::to_string(n)));
         ASSERT_EQ(big.width, w * n);
         ASSERT_EQ(big.height, h * n);
         ASSERT_EQ(big.frames, plain.frames) << n;

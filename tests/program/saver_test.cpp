@@ -1,5 +1,7 @@
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "tests/program/saver_fixture.h"
@@ -132,6 +134,64 @@ TEST_P(SaverPointer, MovementsBeyondThreePixelsClose)
     EXPECT_EQ(ended_at < 1000, c.closes) << c.dx << "," << c.dy;
 }
 INSTANTIATE_TEST_SUITE_P(, SaverPointer, testing::ValuesIn(kMovements), row_name);
+
+// Wherever the pointer rests when the saver starts, a jitter of a pixel or
+// two keeps it running and a real movement ends it (or opens the prompt):
+// the baseline is where the pointer really is, whether the host knew that
+// before the window appeared or learnt it only afterwards.
+struct JitterCase {
+    std::string name;
+    int x, y, dx, dy;
+    bool ends;
+    bool late = false;  // the host learns where the pointer is only after the window shows
+    bool protect = false;
+};
+std::vector<JitterCase> jitter_rows()
+{
+    const JitterCase base[] = {
+        {"at 100,100, 1 right", 100, 100, 1, 0, false},        {"at 100,100, 1 down", 100, 100, 0, 1, false},
+        {"at 900,700, 1 right 1 down", 900, 700, 1, 1, false}, {"at the centre, 1 right", 512, 384, 1, 0, false},
+        {"at 100,100, no length", 100, 100, 0, 0, false},      {"at 100,100, 4 right", 100, 100, 4, 0, true},
+        {"at 900,700, 2 right 2 down", 900, 700, 2, 2, true},
+    };
+    std::vector<JitterCase> rows;
+    for (bool late : {false, true})
+        for (bool protect : {false, true})
+            for (JitterCase c : base) {
+                c.name += late ? ", seen after the start" : ", placed before the start";
+                if (protect) c.name += ", protected";
+                c.late = late;
+                c.protect = protect;
+                rows.push_back(c);
+            }
+    return rows;
+}
+using SaverJitter = Rows<SaverTest, JitterCase>;
+
+TEST_P(SaverJitter, EndsOnlyOnARealMovement)
+{
+    const JitterCase& c = GetParam();
+    if (c.protect)
+        protect("secret");
+    else
+        settings("NumberOfBalls=10");
+    host(1024, 768);
+    if (c.late) {
+        platform_lose_pointer();
+        host().move_at(100, c.x, c.y);
+    } else {
+        pointer_at(c.x, c.y);
+    }
+    host().move_at(500, c.x + c.dx, c.y + c.dy);
+    bool prompt = false;
+    host().at(900, [&] { prompt = GetActiveWindow() != hMainWindow; });
+    EXPECT_EQ(run("/s", 1000), 0);
+    if (c.protect)
+        EXPECT_EQ(prompt, c.ends);
+    else
+        EXPECT_EQ(ended_at < 1000, c.ends);
+}
+INSTANTIATE_TEST_SUITE_P(, SaverJitter, testing::ValuesIn(jitter_rows()), row_name);
 
 TEST_F(SaverTest, SmallMovementsAddUpFromTheBaseline)
 {
