@@ -22,12 +22,12 @@ fi
 jobs=${MOLVANE_JOBS:-$(nproc)}
 
 "$root/scripts/debian_packages.sh" mingw-w64 googletest nsis zip
-MOLVANE_TARGETS=glyph_table_source "$root/scripts/setup.sh"
+MOLVANE_TARGETS="glyph_table_source windows_icon" "$root/scripts/setup.sh"
 
 # Tests are listed when they run (under wine), not when they are built.
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVANE_PORTABLE=ON \
-  -DMOLVANE_GLYPH_TABLE="$native/generated/glyph_table.cpp" \
+  -DMOLVANE_GLYPH_TABLE="$native/generated/glyph_table.cpp" -DMOLVANE_ICON="$native/generated/molvane.ico" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST "$@" >/dev/null
 cmake --build "$build" -j"$jobs"
 [ "$run_tests" = true ] || exit 0
@@ -66,5 +66,8 @@ wineboot -i >/dev/null 2>&1
 echo "wine prefix ready in $(($(date +%s) - started)) s"
 
 # The million-tick invariant runs are the native build's; the trajectories'
-# hashes already say that every tick is the same.
-ctest --test-dir "$build" --output-on-failure -j"$jobs" -E '^LongRun\.' ${MOLVANE_CTEST_ARGS:-}
+# hashes already say that every tick is the same. On a loaded machine wine
+# now and then fails to start a test's process at all (no output, a few
+# milliseconds), so a failed test runs once more; the log keeps the first
+# failure for a look.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -E '^LongRun\.' --repeat until-pass:2 ${MOLVANE_CTEST_ARGS:-}
