@@ -46,6 +46,10 @@ struct PlatformHostCallbacks {
     void (*pump)(void* ctx) = nullptr;
 };
 
+// The shortest interval a timer runs at: SetTimer takes a shorter one,
+// 0 among them, for this. The command line's least interval is this too.
+constexpr unsigned kMinTimerInterval = 10;
+
 struct PlatformConfig {
     int screen_width = 640;
     int screen_height = 480;
@@ -165,6 +169,13 @@ PlatformCursor platform_cursor();
 // TRUE once after the program moved the pointer with SetCursorPos; the host
 // moves the real pointer there.
 bool platform_take_pointer_warp(int* x, int* y);
+
+// TRUE once after the left button went down on the caption of one of the
+// program's top-level windows. The platform moves no window for it (nor did
+// the old system's dialogs here); a host whose window is the dialogs' frame
+// (the settings on a desktop) hands the drag to its window manager, which
+// moves that window, and then feeds the button's release itself.
+bool platform_take_caption_drag();
 
 // How often the program called MessageBeep (a field refusing a character,
 // say) since the last call; a host rings the display's bell for it.

@@ -5,7 +5,11 @@
 // host/common/program_run.h.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string_view>
+
+#include "core/ball_limit.h"
 
 // Whether WinMain takes this text for the saver: the same comparison it
 // makes itself (the whole text, case ignored, no trimming).
@@ -18,6 +22,11 @@ bool program_protected();
 
 // The settings the program takes when control.ini has none of its own.
 constexpr int kDefaultBalls = 50, kDefaultSpeed = 201, kDefaultInterval = 10;
+// Their bounds: at most kMaxBalls balls (the core's table); the speed and
+// the interval are kept in 16-bit words. An interval under the platform's
+// shortest timer (kMinTimerInterval, platform/host.h) runs at that.
+constexpr int kMaxSpeed = std::numeric_limits<uint16_t>::max();
+constexpr int kMaxInterval = std::numeric_limits<uint16_t>::max();
 
 // This run's settings over control.ini; nothing is written. A negative
 // value leaves that setting as the file has it.

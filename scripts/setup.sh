@@ -40,6 +40,10 @@ case $setup in
       x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy sway grim wtype
       desktop-file-utils libxml2-utils groff-base dpkg-dev lintian
       clang clang-format libclang-rt-14-dev shellcheck procps"
+    # The README's recipes for idle daemons, tried by the tests, and a
+    # stand-in for the login manager xss-lock asks (a bus, Python's D-Bus
+    # bindings).
+    packages="$packages swayidle swaylock xss-lock i3lock dbus-daemon python3-dbus python3-gi"
     ;;
   *)
     echo "setup.sh: MOLVANE_SETUP is run or test, not \"$setup\"" >&2

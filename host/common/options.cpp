@@ -1,9 +1,11 @@
 #include "host/common/options.h"
 
 #include "host/common/scale.h"
+#include "platform/host.h"
 #include "program/molvane_program.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,40 +81,45 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
 
 const char* host_usage()
 {
-    return "usage: molvane [options] [argument]\n"
-           "  argument            /s runs the saver, /c configures it (as the desktop passes them)\n"
-           "Every option also with one dash (-root, -balls 10), and as --name=value:\n"
-           "  --windir DIR        folder of control.ini (default $MOLVANE_WINDIR, else\n"
-           "                      ${XDG_CONFIG_HOME:-~/.config}/molvane)\n"
-           "  --screen WxH        size of the screen (default: the monitor over the scale for the\n"
-           "                      full-screen saver, else 640x480), in the middle on black\n"
-           "  --window            show the saver in a window rather than full screen\n"
-           "  --scale N|auto      each pixel of the screen as an N by N block, N from 1 to 8; auto keeps\n"
-           "                      the screen wider than 1280 (default: auto full screen, embedded and\n"
-           "                      for the settings, else 1)\n"
-           "  --display-index N   the monitor for the saver, from 0 (default: the pointer's); the others\n"
-           "                      are black\n"
-           "  --headless          no display; a virtual clock (5 seconds unless --seconds)\n"
-           "  --record FILE.gif   record the screen as an animated GIF (implies --headless)\n"
-           "  --seconds S         seconds to run (virtual ones when headless)\n"
-           "  --clock SECONDS[.MMM]  time of day at start, seconds since 1970 (reproducible runs)\n"
-           "  --root              run the saver in the root window, or in $XSCREENSAVER_WINDOW when set\n"
-           "  --window-id ID      run the saver inside the X window ID (decimal or 0x hex),\n"
-           "                      as xscreensaver and its preview ask; ends on SIGTERM\n"
-           "  --own-settings      embedded, take what --balls, --speed and --interval leave out\n"
-           "                      from control.ini (for daemons without sliders, as MATE's)\n"
-           "  --balls N           number of balls for this run, 1 to 100\n"
-           "  --speed N           ball speed for this run, 0 to 65535 (the default is 201)\n"
-           "  --interval MS       milliseconds between two steps for this run, 10 to 65535\n"
-           "                      (these three override control.ini and write nothing)\n"
-           "  --display NAME      the X display to show on (as $DISPLAY names one)\n"
-           "  --visual VISUAL     the X visual for the saver's window: default, best, color,\n"
-           "                      TrueColor, DirectColor or a visual's id; the default one when\n"
-           "                      the display has no such visual that Molvane can draw with\n"
-           "  --fps               the frame rate and the CPU load in the bottom-left corner\n"
-           "  --version           the version of this build\n"
-           "  --help, -h          this text\n"
-           "  --                  every word after it is the argument\n";
+    static const std::string usage =
+        std::string() +
+        "usage: molvane [options] [argument]\n"
+        "  argument            /s runs the saver, /c configures it (as the desktop passes them)\n"
+        "Every option also with one dash (-root, -balls 10), and as --name=value:\n"
+        "  --windir DIR        folder of control.ini (default $MOLVANE_WINDIR, else\n"
+        "                      ${XDG_CONFIG_HOME:-~/.config}/molvane)\n"
+        "  --screen WxH        size of the screen (default: the monitor over the scale for the\n"
+        "                      full-screen saver, else 640x480), in the middle on black\n"
+        "  --window            show the saver in a window rather than full screen\n"
+        "  --scale N|auto      each pixel of the screen as an N by N block, N from 1 to 8; auto keeps\n"
+        "                      the screen wider than 1280 (default: auto full screen, embedded and\n"
+        "                      for the settings, else 1)\n"
+        "  --display-index N   the monitor for the saver, from 0 (default: the pointer's); the others\n"
+        "                      are black\n"
+        "  --headless          no display; a virtual clock (5 seconds unless --seconds)\n"
+        "  --record FILE.gif   record the screen as an animated GIF (implies --headless)\n"
+        "  --seconds S         seconds to run (virtual ones when headless)\n"
+        "  --clock SECONDS[.MMM]  time of day at start, seconds since 1970 (reproducible runs)\n"
+        "  --root              run the saver in the root window, or in $XSCREENSAVER_WINDOW when set\n"
+        "  --window-id ID      run the saver inside the X window ID (decimal or 0x hex),\n"
+        "                      as xscreensaver and its preview ask; ends on SIGTERM\n"
+        "  --own-settings      embedded, take what --balls, --speed and --interval leave out\n"
+        "                      from control.ini (for daemons without sliders, as MATE's)\n"
+        "  --balls N           number of balls for this run, 1 to " +
+        std::to_string(kMaxBalls) + "\n" + "  --speed N           ball speed for this run, 0 to " +
+        std::to_string(kMaxSpeed) + " (the default is " + std::to_string(kDefaultSpeed) + ")\n" +
+        "  --interval MS       milliseconds between two steps for this run, " + std::to_string(kMinTimerInterval) +
+        " to " + std::to_string(kMaxInterval) + "\n" +
+        "                      (these three override control.ini and write nothing)\n"
+        "  --display NAME      the X display to show on (as $DISPLAY names one)\n"
+        "  --visual VISUAL     the X visual for the saver's window: default, best, color,\n"
+        "                      TrueColor, DirectColor or a visual's id; the default one when\n"
+        "                      the display has no such visual that Molvane can draw with\n"
+        "  --fps               the frame rate and the CPU load in the bottom-left corner\n"
+        "  --version           the version of this build\n"
+        "  --help, -h          this text\n"
+        "  --                  every word after it is the argument\n";
+    return usage.c_str();
 }
 
 const char* host_version() { return "molvane " MOLVANE_VERSION; }
@@ -206,6 +213,15 @@ constexpr Option kOptions[] = {
     {"--record", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          if (!take_text(v, &o.record, "a file name", why)) return false;
+         // Only a name that says what it will hold: a word meant for the
+         // program (/s) is never taken for a file to make or replace.
+         const std::string_view gif = ".gif";
+         if (v.size() < gif.size() || !std::equal(gif.begin(), gif.end(), v.end() - gif.size(), [](char a, char b) {
+                 return a == std::tolower(static_cast<unsigned char>(b));
+             })) {
+             o.record.clear();
+             return wants(v, "a file name that ends in .gif", why);
+         }
          o.headless = true;
          return true;
      }},
@@ -239,15 +255,20 @@ constexpr Option kOptions[] = {
     {"--own-settings", &HostOptions::own_settings, nullptr},
     {"--balls", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
-         return parse_setting(v, 1, 100, &o.balls) || wants(v, "a number of balls from 1 to 100", why);
+         return parse_setting(v, 1, kMaxBalls, &o.balls) ||
+                wants(v, "a number of balls from 1 to " + std::to_string(kMaxBalls), why);
      }},
     {"--speed", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
-         return parse_setting(v, 0, 65535, &o.speed) || wants(v, "a speed from 0 to 65535", why);
+         return parse_setting(v, 0, kMaxSpeed, &o.speed) ||
+                wants(v, "a speed from 0 to " + std::to_string(kMaxSpeed), why);
      }},
     {"--interval", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
-         return parse_setting(v, 10, 65535, &o.interval) || wants(v, "milliseconds from 10 to 65535", why);
+         return parse_setting(v, kMinTimerInterval, kMaxInterval, &o.interval) ||
+                wants(v,
+                      "milliseconds from " + std::to_string(kMinTimerInterval) + " to " + std::to_string(kMaxInterval),
+                      why);
      }},
     {"--display", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {

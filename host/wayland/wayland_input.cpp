@@ -29,17 +29,23 @@ const char* const kCursor[kCursorHeight] = {
 
 // ---- the pointer ----
 
-// The pointer at a place of one of the windows, in its logical pixels.
-void pointer_at(State& s, wl_fixed_t sx, wl_fixed_t sy)
+// The pointer at a place of one of the windows, in its logical pixels: a
+// movement, or (as it enters a window) where it is.
+void pointer_at(State& s, wl_fixed_t sx, wl_fixed_t sy, bool placement = false)
 {
     State::Window* w = s.pointer_over;
     if (!w || w->width <= 0 || w->height <= 0) return;
     const int bx = int(wl_fixed_to_double(sx) * w->buffer_scale), by = int(wl_fixed_to_double(sy) * w->buffer_scale);
     const PlatformScreen screen = platform_screen();
-    if (w->cover)
-        platform_mouse_move(int(int64_t(bx) * screen.width / w->width), int(int64_t(by) * screen.height / w->height));
+    int x = s.place.screen_x(bx), y = s.place.screen_y(by);
+    if (w->cover) {
+        x = int(int64_t(bx) * screen.width / w->width);
+        y = int(int64_t(by) * screen.height / w->height);
+    }
+    if (placement)
+        platform_place_pointer(x, y);
     else
-        platform_mouse_move(s.place.screen_x(bx), s.place.screen_y(by));
+        platform_mouse_move(x, y);
     s.fed = true;
 }
 
@@ -50,7 +56,9 @@ void pointer_enter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface
     s->pointer_serial = serial;
     s->cursor_shown = -1;
     s->show_pointer();
-    pointer_at(*s, sx, sy);
+    // Entering is no movement: the window appeared under the pointer, or
+    // the pointer came over from another output.
+    pointer_at(*s, sx, sy, true);
 }
 void pointer_leave(void* data, wl_pointer*, uint32_t, wl_surface*)
 {

@@ -161,6 +161,8 @@ void WaylandHost::State::open_windows()
 {
     if (opened) return;
     opened = true;
+    // Where the pointer is, the compositor says only as it enters a window.
+    platform_lose_pointer();
     if (setup.fullscreen && !outputs.empty()) {
         const int shown = std::clamp(setup.output, 0, int(outputs.size()) - 1);
         for (int i = 0; i < int(outputs.size()); i++)

@@ -213,6 +213,13 @@ var Module = (function () {
   });
   window.addEventListener("keyup", (e) => {
     if (!ready()) return;
+    // Some systems give the page Print Screen's release alone: the key was
+    // pressed all the same.
+    if (e.code === "PrintScreen" && !heldKeys.has(e.code)) {
+      Module.stringToUTF8(e.code, Module._web_key_buffer(0), 64);
+      Module.stringToUTF8(e.key, Module._web_key_buffer(1), 64);
+      heldKeys.set(e.code, Module._web_key_down(0, 0));
+    }
     const vk = heldKeys.get(e.code);
     heldKeys.delete(e.code);
     if (vk) Module._web_key_up(vk);
@@ -223,9 +230,13 @@ var Module = (function () {
     return [Math.floor(((e.clientX - r.left) * canvas.width) / r.width), Math.floor(((e.clientY - r.top) * canvas.height) / r.height)];
   }
   // Anywhere on the page: a dialog dragged by its caption may leave what shows.
+  // Where the pointer was last seen on the screen, for the next run to start
+  // from (null until the page has seen it).
+  let pointer = null;
+  molvane.pointer = () => pointer;
   window.addEventListener("mousemove", (e) => {
+    const [x, y] = (pointer = screenPoint(e));
     if (!ready()) return;
-    const [x, y] = screenPoint(e);
     Module._web_mouse_move(x, y);
     woken();
   });
@@ -235,7 +246,7 @@ var Module = (function () {
   for (const [type, down] of [["mousedown", 1], ["mouseup", 0]])
     window.addEventListener(type, (e) => {
       if (!ready() || e.button > 2 || e.target.tagName === "BUTTON") return;
-      const [x, y] = screenPoint(e);
+      const [x, y] = (pointer = screenPoint(e));
       Module._web_mouse_move(x, y);
       Module._web_mouse_button(buttons[e.button], down);
       canvas.focus();

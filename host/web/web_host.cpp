@@ -65,6 +65,10 @@ EM_JS(void, page_view, (int left, int top, int right, int bottom), { Module.molv
 // next one, once it has ended.
 EM_JS(void, page_run_begins, (int kind), { Module.molvane.runBegins(kind); });
 EM_JS(int, page_next_run, (int ended), { return Module.molvane.nextRun(ended); });
+// Where the page last saw the pointer on the screen: whether it has, and
+// its x (axis 0) or y (axis 1).
+EM_JS(int, page_pointer_seen, (), { return Module.molvane.pointer() ? 1 : 0; });
+EM_JS(int, page_pointer, (int axis), { return Module.molvane.pointer()[axis]; });
 // clang-format on
 
 struct WebHost {
@@ -183,6 +187,12 @@ void run(int kind)
     callbacks.now_ms = now_ms;
     callbacks.wait = wait;
     platform_start(config, callbacks);
+    // The saver takes its baseline where the pointer is: where the page last
+    // saw it, or else where the page first sees it.
+    if (page_pointer_seen())
+        platform_place_pointer(page_pointer(0), page_pointer(1));
+    else
+        platform_lose_pointer();
     const double clock_sec = page_setting("clockSeconds");
     if (clock_sec >= 0) platform_pin_time_of_day(uint32_t(clock_sec), uint16_t(page_setting("clockMillis")));
     page_run_begins(kind);

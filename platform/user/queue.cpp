@@ -1,11 +1,11 @@
 // USER: the message queue, sent and posted messages, and timers.
+#include "platform/host.h"
 #include "platform/user/user_state.h"
 
 namespace plat {
 
 namespace {
 
-constexpr uint32_t kMinTimerInterval = 10;
 constexpr size_t kMaxTimers = 32;
 
 bool in_range(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }

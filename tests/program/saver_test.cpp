@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -82,12 +83,15 @@ TEST_P(SaverSettings, ComeFromControlIni)
 }
 INSTANTIATE_TEST_SUITE_P(, SaverSettings, testing::ValuesIn(kSettings), row_name);
 
+// The period seen on the virtual clock: an interval below the platform's
+// shortest timer, 0 among them, runs at that.
 struct IntervalCase {
     const char* name;
     int interval, ticks_in_a_second;
 };
 const IntervalCase kIntervals[] = {
-    {"10 ms", 10, 100}, {"50 ms", 50, 20}, {"0 ms", 0, 100}, {"3 ms", 3, 100}, {"1000 ms", 1000, 1},
+    {"10 ms", 10, 100}, {"50 ms", 50, 20}, {"0 ms", 0, 100},     {"3 ms", 3, 100},
+    {"5 ms", 5, 100},   {"55 ms", 55, 18}, {"1000 ms", 1000, 1},
 };
 using SaverAnimation = Rows<SaverTest, IntervalCase>;
 
@@ -99,6 +103,7 @@ TEST_P(SaverAnimation, RunsAtTheConfiguredInterval)
     host().at(1005, [&] { seen = ticks(); });
     run("/s", 1010);
     EXPECT_EQ(seen, c.ticks_in_a_second) << "interval " << c.interval;
+    EXPECT_EQ(1005 / std::max<int>(c.interval, kMinTimerInterval), c.ticks_in_a_second);
 }
 INSTANTIATE_TEST_SUITE_P(, SaverAnimation, testing::ValuesIn(kIntervals), row_name);
 

@@ -284,6 +284,14 @@ function greyPixels(rgb) {
   for (let i = 0; i < rgb.length; i += 3) if (rgb[i] === 0xc0 && rgb[i + 1] === 0xc0 && rgb[i + 2] === 0xc0) n++;
   return n;
 }
+// On the page: whether a dialog's grey shows on the screen (the prompt over the saver).
+const promptShows = `(() => {
+  const c = document.getElementById("screen");
+  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  let n = 0;
+  for (let i = 0; i < d.length; i += 4) n += d[i] === 0xc0 && d[i + 1] === 0xc0 && d[i + 2] === 0xc0;
+  return n > 2000;
+})()`;
 const profileKey = "molvane:control.ini";
 const storedProfile = (tab) => tab.evaluate(`localStorage.getItem(${JSON.stringify(profileKey)})`);
 
@@ -376,6 +384,49 @@ test("the prompt opens only when protection is on, and the password ends the sav
   await tab.until("Module.molvane.stats.runs === 2", "the end of the saver after its password");
   assert.equal(await storedProfile(tab), bytes, "the prompt changed control.ini");
   assert.deepEqual(tab.problems, []);
+});
+
+test("a jitter of the mouse keeps the saver, a real movement ends it or opens the prompt, wherever the pointer first was", async () => {
+  const tab = await Tab.open();
+  await tab.resize(1024, 768);
+  await tab.go("?size=1024x768");
+  const protectedFolder = folder("jitter-protected");
+  reference("protect", "secret", protectedFolder);
+  const profiles = {
+    off: "[ScreenSaver.Molvane]\nNumberOfBalls=10\n",
+    on: fs.readFileSync(path.join(protectedFolder, "control.ini"), "latin1"),
+  };
+  // Where the page first sees the pointer, the movement after it, and whether it ends the saver.
+  const rows = [
+    { name: "at 100,100, 1 right", at: [100, 100], by: [1, 0], ends: false },
+    { name: "at 100,100, 1 down", at: [100, 100], by: [0, 1], ends: false },
+    { name: "at 900,700, 1 right 1 down", at: [900, 700], by: [1, 1], ends: false },
+    { name: "at the centre, 1 right", at: [512, 384], by: [1, 0], ends: false },
+    { name: "at 100,100, 4 right", at: [100, 100], by: [4, 0], ends: true },
+    { name: "at 900,700, 2 right 2 down", at: [900, 700], by: [2, 2], ends: true },
+  ];
+  const move = (x, y) => tab.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y });
+  const frames = () => tab.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+  for (const protection of ["off", "on"])
+    for (const row of rows) {
+      const name = `${row.name}, protection ${protection}`;
+      await tab.evaluate(`localStorage.setItem(${JSON.stringify(profileKey)}, ${JSON.stringify(profiles[protection])})`);
+      await tab.go("?size=1024x768");
+      await tab.until("Module.molvane.stats.frames > 2", `the saver, ${name}`);
+      await move(...row.at);
+      await frames();
+      await move(row.at[0] + row.by[0], row.at[1] + row.by[1]);
+      if (row.ends && protection === "off") {
+        await tab.until("Module.molvane.stats.runs === 2", `the end of the saver, ${name}`);
+        continue;
+      }
+      await new Promise((resolve) => setTimeout(resolve, row.ends ? 0 : 500));
+      if (row.ends) await tab.until(promptShows, `the prompt, ${name}`);
+      else assert.equal(greyPixels(await tab.pixels()), 0, `a prompt, ${name}`);
+      assert.equal(await tab.evaluate("Module.molvane.stats.runs"), 1, `the saver ended, ${name}`);
+    }
+  assert.deepEqual(tab.problems, []);
+  await tab.resize(width, height);
 });
 
 test("how far: frames and ticks a second at 100 balls", async () => {
