@@ -1,7 +1,7 @@
 // The one-instance lock on Windows: one saver for each session, held as a
 // named mutex in the session's own namespace ("Local\"), which the system
-// lets go when the process ends, however it ends. The folder is not needed
-// for it; the other functions keep their POSIX meaning.
+// lets go when the process ends, however it ends. No folder is needed for
+// it; the other functions keep their POSIX meaning.
 #include "host/common/instance_lock.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -47,7 +47,22 @@ InstanceLock::Result InstanceLock::acquire(const std::string&, const std::string
 
 std::string instance_lock_display(const std::string& driver) { return driver; }
 
-std::string instance_lock_folder(const std::string& windows_directory) { return windows_directory; }
+// The mutex needs no folder; a name that stands for the session's namespace.
+std::string instance_lock_folder(std::string*) { return "Local"; }
+
+bool is_private_folder(const std::string& path, std::string* why)
+{
+    DWORD attrs = GetFileAttributesA(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES)
+        *why = path + " does not exist";
+    else if (attrs & FILE_ATTRIBUTE_REPARSE_POINT)
+        *why = path + " is a link";
+    else if (!(attrs & FILE_ATTRIBUTE_DIRECTORY))
+        *why = path + " is not a folder";
+    else
+        return true;  // its access rights are the profile's, the user's own
+    return false;
+}
 
 bool make_private_folder(const std::string& path)
 {

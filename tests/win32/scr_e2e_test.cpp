@@ -126,3 +126,39 @@ TEST_F(Scr, ThePreviewIsAChildOfItsWindowAndEndsWithIt)
     desktop.destroy();
     EXPECT_TRUE(preview.ended_within(10000)) << "the preview outlived its window";
 }
+
+#ifdef MOLVANE_SETUP
+// The installer for the current user, silently: the files under the user's
+// programs folder, Molvane the chosen saver, an uninstaller registered; and
+// after its silent uninstall none of it, the saver chosen before back.
+TEST(Installer, InstallsAndUninstallsSilentlyForTheCurrentUser)
+{
+    const std::string folder = local_app_data() + "\\Programs\\Molvane";
+    const std::string desktop = "Control Panel\\Desktop";
+    const std::string uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Molvane";
+    ASSERT_FALSE(path_exists(folder));
+    set_registry_string(desktop, "SCRNSAVE.EXE", "C:\\Windows\\System32\\other.scr");
+    set_registry_string(desktop, "ScreenSaveActive", "0");
+    ASSERT_EQ(run_to_end(MOLVANE_SETUP, "/S /CurrentUser"), 0);
+    for (const char* file : {"molvane.scr", "control.hlp", "README.txt", "uninstall.exe"})
+        EXPECT_TRUE(path_exists(folder + "\\" + file)) << file;
+    bool found = false;
+    EXPECT_EQ(registry_string(true, desktop, "SCRNSAVE.EXE", &found), folder + "\\molvane.scr");
+    EXPECT_EQ(registry_string(true, desktop, "ScreenSaveActive", &found), "1");
+    registry_string(true, uninstall, "QuietUninstallString", &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(registry_string(true, uninstall, "DisplayName", &found), "Molvane screen saver");
+
+    // The uninstaller runs from a copy of itself and leaves at once: the
+    // files go soon after.
+    ASSERT_EQ(run_to_end(folder + "\\uninstall.exe", "/S /CurrentUser"), 0);
+    for (int i = 0; i < 100 && path_exists(folder); ++i) pump_for(100);
+    EXPECT_FALSE(path_exists(folder));
+    EXPECT_EQ(registry_string(true, desktop, "SCRNSAVE.EXE", &found), "C:\\Windows\\System32\\other.scr");
+    EXPECT_EQ(registry_string(true, desktop, "ScreenSaveActive", &found), "0");
+    registry_string(true, uninstall, "DisplayName", &found);
+    EXPECT_FALSE(found);
+    registry_string(true, "Software\\Molvane\\Before", "SCRNSAVE.EXE", &found);
+    EXPECT_FALSE(found);
+}
+#endif

@@ -3,7 +3,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -199,4 +202,57 @@ std::string system_path(const std::string& path)
     std::string out = "Z:" + path;
     std::replace(out.begin(), out.end(), '/', '\\');
     return out;
+}
+
+int run_to_end(const std::string& program, const std::string& arguments)
+{
+    std::wstring exe = wide(system_path(program));
+    std::wstring command = L"\"" + exe + L"\" " + wide(arguments);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    CloseHandle(pi.hThread);
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(pi.hProcess, &code))
+        code = (DWORD)-1;
+    CloseHandle(pi.hProcess);
+    return (int)code;
+}
+
+std::string local_app_data()
+{
+    wchar_t* folder = nullptr;
+    std::string out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+        int n = WideCharToMultiByte(CP_UTF8, 0, folder, -1, nullptr, 0, nullptr, nullptr);
+        out.assign((size_t)std::max(n, 1), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, folder, -1, out.data(), n, nullptr, nullptr);
+        out.resize(strlen(out.c_str()));
+    }
+    CoTaskMemFree(folder);
+    return out;
+}
+
+std::string registry_string(bool current_user, const std::string& key, const std::string& name, bool* found)
+{
+    wchar_t buf[1024];
+    DWORD size = sizeof buf;
+    *found = RegGetValueW(current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, wide(key).c_str(), wide(name).c_str(),
+                          RRF_RT_REG_SZ, nullptr, buf, &size) == ERROR_SUCCESS;
+    if (!*found) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, buf, -1, nullptr, 0, nullptr, nullptr);
+    std::string out((size_t)std::max(n, 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buf, -1, out.data(), n, nullptr, nullptr);
+    out.resize(strlen(out.c_str()));
+    return out;
+}
+
+bool path_exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void set_registry_string(const std::string& key, const std::string& name, const std::string& value)
+{
+    const std::wstring v = wide(value);
+    RegSetKeyValueW(HKEY_CURRENT_USER, wide(key).c_str(), wide(name).c_str(), REG_SZ, v.c_str(),
+                    DWORD((v.size() + 1) * sizeof(wchar_t)));
 }

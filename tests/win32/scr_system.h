@@ -65,6 +65,17 @@ private:
     uint64_t hwnd_ = 0;
 };
 
+// Runs a program of the system's kind to its end; its exit code, -1 when it
+// could not be started or did not end within a minute.
+int run_to_end(const std::string& program, const std::string& arguments);
+// The user's local application data (%LOCALAPPDATA%).
+std::string local_app_data();
+// A string value of the registry (of HKEY_CURRENT_USER, else of
+// HKEY_LOCAL_MACHINE), or nullopt-like "" with *found false.
+std::string registry_string(bool current_user, const std::string& key, const std::string& name, bool* found);
+void set_registry_string(const std::string& key, const std::string& name, const std::string& value);  // HKCU
+bool path_exists(const std::string& path);
+
 // Serves the test's own windows for ms.
 void pump_for(unsigned ms);
 // A path of this machine as the system's programs take it (Z:\... under wine).
