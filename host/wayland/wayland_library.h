@@ -43,6 +43,7 @@
     X(xkb_state_update_mask)                                                                                           \
     X(xkb_state_key_get_layout)                                                                                        \
     X(xkb_state_key_get_utf8)                                                                                          \
+    X(xkb_state_key_get_utf32)                                                                                         \
     X(xkb_state_mod_name_is_active)
 
 struct WaylandLibrary {
@@ -82,6 +83,7 @@ bool load_wayland_library(std::string* error);
 #define xkb_state_update_mask (*wayland_library.p_xkb_state_update_mask)
 #define xkb_state_key_get_layout (*wayland_library.p_xkb_state_key_get_layout)
 #define xkb_state_key_get_utf8 (*wayland_library.p_xkb_state_key_get_utf8)
+#define xkb_state_key_get_utf32 (*wayland_library.p_xkb_state_key_get_utf32)
 #define xkb_state_mod_name_is_active (*wayland_library.p_xkb_state_mod_name_is_active)
 
 #include <wayland-client-protocol.h>

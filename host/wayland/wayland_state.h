@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,7 +94,8 @@ struct WaylandHost::State {
     bool focused = false;
     bool focus_lost = false;  // left one of our windows, perhaps for another
     int repeat_rate = 25, repeat_delay = 600;
-    uint32_t repeat_key = 0;  // the held key that repeats (an xkb keycode), or 0
+    uint32_t repeat_key = 0;           // the held key that repeats (an xkb keycode), or 0
+    std::map<uint32_t, WORD> pressed;  // the virtual key each held key went down as
     uint64_t repeat_due = 0;
     // Shift, Ctrl and Alt as the platform has them: held by their keys, or
     // by the compositor's word alone (a virtual keyboard may set modifiers

@@ -1,5 +1,7 @@
 #include "host/headless/gif_recorder.h"
 #include "gif_decode.h"
+#include "tests/planted_links.h"
+#include "tests/rows.h"
 #include "tests/temp_dir.h"
 
 #include <dirent.h>
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,5 +190,33 @@ TEST_F(GifRecorderTest, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
     }
     rmdir(other.c_str());
 }
+
+// A recording through a link that someone else could have planted is
+// refused before anything is written, and the file it leads to keeps its
+// bytes; one through a link of the recorder's own replaces that file.
+using RecordingThroughALink = Rows<GifRecorderTest, PlantedLink>;
+TEST_P(RecordingThroughALink, FollowsOnlyALinkTheKernelWould)
+{
+    const PlantedLink& row = GetParam();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files away";
+    const std::string shared = dir + "/shared", target = dir + "/notes.txt";
+    ASSERT_NO_FATAL_FAILURE(plant_link(row, shared, "demo.gif", target, "my notes\n"));
+    std::string error;
+    GifRecorder rec;
+    const bool begun = rec.begin(shared + "/demo.gif", W, H, 0, &error);
+    EXPECT_EQ(begun, row.followed) << error;
+    if (begun) {
+        rec.frame(screen.data(), W, 0);
+        EXPECT_TRUE(rec.finish(100, &error)) << error;
+        EXPECT_EQ(decode(target).frames, 1);
+    } else {
+        EXPECT_EQ(error, "cannot record to " + shared + "/demo.gif: " + std::strerror(EACCES));
+        EXPECT_EQ(file_text(target), "my notes\n");
+    }
+    struct stat st;
+    ASSERT_EQ(lstat((shared + "/demo.gif").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is gone";
+}
+INSTANTIATE_TEST_SUITE_P(, RecordingThroughALink, testing::ValuesIn(kPlantedLinks), row_name);
 
 }  // namespace
