@@ -4,7 +4,8 @@
 // fills, under its own name: the names are macros for the pointers, set
 // before the protocols' inline requests are seen, so those call through the
 // pointers too. The protocols' interface descriptions are compiled in
-// (wayland-scanner's code for the core protocol and xdg-shell).
+// (wayland-scanner's code for the core protocol, xdg-shell, the session lock
+// and wlroots' layer shell and input inhibitor).
 //
 // Include this header, never <wayland-client.h>, in the front end's files.
 #pragma once
@@ -88,4 +89,7 @@ bool load_wayland_library(std::string* error);
 
 #include <wayland-client-protocol.h>
 
+#include "ext-session-lock-v1-client-protocol.h"
+#include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
