@@ -86,4 +86,5 @@ bool load_wayland_library(std::string* error);
 
 #include <wayland-client-protocol.h>
 
+#include "xdg-decoration-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
