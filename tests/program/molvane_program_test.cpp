@@ -29,7 +29,7 @@ protected:
         profile_overrides_clear();
         InTempDir::TearDown();
     }
-    void ini(const std::string& lines) { std::ofstream(dir + "/control.ini") << lines; }
+    void ini(const std::string& lines) { std::ofstream(dir + "/control.ini", std::ios::binary) << lines; }
 };
 
 TEST_F(ProgramSettings, ProtectedIsTheSaversOwnSwitchReadAfresh)
