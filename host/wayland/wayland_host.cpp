@@ -31,11 +31,9 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
     } else if (i == xdg_wm_base_interface.name && !s->wm_base) {
         s->wm_base = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(s->wm_base, &kWmBaseListener, s);
-<<<<<<< HEAD
     } else if (i == zxdg_decoration_manager_v1_interface.name && !s->decorations) {
         s->decorations = static_cast<zxdg_decoration_manager_v1*>(
             wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
-=======
     } else if (i == zwlr_layer_shell_v1_interface.name && !s->layer_shell) {
         s->layer_shell =
             static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
@@ -45,7 +43,6 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
     } else if (i == zwlr_input_inhibit_manager_v1_interface.name && !s->inhibit_manager) {
         s->inhibit_manager = static_cast<zwlr_input_inhibit_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_input_inhibit_manager_v1_interface, 1));
->>>>>>> main
     } else if (i == wl_seat_interface.name && !s->seat) {
         s->add_seat(name, version);
     } else if (i == wl_output_interface.name) {
@@ -63,11 +60,8 @@ WaylandHost::State::~State()
     destroy_lock();
     destroy_input();
     for (auto& o : outputs) wl_output_destroy(o->output);
-<<<<<<< HEAD
     if (decorations) zxdg_decoration_manager_v1_destroy(decorations);
-=======
     if (layer_shell) zwlr_layer_shell_v1_destroy(layer_shell);
->>>>>>> main
     if (wm_base) xdg_wm_base_destroy(wm_base);
     if (shm) wl_shm_destroy(shm);
     if (compositor) wl_compositor_destroy(compositor);

@@ -89,11 +89,8 @@ bool load_wayland_library(std::string* error);
 
 #include <wayland-client-protocol.h>
 
-<<<<<<< HEAD
 #include "xdg-decoration-client-protocol.h"
-=======
 #include "ext-session-lock-v1-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
->>>>>>> main
 #include "xdg-shell-client-protocol.h"

@@ -33,12 +33,9 @@ struct WaylandHost::State {
         wl_surface* surface = nullptr;
         xdg_surface* xdg = nullptr;
         xdg_toplevel* toplevel = nullptr;
-<<<<<<< HEAD
         zxdg_toplevel_decoration_v1* decoration = nullptr;
-=======
         zwlr_layer_surface_v1* layer = nullptr;
         ext_session_lock_surface_v1* lock_surface = nullptr;
->>>>>>> main
         bool cover = false;
         bool configured = false;
         int pending_width = 0, pending_height = 0;  // logical, from the last configure
@@ -67,11 +64,8 @@ struct WaylandHost::State {
     uint32_t compositor_version = 0;
     wl_shm* shm = nullptr;
     xdg_wm_base* wm_base = nullptr;
-<<<<<<< HEAD
     zxdg_decoration_manager_v1* decorations = nullptr;  // when the compositor offers them
-=======
     zwlr_layer_shell_v1* layer_shell = nullptr;
->>>>>>> main
     bool lost = false;
     WaylandHostSetup setup;
 

@@ -157,17 +157,6 @@ Window* make_window(State& s, bool cover, State::Output* output)
         w->buffer_scale = std::max(1, output->scale);
         if (s.compositor_version >= 3) wl_surface_set_buffer_scale(w->surface, w->buffer_scale);
     }
-<<<<<<< HEAD
-    if (s.setup.dialog && !cover) {
-        fix_size(*w);
-        // The dialog's caption and frame are the window's own.
-        if (s.decorations) {
-            w->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(s.decorations, w->toplevel);
-            zxdg_toplevel_decoration_v1_set_mode(w->decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
-        }
-    }
-    wl_surface_commit(w->surface);
-=======
     if (output && s.lock) {
         w->lock_surface = ext_session_lock_v1_get_lock_surface(s.lock, w->surface, output->output);
         ext_session_lock_surface_v1_add_listener(w->lock_surface, &kLockSurfaceListener, w.get());
@@ -193,11 +182,18 @@ Window* make_window(State& s, bool cover, State::Output* output)
         xdg_toplevel_set_title(w->toplevel, s.setup.title);
         xdg_toplevel_set_app_id(w->toplevel, "molvane");
         if (output) xdg_toplevel_set_fullscreen(w->toplevel, output->output);
+        if (s.setup.dialog && !cover) {
+            fix_size(*w);
+            // The dialog's caption and frame are the window's own.
+            if (s.decorations) {
+                w->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(s.decorations, w->toplevel);
+                zxdg_toplevel_decoration_v1_set_mode(w->decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+            }
+        }
     }
     // A lock surface's first commit brings its first buffer; the others' is
     // the empty one that asks for their first configure.
     if (!w->lock_surface) wl_surface_commit(w->surface);
->>>>>>> main
     s.windows.push_back(std::move(w));
     return s.windows.back().get();
 }
