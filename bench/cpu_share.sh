@@ -136,7 +136,7 @@ run() {
     *) echo "cpu_share.sh: no program $1" >&2; exit 2 ;;
     esac
 }
-for round in $(seq "$rounds"); do
+for _ in $(seq "$rounds"); do
     for p in $programs; do run "$p"; done
 done >"$tmp/shares"
 

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 
+#include "core/ball_limit.h"
 #include "core/extended.h"
 #include "core/ran0.h"
 
@@ -44,7 +45,7 @@ struct molekyle {
     molekyle* next;  // next ball of the same grid cell
 };
 
-constexpr int kMaxBalls = 100;  // the size of the ball table `a`
+// kMaxBalls (core/ball_limit.h) is the size of the ball table `a`.
 constexpr int kGridCells = 25;  // columns, and rows, of `grid`
 
 const double cirkelradius = 5.0;       // ball radius; also the smallest centre coordinate

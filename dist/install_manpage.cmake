@@ -1,7 +1,9 @@
 # Run by cmake --install and cpack: the manual page names the files where
 # this installation puts them, so it is made for the prefix installed to.
 # The caller sets MOLVANE_MAN_IN, MOLVANE_MAN_WORK, MOLVANE_MANDIR,
-# MOLVANE_DATADIR, MOLVANE_LIBEXECDIR, MOLVANE_GZIP and the page's fields.
+# MOLVANE_DATADIR, MOLVANE_LIBEXECDIR, MOLVANE_GZIP, the page's fields and
+# MOLVANE_SETTINGS_VALUES, the settings' bounds and defaults that the build
+# wrote from the program's constants.
 foreach(dir DATADIR LIBEXECDIR)
   if(IS_ABSOLUTE "${MOLVANE_${dir}}")
     set(MOLVANE_FULL_${dir} "${MOLVANE_${dir}}")
@@ -11,6 +13,7 @@ foreach(dir DATADIR LIBEXECDIR)
 endforeach()
 string(MD5 work "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(work "${MOLVANE_MAN_WORK}/${work}")
+include("${MOLVANE_SETTINGS_VALUES}")
 configure_file("${MOLVANE_MAN_IN}" "${work}/molvane.6" @ONLY)
 # Debian wants it compressed, without a time stamp inside.
 execute_process(COMMAND "${MOLVANE_GZIP}" -9nf "${work}/molvane.6" RESULT_VARIABLE failed)

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/module.h"
 #include "platform/win16.h"
@@ -44,6 +45,10 @@ struct PlatformHostCallbacks {
     // due. May be null.
     void (*pump)(void* ctx) = nullptr;
 };
+
+// The shortest interval a timer runs at: SetTimer takes a shorter one,
+// 0 among them, for this. The command line's least interval is this too.
+constexpr unsigned kMinTimerInterval = 10;
 
 struct PlatformConfig {
     int screen_width = 640;
@@ -95,6 +100,19 @@ void platform_unicode_text(const char* utf8);
 // program has not taken from its queue yet merge into one, so a host that
 // wants the program to see each step feeds them in at different times.
 void platform_mouse_move(int x, int y);
+// The pointer is at (x, y) without having moved there: where the host first
+// learns the real pointer is (before the program's windows show, or as the
+// pointer enters the host's window). It is no movement, and queues none; as
+// for a resting pointer, only a window that is now under it gets the
+// platform's own WM_MOUSEMOVE. Until a host places it, the pointer starts at
+// the screen's centre.
+void platform_place_pointer(int x, int y);
+// The pointer is not over the screen, or its place is not known yet (it is on
+// another X screen, or has entered no output): no window is under it, so the
+// platform makes no WM_MOUSEMOVE of its own, and the host's next
+// platform_mouse_move places it (as platform_place_pointer) rather than
+// moving it.
+void platform_lose_pointer();
 enum PlatformButton { PLATFORM_BUTTON_LEFT = 0, PLATFORM_BUTTON_RIGHT = 1, PLATFORM_BUTTON_MIDDLE = 2 };
 void platform_mouse_button(PlatformButton button, bool down);
 // The host's window gained or lost the input focus: the program's windows
@@ -176,6 +194,25 @@ bool platform_windows_bounds(RECT* out);
 // The visible top-level windows' rectangles themselves, within the screen,
 // at most max of them; how many.
 size_t platform_windows_rects(RECT* out, size_t max);
+
+// ---- Files -----------------------------------------------------------------------------
+// Where a chain of symbolic links ends. A file that the user keeps elsewhere
+// and links into place (a dotfile manager does so) is replaced where it
+// lives, so the link stays a link: the profile calls do so, and so does a
+// host that writes a file of its own (the recorder).
+//
+// Follows path through its symbolic links, at most 40 of them, as the kernel
+// does. Returns 0 when *target names something that is not a link; ENOENT
+// when nothing is there (*target is path itself, or the missing end of a
+// dangling link); ELOOP for a loop or a longer chain; or the errno of the
+// lstat or readlink that failed. A relative link is read from its own folder.
+struct stat;
+int platform_follow_links(const std::string& path, std::string* target);
+// Whether a file found by platform_follow_links (st its stat) may be
+// replaced: one without write permission is one its owner keeps as it is,
+// though the folder would let a rename replace it. The kernel's answer to
+// root is always yes, so for root the mode bits decide: any write bit will do.
+bool platform_may_replace(const std::string& target, const struct stat& st);
 
 // The time the next timer is due, for a host that wants to look ahead; false
 // when no timer runs.

@@ -1,12 +1,47 @@
-// The platform as a whole: its one state, start and stop.
+// The platform as a whole: what its parts share and the state of each, put
+// together here, started and stopped.
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/gdi/gdi_state.h"
+#include "platform/kernel/kernel_state.h"
 #include "platform/user/ui.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
 
-State* g = new State();
+namespace {
+
+struct State {
+    Platform shared;
+    KernelState kernel;
+    UserState user;
+    GdiState gdi;
+};
+
+State* state = nullptr;
+
+// A fresh state, whose parts the parts' pointers name.
+void renew()
+{
+    delete state;
+    state = new State();
+    g = &state->shared;
+    kernel = &state->kernel;
+    user = &state->user;
+    gdi = &state->gdi;
+}
+
+}  // namespace
+
+Platform* g = nullptr;
+KernelState* kernel = nullptr;
+UserState* user = nullptr;
+GdiState* gdi = nullptr;
+
+// Before any start the parts have a state to read: a host may ask them
+// (the Windows directory, a failure to inject) before it starts them.
+[[maybe_unused]] const bool kStateAtLoad = (renew(), true);
 
 }  // namespace plat
 
@@ -23,36 +58,31 @@ void platform_start(const PlatformConfig& config, const PlatformHostCallbacks& c
                              "numbers cannot be told apart\n");
         std::abort();
     }
-    delete g;
-    g = new State();
+    renew();
     g->host = callbacks;
     g->running = true;
     g->start_ms = now_ms();
-    g->width = std::clamp(config.screen_width, 1, 16384);
-    g->height = std::clamp(config.screen_height, 1, 16384);
-    g->fb.assign((size_t)g->width * g->height);
-    g->px = g->fb.data();
-    g->pitch = g->width;
-    g->windows_directory = config.windows_directory ? config.windows_directory : "";
+    gdi->width = std::clamp(config.screen_width, 1, 16384);
+    gdi->height = std::clamp(config.screen_height, 1, 16384);
+    gdi->fb.assign((size_t)gdi->width * gdi->height);
+    gdi->px = gdi->fb.data();
+    gdi->pitch = gdi->width;
+    kernel->windows_directory = config.windows_directory ? config.windows_directory : "";
     init_stock_objects();
     dialogs_start();
 
     // The desktop: the window behind all others, which owns the screen.
-    Window* d = make<Window>(&g->desktop);
+    Window* d = make<Window>(&user->desktop);
     d->style = WS_POPUP | WS_VISIBLE;
-    d->rect = d->client = {0, 0, g->width, g->height};
-    fill_screen({0, 0, g->width, g->height}, to_pixel(GetSysColor(COLOR_BACKGROUND)));
+    d->rect = d->client = {0, 0, gdi->width, gdi->height};
+    fill_screen({0, 0, gdi->width, gdi->height}, to_pixel(GetSysColor(COLOR_BACKGROUND)));
 
-    g->cursor = stock_cursor(32512);
-    g->pointer_x = g->width / 2;
-    g->pointer_y = g->height / 2;
-    g->app_active = false;
+    user->cursor = stock_cursor(32512);
+    user->pointer_x = gdi->width / 2;
+    user->pointer_y = gdi->height / 2;
+    user->app_active = false;
 }
 
-void platform_stop()
-{
-    delete g;
-    g = new State();
-}
+void platform_stop() { renew(); }
 
 bool platform_running() { return g->running; }

@@ -1,12 +1,9 @@
 #include "program/molvane_program.h"
 
-#include "core/ran0.h"
-#include "platform/host.h"
 #include "platform/kernel/profile_overrides.h"
 #include "program/gasmain.h"
 #include "program/molvane_module.h"
 #include "program/resource.h"
-#include "program/skeleton.h"
 
 namespace {
 
@@ -18,15 +15,6 @@ const char* program_string(UINT id)
     return "";
 }
 
-void time_of_day_from_platform(timeb_ms* tb)
-{
-    uint32_t sec = 0;
-    uint16_t ms = 0;
-    platform_time_of_day(&sec, &ms);
-    tb->time = sec;
-    tb->millitm = ms;
-}
-
 }  // namespace
 
 bool program_saver_run(std::string_view text)
@@ -36,9 +24,8 @@ bool program_saver_run(std::string_view text)
     return false;
 }
 
-bool program_protected(const char* windows_directory)
+bool program_protected()
 {
-    platform_set_windows_directory(windows_directory);
     return GetPrivateProfileInt(program_string(idsAppName), program_string(idsIsPassword), 0,
                                 program_string(idsIniFile)) != 0;
 }
@@ -52,17 +39,4 @@ void program_override_settings(int balls, int speed, int interval)
     } settings[] = {{balls, szNrBallsName}, {speed, szBallSpeedName}, {interval, szTimerIntevalName}};
     for (const auto& s : settings)
         if (s.value >= 0) profile_override(file, section, s.key, std::to_string(s.value));
-}
-
-void program_seed_from_platform(bool on) { set_ftime_source(on ? time_of_day_from_platform : nullptr); }
-
-int program_run(bool other_instance, const std::string& command_line)
-{
-    program_seed_from_platform(true);
-    HINSTANCE instance = platform_load_module(molvane_module);
-    HINSTANCE previous = other_instance ? platform_other_instance() : HINSTANCE(0);
-    std::string text = command_line;
-    const int code = WinMain(instance, previous, text.data(), SW_SHOWNORMAL);
-    program_seed_from_platform(false);
-    return code;
 }

@@ -3,10 +3,13 @@
 # $MOLVANE_FUZZ_BUILD) and runs each of them for SECONDS (default 60), all at
 # once, from the committed corpus. New inputs go to build-fuzz/corpus/NAME; an
 # input that fails is kept as build-fuzz/artifacts/NAME-crash-... and the
-# script fails. Names of targets after SECONDS run only those.
+# script fails. Names of targets after SECONDS run only those. "-j N" first,
+# or $MOLVANE_JOBS, sets the build's jobs (the machine's cores by default).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_FUZZ_BUILD:-$root/build-fuzz}
+# shellcheck source=scripts/jobs.sh
+. "$root/scripts/jobs.sh"
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=${*:-profile password dialogs extended}
@@ -15,7 +18,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DMOLVANE_FUZZ=ON -DMOLVANE_TESTS=OFF -DMOLVANE_BENCH=OFF >/dev/null
 build_targets=""
 for t in $targets; do build_targets="$build_targets --target fuzz_$t"; done
-cmake --build "$build" -j"$(nproc)" $build_targets
+cmake --build "$build" -j"$MOLVANE_JOBS" $build_targets
 
 mkdir -p "$build/artifacts"
 pids=""

@@ -27,6 +27,13 @@ echo "== the unpacked package"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 dpkg-deb -x "$deb" "$tmp/root"
+# The icon at every size of the theme's, each a PNG of that size.
+for size in 16 32 48 64 128 256; do
+  png=$tmp/root/usr/share/icons/hicolor/${size}x$size/apps/molvane.png
+  [ "$(od -An -tx1 -j12 -N12 "$png" 2>/dev/null | tr -d ' \n')" = "49484452$(printf %08x%08x "$size" "$size")" ] ||
+    { echo "package.sh: the package has no ${size}x$size icon" >&2; exit 1; }
+done
+echo "icons: 16, 32, 48, 64, 128 and 256 px"
 version=$(dpkg-deb --field "$deb" Version)
 printed=$("$tmp/root/usr/bin/molvane" --version)
 echo "$printed"

@@ -1,11 +1,16 @@
 #!/bin/sh
-# Sets Molvane up, builds everything and runs every test but the soak, which
-# scripts/soak.sh runs, and those labelled "long" (the trajectories to 300 000
-# ticks, an install from a build of its own), which .ci/run runs. Extra
-# arguments go to cmake's configure; $MOLVANE_CTEST_ARGS narrows the run
-# further (for example "-L core").
+# Sets Molvane up with what its tests need, builds everything and runs every
+# test but the soak, which scripts/soak.sh runs, and those labelled "long"
+# (the trajectories to 300 000 ticks, the million-tick energy run, an install
+# from a build of its own), which .ci/run runs. "-j N" first, or
+# $MOLVANE_JOBS, sets how many jobs build and test at once (the machine's
+# cores by default); the other arguments go to cmake's configure.
+# $MOLVANE_CTEST_ARGS narrows the run further (for example "-L core").
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOLVANE_BUILD:-$root/build}
-MOLVANE_TARGETS="" "$root/scripts/setup.sh" "$@"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE 'soak|long' ${MOLVANE_CTEST_ARGS:-}
+# shellcheck source=scripts/jobs.sh
+. "$root/scripts/jobs.sh"
+MOLVANE_SETUP=test MOLVANE_TARGETS="" "$root/scripts/setup.sh" "$@"
+# shellcheck disable=SC2086 # the words of the narrowing, as written
+ctest --test-dir "$build" --output-on-failure -j"$MOLVANE_JOBS" -LE 'soak|long' ${MOLVANE_CTEST_ARGS:-}

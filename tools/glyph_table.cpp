@@ -56,7 +56,9 @@ int main(int argc, char** argv)
     out += "const uint8_t kGlyphBits[] = {";
     for (size_t i = 0; i < bits.size(); i++) {
         if (i % 24 == 0) out += "\n   ";
-        out += " " + std::to_string(bits[i]) + ",";
+        // Appended piece by piece: GCC 12 at -O3 takes " " + std::to_string(...)
+        // for an overlapping copy (a false -Wrestrict).
+        out.append(" ").append(std::to_string(bits[i])).append(",");
     }
     out += "\n    0};\n\n}  // namespace plat\n";
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/common/instance_lock.h"
-#include "program/molvane_program.h"
+#include "host/common/program_run.h"
 
 void run_program_on(const PlatformHostCallbacks& callbacks, int width, int height, const HostRun& run,
                     bool other_instance)
@@ -19,12 +19,17 @@ void run_program_on(const PlatformHostCallbacks& callbacks, int width, int heigh
     platform_stop();
 }
 
-bool another_instance_runs(const HostRun& run, const std::string& display_key, InstanceLock* lock)
+bool another_instance_runs(const HostRun&, const std::string& display_key, InstanceLock* lock)
 {
     std::string error;
-    switch (lock->acquire(instance_lock_folder(run.windows_directory), display_key, &error)) {
+    const std::string folder = instance_lock_folder(&error);
+    switch (folder.empty() ? InstanceLock::Result::Failed : lock->acquire(folder, display_key, &error)) {
     case InstanceLock::Result::Acquired: return false;
-    case InstanceLock::Result::Taken: return true;
+    case InstanceLock::Result::Taken:
+        // From a terminal, a start that shows nothing would look like one
+        // that failed.
+        std::fprintf(stderr, "molvane: a saver already runs on this display\n");
+        return true;
     case InstanceLock::Result::Failed:
         std::fprintf(stderr, "molvane: %s; running without the single-instance lock\n", error.c_str());
         return false;

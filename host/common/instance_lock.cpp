@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 InstanceLock::~InstanceLock() { release(); }
 
@@ -73,11 +74,44 @@ std::string instance_lock_display(const std::string& driver)
     return driver;
 }
 
-std::string instance_lock_folder(const std::string& windows_directory)
+bool is_private_folder(const std::string& path, std::string* why)
 {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        *why = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISLNK(st.st_mode))
+        *why = path + " is a link";
+    else if (!S_ISDIR(st.st_mode))
+        *why = path + " is not a folder";
+    else if (st.st_uid != geteuid())
+        *why = path + " belongs to another user";
+    else if (st.st_mode & 077)
+        *why = path + " is open to other users";
+    else
+        return true;
+    return false;
+}
+
+std::string instance_lock_folder(std::string* error)
+{
+    std::string why;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return runtime;
-    return windows_directory;
+    if (runtime && runtime[0] == '/' && is_private_folder(runtime, &why)) return runtime;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder =
+        std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/molvane-" + std::to_string(geteuid());
+    // Not made with its parents: the temporary folder is the system's.
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        *error = "cannot create " + folder + ": " + std::strerror(errno);
+        return "";
+    }
+    if (!is_private_folder(folder, &why)) {
+        *error = why;
+        return "";
+    }
+    return folder;
 }
 
 bool make_private_folder(const std::string& path)

@@ -24,10 +24,18 @@ private:
     int fd_ = -1;
 };
 
-// The folder for the lock: $XDG_RUNTIME_DIR, which belongs to the user alone,
-// or else the Windows directory; never a shared folder such as /tmp, where
-// anyone could take a predictable name first.
-std::string instance_lock_folder(const std::string& windows_directory);
+// The folder for the locks, the same for every saver of the user whatever
+// its Windows directory, and one that no other user can put a file in:
+// $XDG_RUNTIME_DIR when it is a folder (not a link) of the user's own that no
+// one else may enter, which is never made; else "molvane-UID" in $TMPDIR (an
+// absolute one) or /tmp, made 0700 when missing and checked the same way.
+// Empty, with the reason in *error, when that one is not the user's alone
+// (another user made it first).
+std::string instance_lock_folder(std::string* error);
+
+// Whether path is a folder, not a link, owned by the effective user, with no
+// access for anyone else; false with the reason otherwise.
+bool is_private_folder(const std::string& path, std::string* why);
 
 // What names the display that a saver of the front end ("x11", "wayland"...)
 // covers: for X the server, host and number from

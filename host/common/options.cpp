@@ -1,12 +1,14 @@
 #include "host/common/options.h"
 
 #include "host/common/scale.h"
+#include "platform/host.h"
 #include "program/molvane_program.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,41 +84,45 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
 
 const char* host_usage()
 {
-    return "usage: molvane [host options] [argument]\n"
-           "  argument            /s runs the saver, /c configures it (as the desktop passes them)\n"
-           "  --windir DIR        folder of control.ini (default $MOLVANE_WINDIR, else\n"
-           "                      ${XDG_CONFIG_HOME:-~/.config}/molvane)\n"
-           "  --screen WxH        size of the screen (default: the monitor over the scale for the\n"
-           "                      full-screen saver, else 640x480), in the middle on black\n"
-           "  --window            show the saver in a window rather than full screen\n"
-           "  --scale N|auto      each pixel of the screen as an N by N block, N from 1 to 8; auto keeps\n"
-           "                      the screen wider than 1280 (default: auto full screen, embedded and\n"
-           "                      for the settings, else 1)\n"
-           "  --display-index N   the monitor for the saver, from 0 (default: the pointer's); the others\n"
-           "                      are black\n"
-           "  --headless          no display; a virtual clock (5 seconds unless --seconds)\n"
-           "  --record FILE.gif   record the screen as an animated GIF (implies --headless)\n"
-           "  --seconds S         seconds to run (virtual ones when headless)\n"
-           "  --clock SECONDS[.MMM]  time of day at start, seconds since 1970 (reproducible runs)\n"
-           "  -root, --root       run the saver in the root window, or in $XSCREENSAVER_WINDOW when set\n"
-           "  -window-id ID, --window-id ID\n"
-           "                      run the saver inside the X window ID (decimal or 0x hex),\n"
-           "                      as xscreensaver and its preview ask; ends on SIGTERM\n"
-           "  --own-settings      embedded, take what --balls, --speed and --interval leave out\n"
-           "                      from control.ini (for daemons without sliders, as MATE's)\n"
-           "  --balls N           number of balls for this run, 1 to 100\n"
-           "  --speed N           ball speed for this run, 0 to 65535 (the default is 201)\n"
-           "  --interval MS       milliseconds between two steps for this run, 10 to 65535\n"
-           "                      (these three override control.ini and write nothing)\n"
-           "  -display NAME       the X display to show on (as $DISPLAY names one)\n"
-           "  -visual VISUAL      the X visual for the saver's window: default, best, color,\n"
-           "                      TrueColor, DirectColor or a visual's id; the default one when\n"
-           "                      the display has no such visual that Molvane can draw with\n"
-           "  -fps                the frame rate and the CPU load in the bottom-left corner\n"
-           "                      (-display, -visual, -fps, -help and -h also with two dashes)\n"
-           "  --version           the version of this build\n"
-           "  --help, -h          this text\n"
-           "  --                  every word after it is the argument\n";
+    static const std::string usage =
+        std::string() +
+        "usage: molvane [options] [argument]\n"
+        "  argument            /s runs the saver, /c configures it (as the desktop passes them)\n"
+        "Every option also with one dash (-root, -balls 10), and as --name=value:\n"
+        "  --windir DIR        folder of control.ini (default $MOLVANE_WINDIR, else\n"
+        "                      ${XDG_CONFIG_HOME:-~/.config}/molvane)\n"
+        "  --screen WxH        size of the screen (default: the monitor over the scale for the\n"
+        "                      full-screen saver, else 640x480), in the middle on black\n"
+        "  --window            show the saver in a window rather than full screen\n"
+        "  --scale N|auto      each pixel of the screen as an N by N block, N from 1 to 8; auto keeps\n"
+        "                      the screen wider than 1280 (default: auto full screen, embedded and\n"
+        "                      for the settings, else 1)\n"
+        "  --display-index N   the monitor for the saver, from 0 (default: the pointer's); the others\n"
+        "                      are black\n"
+        "  --headless          no display; a virtual clock (5 seconds unless --seconds)\n"
+        "  --record FILE.gif   record the screen as an animated GIF (implies --headless)\n"
+        "  --seconds S         seconds to run (virtual ones when headless)\n"
+        "  --clock SECONDS[.MMM]  time of day at start, seconds since 1970 (reproducible runs)\n"
+        "  --root              run the saver in the root window, or in $XSCREENSAVER_WINDOW when set\n"
+        "  --window-id ID      run the saver inside the X window ID (decimal or 0x hex),\n"
+        "                      as xscreensaver and its preview ask; ends on SIGTERM\n"
+        "  --own-settings      embedded, take what --balls, --speed and --interval leave out\n"
+        "                      from control.ini (for daemons without sliders, as MATE's)\n"
+        "  --balls N           number of balls for this run, 1 to " +
+        std::to_string(kMaxBalls) + "\n" + "  --speed N           ball speed for this run, 0 to " +
+        std::to_string(kMaxSpeed) + " (the default is " + std::to_string(kDefaultSpeed) + ")\n" +
+        "  --interval MS       milliseconds between two steps for this run, " + std::to_string(kMinTimerInterval) +
+        " to " + std::to_string(kMaxInterval) + "\n" +
+        "                      (these three override control.ini and write nothing)\n"
+        "  --display NAME      the X display to show on (as $DISPLAY names one)\n"
+        "  --visual VISUAL     the X visual for the saver's window: default, best, color,\n"
+        "                      TrueColor, DirectColor or a visual's id; the default one when\n"
+        "                      the display has no such visual that Molvane can draw with\n"
+        "  --fps               the frame rate and the CPU load in the bottom-left corner\n"
+        "  --version           the version of this build\n"
+        "  --help, -h          this text\n"
+        "  --                  every word after it is the argument\n";
+    return usage.c_str();
 }
 
 const char* host_version() { return "molvane " MOLVANE_VERSION; }
@@ -172,24 +178,23 @@ bool take_text(std::string_view v, std::string* out, const char* what, std::stri
     return true;
 }
 
-// The host's options, with the one-dash spelling of the flags every
-// xscreensaver hack takes. An option either sets a flag or reads a value.
+// The host's options, each also spelt with one dash, as every xscreensaver
+// hack takes its own. An option either sets a flag or reads a value.
 struct Option {
-    const char* name;
-    const char* single_dash;  // or null
+    const char* name;  // with two dashes
     bool HostOptions::*flag;
     ReadValue read;
 };
 constexpr Option kOptions[] = {
-    {"--windir", nullptr, nullptr,
+    {"--windir", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) { return take_text(v, &o.windir, "a folder", why); }},
-    {"--screen", nullptr, nullptr,
+    {"--screen", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          return parse_size(v, &o.screen_width, &o.screen_height) ||
                 wants(v, "WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide), why);
      }},
-    {"--window", nullptr, &HostOptions::window, nullptr},
-    {"--scale", nullptr, nullptr,
+    {"--window", &HostOptions::window, nullptr},
+    {"--scale", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          uint64_t n = 0;
          if (equal_ignoring_case(v, "auto"))
@@ -200,21 +205,30 @@ constexpr Option kOptions[] = {
              return wants(v, "1 to " + std::to_string(kMaxScale) + " or auto", why);
          return true;
      }},
-    {"--display-index", nullptr, nullptr,
+    {"--display-index", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          uint64_t n = 0;
          if (!parse_decimal(v, kMaxDisplayIndex, &n)) return wants(v, "a monitor's number from 0", why);
          o.display_index = int(n);
          return true;
      }},
-    {"--headless", nullptr, &HostOptions::headless, nullptr},
-    {"--record", nullptr, nullptr,
+    {"--headless", &HostOptions::headless, nullptr},
+    {"--record", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          if (!take_text(v, &o.record, "a file name", why)) return false;
+         // Only a name that says what it will hold: a word meant for the
+         // program (/s) is never taken for a file to make or replace.
+         const std::string_view gif = ".gif";
+         if (v.size() < gif.size() || !std::equal(gif.begin(), gif.end(), v.end() - gif.size(), [](char a, char b) {
+                 return a == std::tolower(static_cast<unsigned char>(b));
+             })) {
+             o.record.clear();
+             return wants(v, "a file name that ends in .gif", why);
+         }
          o.headless = true;
          return true;
      }},
-    {"--seconds", nullptr, nullptr,
+    {"--seconds", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          uint64_t whole = 0;
          uint16_t ms = 0;
@@ -225,7 +239,7 @@ constexpr Option kOptions[] = {
          o.seconds_ms = whole * 1000 + ms;
          return true;
      }},
-    {"--clock", nullptr, nullptr,
+    {"--clock", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          uint64_t whole = 0;
          if (!parse_seconds_millis(v, UINT32_MAX, &whole, &o.clock_ms))
@@ -234,45 +248,65 @@ constexpr Option kOptions[] = {
          o.clock_sec = uint32_t(whole);
          return true;
      }},
-    {"--root", "-root", &HostOptions::root, nullptr},
-    {"--window-id", "-window-id", nullptr,
+    {"--root", &HostOptions::root, nullptr},
+    {"--window-id", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          if (!parse_window_id(v, &o.window_id)) return wants(v, "an X window id (decimal or 0x hex)", why);
          o.has_window_id = true;
          return true;
      }},
-    {"--own-settings", nullptr, &HostOptions::own_settings, nullptr},
-    {"--balls", nullptr, nullptr,
+    {"--own-settings", &HostOptions::own_settings, nullptr},
+    {"--balls", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
-         return parse_setting(v, 1, 100, &o.balls) || wants(v, "a number of balls from 1 to 100", why);
+         return parse_setting(v, 1, kMaxBalls, &o.balls) ||
+                wants(v, "a number of balls from 1 to " + std::to_string(kMaxBalls), why);
      }},
-    {"--speed", nullptr, nullptr,
+    {"--speed", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
-         return parse_setting(v, 0, 65535, &o.speed) || wants(v, "a speed from 0 to 65535", why);
+         return parse_setting(v, 0, kMaxSpeed, &o.speed) ||
+                wants(v, "a speed from 0 to " + std::to_string(kMaxSpeed), why);
      }},
-    {"--interval", nullptr, nullptr,
+    {"--interval", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
-         return parse_setting(v, 10, 65535, &o.interval) || wants(v, "milliseconds from 10 to 65535", why);
+         return parse_setting(v, kMinTimerInterval, kMaxInterval, &o.interval) ||
+                wants(v,
+                      "milliseconds from " + std::to_string(kMinTimerInterval) + " to " + std::to_string(kMaxInterval),
+                      why);
      }},
-    {"--display", "-display", nullptr,
+    {"--display", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          return take_text(v, &o.display, "a display's name, as :0", why);
      }},
-    {"--visual", "-visual", nullptr,
+    {"--visual", nullptr,
      [](std::string_view v, HostOptions& o, std::string* why) {
          return take_text(v, &o.visual, "a visual's name or id", why);
      }},
-    {"--fps", "-fps", &HostOptions::fps, nullptr},
-    {"--version", nullptr, &HostOptions::version, nullptr},
-    {"--help", "-help", &HostOptions::help, nullptr},
-    {"--h", "-h", &HostOptions::help, nullptr},
+    {"--fps", &HostOptions::fps, nullptr},
+    {"--version", &HostOptions::version, nullptr},
+    {"--help", &HostOptions::help, nullptr},
+    {"--h", &HostOptions::help, nullptr},
 };
 
 const Option* find_option(std::string_view word)
 {
-    for (const Option& o : kOptions)
-        if (word == o.name || (o.single_dash && word == o.single_dash)) return &o;
+    for (const Option& o : kOptions) {
+        const std::string_view name = o.name;
+        if (word == name || word == name.substr(1)) return &o;
+    }
     return nullptr;
+}
+
+// The words a desktop passes to a screen saver, which the program reads:
+// -s, -c, -p or -a in either case, alone or with ":" and a window's number
+// (the window, when it comes as a word of its own, has no dash).
+bool desktop_word(std::string_view w)
+{
+    if (w.size() < 2 || w[0] != '-' || !std::strchr("scpa", lower(w[1]))) return false;
+    if (w.size() == 2) return true;
+    if (w[2] != ':' || w.size() == 3) return false;
+    for (char c : w.substr(3))
+        if (!is_digit(c)) return false;
+    return true;
 }
 
 }  // namespace
@@ -299,8 +333,8 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std
                 has_value = true;
             }
             option = find_option(word);
-            if (!option && arg.size() > 2 && arg[1] == '-') {
-                *error = "unknown option " + std::string(word);
+            if (!option && !desktop_word(arg)) {
+                *error = "unknown option " + std::string(arg);
                 return false;
             }
         }

@@ -53,10 +53,12 @@ struct EmbedTarget {
 };
 
 // Splits argv (argv[0] is the program) into the host's options and the
-// program's text. The host's options count wherever they stand, as "--name
-// value" or "--name=value"; after a lone "--" every word is the program's.
-// On an unknown "--" option or a missing or bad value it returns false with a
-// one-line reason in *error.
+// program's text. The host's options count wherever they stand, with one dash
+// or two, as "--name value" or "--name=value"; after a lone "--" every word is
+// the program's. A word with a dash that is neither an option nor one a
+// desktop passes to a screen saver (-s, -c, -p, -a in either case, alone or
+// with ":" and a number) is an unknown option. On an unknown option or a
+// missing or bad value it returns false with a one-line reason in *error.
 bool parse_host_options(int argc, const char* const* argv, HostOptions* out, std::string* error);
 
 // Which window an embedded saver takes, given $XSCREENSAVER_WINDOW (null when

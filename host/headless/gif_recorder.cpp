@@ -1,6 +1,6 @@
 #include "host/headless/gif_recorder.h"
 
-#include "platform/kernel/links.h"
+#include "platform/host.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -193,7 +193,7 @@ int write_out(GifFileType* gif, const GifByteType* bytes, int len)
 // device node such as /dev/full.
 bool recording_target(const std::string& path, std::string* target, std::string* error)
 {
-    int err = FollowLinks(path, target);
+    int err = platform_follow_links(path, target);
     if ((err == ENOENT || err == ENOTDIR) && *target == path)
         return true;  // a new file; a missing folder is mkstemp's to report
     if (err == ENOENT) {
@@ -210,7 +210,7 @@ bool recording_target(const std::string& path, std::string* target, std::string*
         *error = "cannot record to " + path + ": it is not a regular file";
         return false;
     }
-    if (!MayReplace(*target, st)) {
+    if (!platform_may_replace(*target, st)) {
         *error = "cannot record to " + path + ": it is read-only";
         return false;
     }

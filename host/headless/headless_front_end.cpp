@@ -11,7 +11,7 @@
 #include "host/common/signals.h"
 #include "host/headless/gif_recorder.h"
 #include "host/headless/headless.h"
-#include "program/molvane_program.h"
+#include "host/common/program_run.h"
 
 namespace {
 

@@ -63,10 +63,11 @@ int run_wayland(const HostRun& run)
     const WaylandHostSetup setup = setup_for(run.options, run.saver, host);
     InstanceLock lock;
     const bool other_instance = setup.fullscreen && another_instance_runs(run, instance_lock_display("wayland"), &lock);
+    platform_set_windows_directory(run.windows_directory.c_str());
     // The compositor keeps its own keys and lets other windows over the
     // saver's, so its password here keeps a passer-by from closing it and no
     // more: said once, where a locker is what is wanted.
-    if (run.saver && !other_instance && program_protected(run.windows_directory.c_str()))
+    if (run.saver && !other_instance && program_protected())
         std::fprintf(stderr, "molvane: on Wayland this saver does not lock the session: its password only keeps "
                              "the saver from closing; lock with the compositor's locker (swaylock)\n");
     host.set_window(setup);

@@ -1,6 +1,12 @@
 // The page around the program: the canvas it draws on, the input it is fed,
 // the storage control.ini is kept in, and which run comes next (see
 // web_host.cpp). Figures for the benchmarks are kept in Module.molvane.stats.
+//
+// Each run's screen is the window's size in device pixels, divided by the
+// scale a native run would choose (each pixel a block of 2 by 2 beyond 2560
+// device pixels across); the page shows it at a whole scale, centred on
+// black, and lays it out again when the window changes. The settings show
+// the dialogs alone, centred when they open.
 "use strict";
 
 var Module = (function () {
@@ -9,15 +15,12 @@ var Module = (function () {
   const context = canvas.getContext("2d");
   const bar = document.getElementById("bar");
   const message = document.getElementById("message");
+  const hint = document.getElementById("hint");
   const storageKey = "molvane:control.ini";
 
   const size = /^(\d+)x(\d+)$/.exec(params.get("size") || "");
-  canvas.width = size ? Number(size[1]) : Math.max(1, Math.floor(window.innerWidth));
-  canvas.height = size ? Number(size[2]) : Math.max(1, Math.floor(window.innerHeight));
   const clock = /^(\d+)(?:\.(\d{1,3}))?$/.exec(params.get("clock") || "");
   const settings = {
-    width: canvas.width,
-    height: canvas.height,
     firstRun: location.hash === "#settings" ? 1 : 0,
     clockSeconds: clock ? Number(clock[1]) : -1,
     clockMillis: clock && clock[2] ? Number(clock[2].padEnd(3, "0")) : 0,
@@ -34,6 +37,70 @@ var Module = (function () {
     }
   }
 
+  // ---- Layout ------------------------------------------------------------------------
+  const ratio = () => window.devicePixelRatio || 1;
+  const deviceSize = () => [Math.max(1, Math.round(innerWidth * ratio())), Math.max(1, Math.round(innerHeight * ratio()))];
+  // As the native --scale auto: the largest that leaves the screen wider than 1280.
+  function autoScale(deviceWidth) {
+    let n = 1;
+    while (n < 8 && deviceWidth > (n + 1) * 1280) n++;
+    return n;
+  }
+  // The next run's screen, fixed by "?size=WxH" or the window's.
+  function nextScreen() {
+    if (size) return [Number(size[1]), Number(size[2])];
+    const [w, h] = deviceSize();
+    const n = autoScale(w);
+    return [Math.max(1, Math.floor(w / n)), Math.max(1, Math.floor(h / n))];
+  }
+
+  let runKind = -1;
+  let view = null;    // [left, top, right, bottom]: the part of the screen shown
+  let origin = null;  // where the screen's corner lies on the page, in device pixels
+  let scale = 1;      // device pixels a screen pixel
+  function layOut(again) {
+    const style = canvas.style;
+    if (!view || view[2] <= view[0] || view[3] <= view[1]) {
+      style.visibility = "hidden";
+      return;
+    }
+    const [dw, dh] = deviceSize();
+    const vw = view[2] - view[0];
+    const vh = view[3] - view[1];
+    if (again || !origin) {
+      // The largest whole scale that shows it all (the settings no larger
+      // than a native run would make them); a window smaller than the
+      // screen itself leaves only a fraction.
+      scale = Math.min(Math.floor(dw / vw), Math.floor(dh / vh));
+      if (runKind === 1) scale = Math.min(scale, autoScale(dw));
+      if (scale < 1) scale = Math.min(dw / vw, dh / vh);
+      origin = [Math.round((dw - vw * scale) / 2) - view[0] * scale, Math.round((dh - vh * scale) / 2) - view[1] * scale];
+    }
+    const unit = scale / ratio();
+    const px = (n) => `${n}px`;
+    style.width = px(canvas.width * unit);
+    style.height = px(canvas.height * unit);
+    style.left = px(origin[0] / ratio());
+    style.top = px(origin[1] / ratio());
+    style.clipPath = `inset(${px(view[1] * unit)} ${px((canvas.width - view[2]) * unit)} ${px((canvas.height - view[3]) * unit)} ${px(view[0] * unit)})`;
+    style.visibility = "visible";
+  }
+  window.addEventListener("resize", () => layOut(true));
+
+  // A word for whoever meets the saver first: it fades after a while, and
+  // goes at once when the settings open.
+  let hintTimer = 0;
+  function hideHint(atOnce) {
+    clearTimeout(hintTimer);
+    if (atOnce) hint.classList.add("now");
+    hint.classList.add("gone");
+  }
+
+  if (settings.firstRun) hideHint(true);
+
+  // Once loaded, the page works offline (sw.js).
+  if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
+
   let wake = null;
   let inputCame = false;
   function woken() {
@@ -47,7 +114,15 @@ var Module = (function () {
 
   const molvane = {
     stats: stats,
-    setting: (name) => settings[name],
+    setting: (name) => {
+      if (name === "width") {
+        const [w, h] = nextScreen();
+        if (canvas.width !== w) canvas.width = w;
+        if (canvas.height !== h) canvas.height = h;
+        return w;
+      }
+      return name === "height" ? canvas.height : settings[name];
+    },
     sleep: (forever) => {
       if (inputCame) {
         inputCame = false;
@@ -100,8 +175,17 @@ var Module = (function () {
         message.textContent = "The settings cannot be kept: this browser refuses the page its storage.";
       }
     },
+    view: (left, top, right, bottom) => {
+      const first = !view || view[2] <= view[0];
+      view = [left, top, right, bottom];
+      layOut(first);
+    },
     runBegins: (kind) => {
       stats.runs++;
+      runKind = kind;
+      origin = null;
+      if (kind !== 0 || stats.runs > 1) hideHint(true);
+      else hintTimer = setTimeout(() => hideHint(false), 6000);
       bar.style.display = kind === 1 ? "block" : "none";
       document.title = kind === 1 ? "Molvane: settings" : "Molvane";
       canvas.focus();
@@ -129,6 +213,13 @@ var Module = (function () {
   });
   window.addEventListener("keyup", (e) => {
     if (!ready()) return;
+    // Some systems give the page Print Screen's release alone: the key was
+    // pressed all the same.
+    if (e.code === "PrintScreen" && !heldKeys.has(e.code)) {
+      Module.stringToUTF8(e.code, Module._web_key_buffer(0), 64);
+      Module.stringToUTF8(e.key, Module._web_key_buffer(1), 64);
+      heldKeys.set(e.code, Module._web_key_down(0, 0));
+    }
     const vk = heldKeys.get(e.code);
     heldKeys.delete(e.code);
     if (vk) Module._web_key_up(vk);
@@ -136,30 +227,33 @@ var Module = (function () {
   });
   function screenPoint(e) {
     const r = canvas.getBoundingClientRect();
-    // The canvas keeps its shape inside its box (object-fit: contain).
-    const scale = Math.min(r.width / canvas.width, r.height / canvas.height);
-    const left = r.left + (r.width - canvas.width * scale) / 2;
-    const top = r.top + (r.height - canvas.height * scale) / 2;
-    return [Math.floor((e.clientX - left) / scale), Math.floor((e.clientY - top) / scale)];
+    return [Math.floor(((e.clientX - r.left) * canvas.width) / r.width), Math.floor(((e.clientY - r.top) * canvas.height) / r.height)];
   }
-  canvas.addEventListener("mousemove", (e) => {
+  // Anywhere on the page: a dialog dragged by its caption may leave what shows.
+  // Where the pointer was last seen on the screen, for the next run to start
+  // from (null until the page has seen it).
+  let pointer = null;
+  molvane.pointer = () => pointer;
+  window.addEventListener("mousemove", (e) => {
+    const [x, y] = (pointer = screenPoint(e));
     if (!ready()) return;
-    const [x, y] = screenPoint(e);
     Module._web_mouse_move(x, y);
     woken();
   });
   const buttons = [0, 2, 1];  // the DOM's left, middle, right as the platform's
+  // On the black around the screen too, where a button still ends the saver
+  // and a drag that began on the screen ends; the page's own button aside.
   for (const [type, down] of [["mousedown", 1], ["mouseup", 0]])
-    canvas.addEventListener(type, (e) => {
-      if (!ready() || e.button > 2) return;
-      const [x, y] = screenPoint(e);
+    window.addEventListener(type, (e) => {
+      if (!ready() || e.button > 2 || e.target.tagName === "BUTTON") return;
+      const [x, y] = (pointer = screenPoint(e));
       Module._web_mouse_move(x, y);
       Module._web_mouse_button(buttons[e.button], down);
       canvas.focus();
       e.preventDefault();
       woken();
     });
-  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  window.addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("blur", () => {
     if (ready()) Module._web_activate(0);
     woken();

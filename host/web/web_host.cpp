@@ -16,6 +16,9 @@
 // would be in the file: written into the platform's Windows directory
 // before each run and stored again whenever the program has changed it.
 //
+// The page shows the part of the screen that counts (all of it for the saver,
+// the dialogs for the settings) at a whole scale, centred on black.
+//
 // The page runs the saver, and the settings once the saver has been left;
 // closing the settings starts the saver again. "#settings" opens the page
 // with the settings. For tests, "?size=WxH" fixes the screen, "?clock=S.MMM"
@@ -34,7 +37,7 @@
 
 #include "host/web/web_keys.h"
 #include "platform/host.h"
-#include "program/molvane_program.h"
+#include "host/common/program_run.h"
 
 namespace {
 
@@ -55,10 +58,17 @@ EM_JS(void, page_cursor, (int visible), { Module.molvane.cursor(visible); });
 EM_JS(int, page_profile_size, (), { return Module.molvane.profileSize(); });
 EM_JS(void, page_profile_read, (uint8_t* out), { Module.molvane.profileRead(out); });
 EM_JS(void, page_profile_store, (const uint8_t* bytes, int size), { Module.molvane.profileStore(bytes, size); });
+// The part of the screen to show: all of it for the saver, the dialogs'
+// bounds for the settings (empty while none shows).
+EM_JS(void, page_view, (int left, int top, int right, int bottom), { Module.molvane.view(left, top, right, bottom); });
 // The run of the given kind has begun (0 the saver, 1 the settings); the
 // next one, once it has ended.
 EM_JS(void, page_run_begins, (int kind), { Module.molvane.runBegins(kind); });
 EM_JS(int, page_next_run, (int ended), { return Module.molvane.nextRun(ended); });
+// Where the page last saw the pointer on the screen: whether it has, and
+// its x (axis 0) or y (axis 1).
+EM_JS(int, page_pointer_seen, (), { return Module.molvane.pointer() ? 1 : 0; });
+EM_JS(int, page_pointer, (int axis), { return Module.molvane.pointer()[axis]; });
 // clang-format on
 
 struct WebHost {
@@ -66,6 +76,8 @@ struct WebHost {
     uint64_t clock = 0;  // the platform's clock, ms since the run's start
     uint64_t frame = 0;  // how far the real time had come at the last frame
     uint64_t until = UINT64_MAX;
+    int kind = 0;
+    RECT view{};
     std::vector<uint8_t> rgba;
     std::string profile;     // the bytes last stored
     uint64_t ticks_run = 0;  // timer due times stepped to, for the page's figures
@@ -130,6 +142,13 @@ void present()
         }
     } while (n == 64);
     page_cursor(platform_cursor().visible);
+    RECT v{0, 0, int16_t(s.width), int16_t(s.height)};
+    if (host.kind == 1 && !platform_windows_bounds(&v)) v = RECT{};
+    if (v.left != host.view.left || v.top != host.view.top || v.right != host.view.right ||
+        v.bottom != host.view.bottom) {
+        host.view = v;
+        page_view(v.left, v.top, v.right, v.bottom);
+    }
 }
 
 uint64_t now_ms(void*) { return host.clock; }
@@ -154,6 +173,8 @@ void run(int kind)
 {
     host.start = page_now();
     host.clock = host.frame = 0;
+    host.kind = kind;
+    host.view = RECT{-1, -1, -1, -1};
     const double until = page_setting("until");
     host.until = until >= 0 ? uint64_t(until) : UINT64_MAX;
     load_profile();
@@ -166,6 +187,12 @@ void run(int kind)
     callbacks.now_ms = now_ms;
     callbacks.wait = wait;
     platform_start(config, callbacks);
+    // The saver takes its baseline where the pointer is: where the page last
+    // saw it, or else where the page first sees it.
+    if (page_pointer_seen())
+        platform_place_pointer(page_pointer(0), page_pointer(1));
+    else
+        platform_lose_pointer();
     const double clock_sec = page_setting("clockSeconds");
     if (clock_sec >= 0) platform_pin_time_of_day(uint32_t(clock_sec), uint16_t(page_setting("clockMillis")));
     page_run_begins(kind);

@@ -1,22 +1,8 @@
 #include "host/web/web_keys.h"
 
+#include "host/common/keys.h"
+
 namespace {
-
-struct Named {
-    std::string_view code;
-    WORD vk;
-};
-
-// Keys that type nothing, by their place.
-constexpr Named kNamed[] = {
-    {"Enter", VK_RETURN},     {"NumpadEnter", VK_RETURN},  {"Escape", VK_ESCAPE},        {"Tab", VK_TAB},
-    {"Backspace", VK_BACK},   {"Delete", VK_DELETE},       {"Insert", VK_INSERT},        {"Home", VK_HOME},
-    {"End", VK_END},          {"PageUp", VK_PRIOR},        {"PageDown", VK_NEXT},        {"ArrowLeft", VK_LEFT},
-    {"ArrowRight", VK_RIGHT}, {"ArrowUp", VK_UP},          {"ArrowDown", VK_DOWN},       {"ShiftLeft", VK_SHIFT},
-    {"ShiftRight", VK_SHIFT}, {"ControlLeft", VK_CONTROL}, {"ControlRight", VK_CONTROL}, {"AltLeft", VK_MENU},
-    {"AltRight", VK_MENU},    {"MetaLeft", VK_MENU},       {"MetaRight", VK_MENU},       {"CapsLock", VK_CAPITAL},
-    {"Pause", VK_PAUSE},
-};
 
 // The one character of a key's text, 0 when it is a name ("Enter") or not
 // one character of UTF-8.
@@ -49,31 +35,35 @@ char32_t single_character(std::string_view s)
     return c;
 }
 
+// The key a layout's letter or unshifted symbol names, as X names a key by
+// the symbol of its first level: on AZERTY the key at Q's place is A, and a
+// layout's own minus key is the minus key wherever it sits. 0: none.
+WORD key_of_layout_text(char32_t text, bool shift)
+{
+    if (text >= 'a' && text <= 'z') return WORD(text - 'a' + 'A');
+    if (text >= 'A' && text <= 'Z') return WORD(text);
+    if (shift || text >= 0x80) return 0;
+    const PcKey k = pc_key_of_keysym(uint32_t(text));  // a Latin-1 character is its own keysym
+    return k.makes_character ? k.vk : 0;
+}
+
 }  // namespace
 
 WebKeyPress web_key_press(std::string_view code, std::string_view key, bool shift, bool caps_lock)
 {
-    for (const Named& n : kNamed)
-        if (n.code == code) return {n.vk, 0};
-    if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
-        const int n = code.size() == 2 ? code[1] - '0' : (code[1] - '0') * 10 + (code[2] - '0');
-        if (n >= 1 && n <= 12) return {WORD(VK_F1 + n - 1), 0};
-    }
+    // AltGr (the third level's shift), a dead key, a key an input method
+    // takes, one the browser cannot name: keys of no meaning of their own.
+    if (key == "AltGraph" || key == "Dead" || key == "Process" || key == "Unidentified" || key.empty())
+        return {kVkNoMeaning, 0};
     const char32_t text = single_character(key);
-    // What the key types on a US layout, where the platform makes it.
-    WORD vk = 0;
-    char32_t us = 0;
-    if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-        vk = WORD(code[3]);
-        us = shift != caps_lock ? char32_t(code[3]) : char32_t(code[3] - 'A' + 'a');
-    } else if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
-        vk = WORD(code[5]);
-        us = shift ? 0 : char32_t(code[5]);
-    } else if (code == "Space") {
-        vk = VK_SPACE;
-        us = ' ';
+    // The keypad by what Num Lock makes of it: a digit or the point, or a move.
+    const bool digit = (text >= '0' && text <= '9') || text == '.' || text == ',';
+    if (const WORD vk = keypad_key_of_code(code, digit)) {
+        const KeyPress k = key_press({vk, digit}, text, shift, caps_lock);
+        return {k.vk, k.text};
     }
-    if (vk && (text == us || text == 0)) return {vk, 0};
-    if (text >= 0x20 && text != 0x7F) return {0xFF, text};
-    return {vk, 0};
+    PcKey k = pc_key_of_code(code);
+    if (const WORD vk = key_of_layout_text(text, shift); vk && (!k.vk || k.makes_character)) k = {vk, true};
+    const KeyPress p = key_press(k, text, shift, caps_lock);
+    return {p.vk, p.text};
 }

@@ -2,13 +2,16 @@
 // platform, from the event's code (the key's place, named for a US layout)
 // and key (the text it types, or the key's name).
 //
-// Letters, digits and the space bar go in as their keys when they type what
-// they would on a US layout, so that the platform makes their characters
-// (and Alt with a letter reaches a dialog's mnemonics). Any other text (a
-// shifted digit's symbol, punctuation, a layout's own letters, what AltGr
-// makes) is typed as Unicode after a key press of VK code 0xFF, a key with no
-// meaning of its own, so that it counts as a key and types nothing twice.
-// Kept apart from the page so that it needs no browser.
+// The keys are those of the table every front end shares
+// (host/common/keys.h), so a key is the same virtual key here as on X11 and
+// Wayland: a letter by the layout's letter, other keys by their place. The
+// keys that make a character on a US layout go in as their keys when they
+// type that character, so that the platform makes it (and Alt with a letter
+// reaches a dialog's mnemonics). Any other text (a layout's own letters and
+// symbols, what AltGr makes) is typed as Unicode after a key press of VK code
+// 0xFF, a key with no meaning of its own, so that it counts as a key and
+// types nothing twice; a dead key, AltGr and an input method's keys are
+// such keys too. Kept apart from the page so that it needs no browser.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +20,7 @@
 #include "platform/win16.h"
 
 struct WebKeyPress {
-    WORD vk;        // 0: nothing goes in
+    WORD vk;        // never 0: every key down is a key
     char32_t text;  // typed after the key, 0: none
 };
 

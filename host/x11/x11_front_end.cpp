@@ -43,7 +43,8 @@ int run_x11(const HostRun& run)
     InstanceLock lock;
     const bool full_screen = setup.mode == X11Host::Mode::FullScreen;
     const bool other_instance = full_screen && another_instance_runs(run, instance_lock_display("x11"), &lock);
-    setup.report_grab = full_screen && program_protected(run.windows_directory.c_str());
+    platform_set_windows_directory(run.windows_directory.c_str());
+    setup.report_grab = full_screen && program_protected();
     int width = 0, height = 0;
     if (!x11.prepare(setup, &width, &height, &error)) {
         if (x11.window_gone()) return 0;

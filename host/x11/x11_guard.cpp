@@ -32,6 +32,11 @@ struct X11Guard::State {
         Window window;
         Window root;
         bool mapped = false;
+        // The root's size, as its own events tell it, which the window is to
+        // cover; and whether what came since the last answer left the window
+        // elsewhere, smaller or unmapped.
+        unsigned root_w = 0, root_h = 0;
+        bool astray = false;
     };
     std::vector<Kept> kept;
     Window grab_root = 0;
@@ -64,15 +69,33 @@ struct X11Guard::State {
         return false;
     }
 
-    // Over the whole root, mapped, on top.
-    void restore(const Kept& k)
+    // The root's size, asked of the server: once at the start, and when a
+    // window is handed over.
+    void learn_root(Kept& k)
     {
         Window root_return;
         int x, y;
-        unsigned w, h, border, depth;
-        if (!XGetGeometry(dpy, k.root, &root_return, &x, &y, &w, &h, &border, &depth)) return;
-        XMoveResizeWindow(dpy, k.window, 0, 0, w, h);
+        unsigned w = 0, h = 0, border, depth;
+        if (XGetGeometry(dpy, k.root, &root_return, &x, &y, &w, &h, &border, &depth)) {
+            k.root_w = w;
+            k.root_h = h;
+        }
+    }
+
+    // Over the whole root, mapped, on top: from what is known, without a
+    // round trip, so that a flood of moves costs one answer per batch of
+    // them rather than a wait for the server on each.
+    void restore(Kept& k)
+    {
+        k.astray = false;
+        if (k.root_w && k.root_h) XMoveResizeWindow(dpy, k.window, 0, 0, k.root_w, k.root_h);
         XMapRaised(dpy, k.window);
+    }
+
+    void restore_astray()
+    {
+        for (Kept& k : kept)
+            if (k.astray) restore(k);
     }
 
     void grab(uint64_t now)
@@ -129,19 +152,18 @@ struct X11Guard::State {
         case ConfigureNotify: {
             const XConfigureEvent& c = e.xconfigure;
             if (is_root(c.window)) {
-                for (const Kept& k : kept)
-                    if (k.root == c.window) restore(k);
+                for (Kept& k : kept)
+                    if (k.root == c.window) {
+                        k.root_w = unsigned(c.width);
+                        k.root_h = unsigned(c.height);
+                        k.astray = true;
+                    }
                 cb.layout(cb.ctx);
-            } else if (const Kept* k = kept_of(c.window)) {
-                if (c.event == c.window && (c.x != 0 || c.y != 0 || c.border_width != 0)) restore(*k);
-                if (c.event == c.window) {
-                    Window r;
-                    int x, y;
-                    unsigned w, h, border, depth;
-                    if (XGetGeometry(dpy, k->root, &r, &x, &y, &w, &h, &border, &depth) &&
-                        (unsigned(c.width) != w || unsigned(c.height) != h))
-                        restore(*k);
-                }
+            } else if (Kept* k = kept_of(c.window)) {
+                // Put back once the batch is read, however many moves it holds.
+                if (c.event == c.window && (c.x != 0 || c.y != 0 || c.border_width != 0 ||
+                                            unsigned(c.width) != k->root_w || unsigned(c.height) != k->root_h))
+                    k->astray = true;
             } else {
                 raise = true;  // something else moved or restacked
             }
@@ -150,14 +172,14 @@ struct X11Guard::State {
         case UnmapNotify:
             if (Kept* k = kept_of(e.xunmap.window)) {
                 if (e.xunmap.event == k->window) k->mapped = false;
-                restore(*k);
+                k->astray = true;
             }
             break;
         case ReparentNotify:
-            if (const Kept* k = kept_of(e.xreparent.window)) {
+            if (Kept* k = kept_of(e.xreparent.window)) {
                 if (e.xreparent.parent != k->root) {
                     XReparentWindow(dpy, k->window, k->root, 0, 0);
-                    restore(*k);
+                    k->astray = true;
                 }
             }
             break;
@@ -171,7 +193,10 @@ struct X11Guard::State {
         default:
             if (randr_event >= 0 && e.type == randr_event + RRScreenChangeNotify) {
                 XRRUpdateConfiguration(const_cast<XEvent*>(&e));
-                for (const Kept& k : kept) restore(k);
+                for (Kept& k : kept) {
+                    learn_root(k);
+                    k.astray = true;
+                }
                 cb.layout(cb.ctx);
             }
             break;
@@ -208,6 +233,7 @@ bool X11Guard::start(const char* display_name, const std::vector<unsigned long>&
         s.kept.push_back({w, a.root});
         XSelectInput(s.dpy, w, StructureNotifyMask | VisibilityChangeMask | FocusChangeMask);
         s.kept.back().mapped = a.map_state == IsViewable;
+        s.learn_root(s.kept.back());
         XWindowAttributes ra;
         XGetWindowAttributes(s.dpy, a.root, &ra);
         XSelectInput(s.dpy, a.root, ra.your_event_mask | SubstructureNotifyMask | StructureNotifyMask);
@@ -232,6 +258,7 @@ void X11Guard::replace(unsigned long old, unsigned long window)
     k->window = window;
     XWindowAttributes a;
     k->mapped = XGetWindowAttributes(s.dpy, window, &a) && a.map_state == IsViewable;
+    s.learn_root(*k);
     XSelectInput(s.dpy, window, StructureNotifyMask | VisibilityChangeMask | FocusChangeMask);
     if (k == &s.kept[0]) s.focus();
     XFlush(s.dpy);
@@ -258,6 +285,7 @@ void X11Guard::service(uint64_t now, bool readable)
             XNextEvent(s.dpy, &e);
             s.handle(e);
         }
+        s.restore_astray();
     }
     if (s.raise) {
         s.raise = false;

@@ -8,7 +8,8 @@
 // Unicode through the platform, which keeps what its code page holds. A key
 // whose text differs from the US one goes in as VK code 0xFF, a key with no
 // meaning of its own, so that it still counts as a key press and types
-// nothing twice. Keys outside the table are 0xFF too. Kept apart from the
+// nothing twice. The keys are those of the table every front end shares
+// (host/common/keys.h); keys outside it are 0xFF too. Kept apart from the
 // display so that it needs none.
 #pragma once
 

@@ -2,7 +2,7 @@
 // the screen, noted as changed for the host.
 #include <cstring>
 
-#include "platform/internal.h"
+#include "platform/gdi/gdi_state.h"
 
 namespace plat {
 
@@ -66,6 +66,11 @@ void pattern_blt(DC& dc, const Rect& r, BYTE code)
 }  // namespace
 
 void fill_solid(DC& dc, const Rect& r, uint32_t px) { fill_device(dc, r, px); }
+
+void fill_on(HDC hdc, const Rect& r, uint32_t px)
+{
+    if (DC* dc = get<DC>(hdc)) fill_device(*dc, r, px);
+}
 
 }  // namespace plat
 

@@ -18,7 +18,7 @@
 #include <map>
 
 #include "platform/gdi/glyphs.h"
-#include "platform/user/ui.h"
+#include "platform/gdi/gdi_state.h"
 
 namespace plat {
 
@@ -419,6 +419,20 @@ std::vector<Line> break_lines(const std::string& t, int px, UINT fmt, int width)
 }
 
 }  // namespace
+
+void draw_text_on(HDC hdc, int x, int y, const char* s, int n, uint32_t colour, int pixels, const Rect* clip)
+{
+    if (DC* dc = get<DC>(hdc)) draw_text_run(*dc, x, y, s, n, colour, pixels, clip);
+}
+
+void draw_text_on_screen(const Rect& clip, int x, int y, const char* s, int n, uint32_t colour, int pixels)
+{
+    // A context of its own: the windows' contexts may leave this part out.
+    DC dc;
+    dc.clip = Region(intersect(clip, {0, 0, gdi->width, gdi->height}));
+    dc.clip_gen = layout_generation();
+    draw_text_run(dc, x, y, s, n, colour, pixels, nullptr);
+}
 
 }  // namespace plat
 

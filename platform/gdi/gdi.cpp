@@ -2,7 +2,7 @@
 // logical to device coordinates.
 #include <cstring>
 
-#include "platform/internal.h"
+#include "platform/gdi/gdi_state.h"
 
 namespace plat {
 
@@ -21,14 +21,14 @@ template <class T> T* new_stock(HGDIOBJ* out)
 
 void stock_brush(int id, COLORREF c, UINT style = BS_SOLID)
 {
-    Brush* b = new_stock<Brush>(&g->stock[id]);
+    Brush* b = new_stock<Brush>(&gdi->stock[id]);
     b->color = c;
     b->style = style;
 }
 
 void stock_pen(int id, COLORREF c, UINT style = PS_SOLID)
 {
-    Pen* p = new_stock<Pen>(&g->stock[id]);
+    Pen* p = new_stock<Pen>(&gdi->stock[id]);
     p->color = c;
     p->style = style;
 }
@@ -45,9 +45,9 @@ bool selected_anywhere(HGDIOBJ h)
 
 void set_defaults(DC& dc)
 {
-    dc.brush = g->stock[WHITE_BRUSH];
-    dc.pen = g->stock[BLACK_PEN];
-    dc.font = g->stock[SYSTEM_FONT];
+    dc.brush = gdi->stock[WHITE_BRUSH];
+    dc.pen = gdi->stock[BLACK_PEN];
+    dc.font = gdi->stock[SYSTEM_FONT];
 }
 
 // Contexts come and go with every tick of a program that draws on a timer:
@@ -56,9 +56,9 @@ constexpr size_t kSpareDCs = 8;
 
 DC* new_dc(HDC* out)
 {
-    if (g->spare_dcs.empty()) return make<DC>(out);
-    std::unique_ptr<Object> obj = std::move(g->spare_dcs.back());
-    g->spare_dcs.pop_back();
+    if (gdi->spare_dcs.empty()) return make<DC>(out);
+    std::unique_ptr<Object> obj = std::move(gdi->spare_dcs.back());
+    gdi->spare_dcs.pop_back();
     auto* dc = static_cast<DC*>(obj.get());
     Region clip = std::move(dc->clip), paint_region = std::move(dc->paint_region);
     *dc = DC{};
@@ -74,22 +74,22 @@ DC* new_dc(HDC* out)
 void give_back_dc(HDC hdc)
 {
     std::unique_ptr<Object> obj = take_handle(hdc);
-    if (obj && g->spare_dcs.size() < kSpareDCs) g->spare_dcs.push_back(std::move(obj));
+    if (obj && gdi->spare_dcs.size() < kSpareDCs) gdi->spare_dcs.push_back(std::move(obj));
 }
 
 HDC new_window_dc(HWND h, bool whole)
 {
     if (fault(PlatformFault::GetDC)) return 0;
-    if (g->window_dcs >= kWindowDCs) return 0;
+    if (gdi->window_dcs >= kWindowDCs) return 0;
     HDC hdc = 0;
     DC* dc = new_dc(&hdc);
     if (!dc) return 0;
-    dc->hwnd = h == g->desktop ? 0 : h;
+    dc->hwnd = h == GetDesktopWindow() ? 0 : h;
     dc->whole_window = whole;
     set_defaults(*dc);
     recompute_clip(*dc);
-    ++g->window_dcs;
-    ++g->live_dcs;
+    ++gdi->window_dcs;
+    ++gdi->live_dcs;
     return hdc;
 }
 
@@ -139,8 +139,8 @@ void init_stock_objects()
     stock_pen(BLACK_PEN, RGB(0, 0, 0));
     stock_pen(NULL_PEN, 0, PS_NULL);
     for (int id : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT})
-        new_stock<Font>(&g->stock[id])->stock_id = id;
-    Bitmap* b = new_stock<Bitmap>(&g->default_bitmap);
+        new_stock<Font>(&gdi->stock[id])->stock_id = id;
+    Bitmap* b = new_stock<Bitmap>(&gdi->default_bitmap);
     b->width = b->height = 1;
     b->mono = true;
     b->px.assign(1, 0x000000);
@@ -148,7 +148,8 @@ void init_stock_objects()
 
 void recompute_clip(DC& dc)
 {
-    dc.clip_gen = g->layout_gen;
+    const uint64_t layout = layout_generation();
+    dc.clip_gen = layout;
     dc.clip.clear();
     dc.org_x = dc.org_y = 0;
     if (dc.memory) {
@@ -156,24 +157,44 @@ void recompute_clip(DC& dc)
         return;
     }
     if (!dc.hwnd) {
-        dc.clip.add({0, 0, g->width, g->height});
-        dc.clip.subtract(g->frame_rate.box);
+        dc.clip.add({0, 0, gdi->width, gdi->height});
+        dc.clip.subtract(frame_rate_box());
         return;
     }
-    Window* w = win(dc.hwnd);
-    if (!w) return;
-    const Rect& base = dc.whole_window ? w->rect : w->client;
+    Rect base;
+    if (!window_area(dc.hwnd, dc.whole_window, &base)) return;
     dc.org_x = base.l;
     dc.org_y = base.t;
-    auto& last = g->last_clip;
-    if (last.hwnd != dc.hwnd || last.whole != dc.whole_window || last.layout_gen != g->layout_gen) {
+    auto& last = gdi->last_clip;
+    if (last.hwnd != dc.hwnd || last.whole != dc.whole_window || last.layout_gen != layout) {
         last.region = visible_region(dc.hwnd, dc.whole_window);
         last.hwnd = dc.hwnd;
         last.whole = dc.whole_window;
-        last.layout_gen = g->layout_gen;
+        last.layout_gen = layout;
     }
     dc.clip = last.region;
     if (dc.paint) dc.clip.intersect(dc.paint_region);
+}
+
+void paint_only(HDC hdc, const Region& update)
+{
+    DC* dc = get<DC>(hdc);
+    if (!dc) return;
+    dc->paint = true;
+    dc->paint_region = update;
+    dc->clip.intersect(update);
+}
+
+HBITMAP new_bitmap(int width, int height, std::vector<uint32_t> px)
+{
+    HBITMAP h = 0;
+    Bitmap* b = make<Bitmap>(&h);
+    if (!b) return 0;
+    b->width = width;
+    b->height = height;
+    b->px = std::move(px);
+    ++gdi->live_gdi;
+    return h;
 }
 
 COLORREF system_brush_color(HBRUSH hbr, bool* ok)
@@ -187,25 +208,24 @@ COLORREF system_brush_color(HBRUSH hbr, bool* ok)
 
 using namespace plat;
 
-int platform_live_dcs() { return g->live_dcs; }
-int platform_live_gdi_objects() { return g->live_gdi; }
-int platform_live_windows() { return g->live_windows; }
+int platform_live_dcs() { return gdi->live_dcs; }
+int platform_live_gdi_objects() { return gdi->live_gdi; }
 
 HGDIOBJ GetStockObject(int id)
 {
-    if (id < 0 || id >= (int)g->stock.size()) return 0;
-    return g->stock[id];
+    if (id < 0 || id >= (int)gdi->stock.size()) return 0;
+    return gdi->stock[id];
 }
 
 HDC GetDC(HWND h)
 {
-    if (h && !win(h)) return 0;
+    if (h && !lookup(h, Kind::Window)) return 0;
     return new_window_dc(h, false);
 }
 
 HDC GetWindowDC(HWND h)
 {
-    if (h && !win(h)) return 0;
+    if (h && !lookup(h, Kind::Window)) return 0;
     return new_window_dc(h, true);
 }
 
@@ -214,8 +234,8 @@ int ReleaseDC(HWND, HDC hdc)
     DC* dc = get<DC>(hdc);
     if (!dc || dc->memory) return 0;
     give_back_dc(hdc);
-    --g->window_dcs;
-    --g->live_dcs;
+    --gdi->window_dcs;
+    --gdi->live_dcs;
     return 1;
 }
 
@@ -226,10 +246,10 @@ HDC CreateCompatibleDC(HDC hdc)
     DC* dc = new_dc(&h);
     if (!dc) return 0;
     dc->memory = true;
-    dc->bitmap = g->default_bitmap;
+    dc->bitmap = gdi->default_bitmap;
     set_defaults(*dc);
     recompute_clip(*dc);
-    ++g->live_dcs;
+    ++gdi->live_dcs;
     return h;
 }
 
@@ -240,7 +260,7 @@ BOOL DeleteDC(HDC hdc)
     // The bitmap stays: it only leaves the context.
     if (Bitmap* b = get<Bitmap>(dc->bitmap); b && b->selected_in == hdc) b->selected_in = 0;
     give_back_dc(hdc);
-    --g->live_dcs;
+    --gdi->live_dcs;
     return TRUE;
 }
 
@@ -284,7 +304,7 @@ BOOL DeleteObject(HGDIOBJ h)
     const bool selected = o->kind == Kind::Bitmap ? static_cast<Bitmap*>(o)->selected_in != 0 : selected_anywhere(h);
     if (selected) return FALSE;
     free_handle(h);
-    --g->live_gdi;
+    --gdi->live_gdi;
     return TRUE;
 }
 
@@ -331,7 +351,7 @@ HBRUSH CreateSolidBrush(COLORREF c)
     Brush* b = make<Brush>(&h);
     if (!b) return 0;
     b->color = c & 0xFFFFFF;
-    ++g->live_gdi;
+    ++gdi->live_gdi;
     return h;
 }
 
@@ -344,7 +364,7 @@ HPEN CreatePen(int style, int width, COLORREF c)
     p->style = (UINT)style;
     p->width = std::max(1, width);
     p->color = c & 0xFFFFFF;
-    ++g->live_gdi;
+    ++gdi->live_gdi;
     return h;
 }
 
@@ -360,7 +380,7 @@ HBITMAP new_bitmap(int w, int h, bool mono)
     b->height = h;
     b->mono = mono;
     b->px.assign((size_t)w * h, 0);
-    ++g->live_gdi;
+    ++gdi->live_gdi;
     return hb;
 }
 

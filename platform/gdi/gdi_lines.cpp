@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/internal.h"
+#include "platform/gdi/gdi_state.h"
 
 namespace plat {
 

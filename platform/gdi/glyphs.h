@@ -1,10 +1,11 @@
-// Where text's glyphs come from: FreeType reading the face that font.cpp
+// GDI: where text's glyphs come from: FreeType reading the face that font.cpp
 // chooses, or a table of the same glyphs that FreeType made from that face at
 // build time, for builds without FreeType (WebAssembly, cross builds). Both
 // give the same glyphs, so text is drawn the same pixels either way.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -30,6 +31,14 @@ const GlyphSource* table_glyphs();     // in the table's library (font_table.cpp
 // Text from now on comes from this source (nullptr: the build's own);
 // glyphs and metrics taken before are forgotten.
 void use_glyphs(const GlyphSource* source);
+
+// The file of a font family as fontconfig finds it, else the first readable
+// one of the known files, else fontconfig's substitute with a note saying so.
+struct FontChoice {
+    std::string file;  // empty: none at all
+    std::string note;  // why the family itself is not used; empty when it is
+};
+FontChoice find_font_file(const char* family, const std::vector<std::string>& known_files);
 
 // The table, as the generated source defines it.
 struct GlyphTableEntry {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/internal.h"
+#include "platform/gdi/gdi_state.h"
 
 namespace plat {
 
@@ -151,9 +151,9 @@ constexpr Rect kGone{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 class CellJoin {
 public:
     // Starts from an empty list, out.
-    CellJoin(std::vector<Rect>& out) : d_(out), c_(g->dirty_cells)
+    CellJoin(std::vector<Rect>& out) : d_(out), c_(gdi->dirty_cells)
     {
-        const int cols = (g->width >> kCellShift) + 1, rows = (g->height >> kCellShift) + 1;
+        const int cols = (gdi->width >> kCellShift) + 1, rows = (gdi->height >> kCellShift) + 1;
         if (c_.cols != cols || c_.rows != rows) {
             c_.cols = cols;
             c_.rows = rows;
@@ -255,7 +255,7 @@ private:
     }
 
     std::vector<Rect>& d_;
-    decltype(State::dirty_cells)& c_;
+    decltype(GdiState::dirty_cells)& c_;
     int cols_ = 0, rows_ = 0;
     int32_t* head_ = nullptr;
     bool gone_ = false;  // some were joined into others
@@ -265,7 +265,7 @@ private:
 // to merge_touching.
 bool join_through_cells(std::vector<Rect>& d)
 {
-    auto& pending = g->dirty_cells.pending;
+    auto& pending = gdi->dirty_cells.pending;
     pending.swap(d);
     CellJoin join(d);
     for (size_t i = 0; i < pending.size(); ++i)
@@ -281,10 +281,10 @@ bool join_through_cells(std::vector<Rect>& d)
 
 void merge_dirty()
 {
-    if (g->dirty_merged) return;
-    if (!join_through_cells(g->dirty)) merge_touching(g->dirty);
-    merge_closest(g->dirty, kMaxDirty);
-    g->dirty_merged = true;
+    if (gdi->dirty_merged) return;
+    if (!join_through_cells(gdi->dirty)) merge_touching(gdi->dirty);
+    merge_closest(gdi->dirty, kMaxDirty);
+    gdi->dirty_merged = true;
 }
 
 }  // namespace
@@ -292,16 +292,19 @@ void merge_dirty()
 void add_dirty(const Rect& r)
 {
     if (r.empty()) return;
-    g->dirty.push_back(r);
-    g->dirty_merged = false;
-    if (g->dirty.size() >= kMergeAt) merge_dirty();
+    gdi->dirty.push_back(r);
+    gdi->dirty_merged = false;
+    if (gdi->dirty.size() >= kMergeAt) merge_dirty();
 }
+
+int screen_width() { return gdi->width; }
+int screen_height() { return gdi->height; }
 
 void fill_screen(const Rect& r0, uint32_t px)
 {
-    Rect r = intersect(r0, {0, 0, g->width, g->height});
+    Rect r = intersect(r0, {0, 0, gdi->width, gdi->height});
     if (r.empty()) return;
-    fill_pixels(g->px + (size_t)r.t * g->pitch + r.l, (size_t)g->pitch, r.width(), r.height(), px);
+    fill_pixels(gdi->px + (size_t)r.t * gdi->pitch + r.l, (size_t)gdi->pitch, r.width(), r.height(), px);
     mark_dirty(r);
 }
 
@@ -309,42 +312,42 @@ void fill_screen(const Rect& r0, uint32_t px)
 
 using namespace plat;
 
-PlatformScreen platform_screen() { return {g->px, g->width, g->height, g->pitch}; }
+PlatformScreen platform_screen() { return {gdi->px, gdi->width, gdi->height, gdi->pitch}; }
 
 void platform_set_screen_pixels(uint32_t* pixels, int pitch, bool keep)
 {
-    uint32_t* to = pixels ? pixels : g->fb.data();
-    const int to_pitch = pixels ? pitch : g->width;
-    if (to == g->px && to_pitch == g->pitch) return;
-    if (pixels && pitch < g->width) return;
-    uint32_t* from = g->px;
-    const int from_pitch = g->pitch;
-    g->px = to;
-    g->pitch = to_pitch;
+    uint32_t* to = pixels ? pixels : gdi->fb.data();
+    const int to_pitch = pixels ? pitch : gdi->width;
+    if (to == gdi->px && to_pitch == gdi->pitch) return;
+    if (pixels && pitch < gdi->width) return;
+    uint32_t* from = gdi->px;
+    const int from_pitch = gdi->pitch;
+    gdi->px = to;
+    gdi->pitch = to_pitch;
     if (keep) {
-        copy_pixels(to, (size_t)to_pitch, from, (size_t)from_pitch, g->width, g->height);
-        mark_dirty({0, 0, g->width, g->height});
+        copy_pixels(to, (size_t)to_pitch, from, (size_t)from_pitch, gdi->width, gdi->height);
+        mark_dirty({0, 0, gdi->width, gdi->height});
     } else {
         // Whatever was on the screen is gone: the desktop and every window
         // are painted again.
-        expose({0, 0, g->width, g->height});
+        expose({0, 0, gdi->width, gdi->height});
     }
 }
 
 size_t platform_take_dirty(RECT* out, size_t max)
 {
     merge_dirty();
-    size_t n = std::min(max, g->dirty.size());
+    size_t n = std::min(max, gdi->dirty.size());
     for (size_t i = 0; i < n; ++i) {
-        const Rect& r = g->dirty[i];
+        const Rect& r = gdi->dirty[i];
         out[i].left = (int16_t)r.l;
         out[i].top = (int16_t)r.t;
         out[i].right = (int16_t)r.r;
         out[i].bottom = (int16_t)r.b;
     }
-    g->dirty.erase(g->dirty.begin(), g->dirty.begin() + (std::ptrdiff_t)n);
-    frame_rate_taken(out, n, g->dirty.empty());
+    gdi->dirty.erase(gdi->dirty.begin(), gdi->dirty.begin() + (std::ptrdiff_t)n);
+    frame_rate_taken(out, n, gdi->dirty.empty());
     return n;
 }
 
-bool platform_has_dirty() { return !g->dirty.empty(); }
+bool platform_has_dirty() { return !gdi->dirty.empty(); }

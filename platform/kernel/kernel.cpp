@@ -3,19 +3,23 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/internal.h"
+#include "platform/kernel/kernel_state.h"
 
 namespace plat {
 
 bool fault(PlatformFault f)
 {
-    auto it = g->faults.find(f);
-    if (it == g->faults.end() || it->second == 0) return false;
+    auto it = kernel->faults.find(f);
+    if (it == kernel->faults.end() || it->second == 0) return false;
     if (it->second > 0) --it->second;
     return true;
 }
 
 uint64_t now_ms() { return g->host.now_ms ? g->host.now_ms(g->host.ctx) : 0; }
+
+const std::vector<HINSTANCE>& loaded_modules() { return kernel->modules; }
+
+HMODULE pen_module() { return kernel->pen_module; }
 
 const ModuleResource* find_resource(HINSTANCE hinst, WORD type, LPCSTR name)
 {
@@ -50,52 +54,52 @@ HINSTANCE platform_load_module(const ModuleDefinition& def)
     m->strings = def.strings;
     m->resources = def.resources;
     m->dialogs = def.dialogs;
-    g->modules.push_back(h);
+    kernel->modules.push_back(h);
     return h;
 }
 
 HINSTANCE platform_other_instance()
 {
-    if (!g->other_instance) make<Module>(&g->other_instance);
-    return g->other_instance;
+    if (!kernel->other_instance) make<Module>(&kernel->other_instance);
+    return kernel->other_instance;
 }
 
 HMODULE platform_install_pen_module(PlatformRegisterPenApp register_pen_app)
 {
     platform_remove_pen_module();
-    Module* m = make<Module>(&g->pen_module);
+    Module* m = make<Module>(&kernel->pen_module);
     if (!m) return 0;
     m->name = "PENWIN";
     m->description = "Pen services";
     m->exports.push_back({1, "RegisterPenApp", reinterpret_cast<FARPROC>(register_pen_app)});
-    return g->pen_module;
+    return kernel->pen_module;
 }
 
 void platform_remove_pen_module()
 {
-    if (g->pen_module) free_handle(g->pen_module);
-    g->pen_module = 0;
+    if (kernel->pen_module) free_handle(kernel->pen_module);
+    kernel->pen_module = 0;
 }
 
-void platform_fail(PlatformFault f, int count) { g->faults[f] = count; }
+void platform_fail(PlatformFault f, int count) { kernel->faults[f] = count; }
 
-int platform_live_proc_instances() { return g->live_proc_instances; }
+int platform_live_proc_instances() { return kernel->live_proc_instances; }
 
-void platform_set_windows_directory(const char* path) { g->windows_directory = path ? path : ""; }
+void platform_set_windows_directory(const char* path) { kernel->windows_directory = path ? path : ""; }
 
 void platform_pin_time_of_day(uint32_t sec, uint16_t ms)
 {
-    g->time_pinned = true;
-    g->pin_sec = sec;
-    g->pin_ms = ms;
-    g->pin_at_ms = now_ms();
+    kernel->time_pinned = true;
+    kernel->pin_sec = sec;
+    kernel->pin_ms = ms;
+    kernel->pin_at_ms = now_ms();
 }
 
 void platform_time_of_day(uint32_t* sec, uint16_t* ms)
 {
     uint64_t total;
-    if (g->time_pinned) {
-        total = (uint64_t)g->pin_sec * 1000 + g->pin_ms + (now_ms() - g->pin_at_ms);
+    if (kernel->time_pinned) {
+        total = (uint64_t)kernel->pin_sec * 1000 + kernel->pin_ms + (now_ms() - kernel->pin_at_ms);
     } else {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
@@ -108,12 +112,12 @@ void platform_time_of_day(uint32_t* sec, uint16_t* ms)
 HMODULE GetModuleHandle(LPCSTR name)
 {
     if (!name) return 0;
-    for (HINSTANCE h : g->modules) {
+    for (HINSTANCE h : kernel->modules) {
         Module* m = get<Module>(h);
         if (m && lstrcmpi(m->name.c_str(), name) == 0) return h;
     }
-    Module* pen = get<Module>(g->pen_module);
-    if (pen && lstrcmpi(pen->name.c_str(), name) == 0) return g->pen_module;
+    Module* pen = get<Module>(kernel->pen_module);
+    if (pen && lstrcmpi(pen->name.c_str(), name) == 0) return kernel->pen_module;
     return 0;
 }
 
@@ -121,7 +125,7 @@ int GetModuleFileName(HINSTANCE hinst, LPSTR buf, int size)
 {
     Module* m = get<Module>(hinst);
     if (!m || !buf || size <= 0) return 0;
-    std::string path = g->windows_directory + "/" + m->name + ".EXE";
+    std::string path = kernel->windows_directory + "/" + m->name + ".EXE";
     int n = std::min<int>((int)path.size(), size - 1);
     std::memcpy(buf, path.data(), n);
     buf[n] = 0;
@@ -142,17 +146,17 @@ FARPROC GetProcAddress(HINSTANCE hinst, LPCSTR name)
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE)
 {
     if (!proc || fault(PlatformFault::MakeProcInstance)) return nullptr;
-    ++g->proc_instances[proc];
-    ++g->live_proc_instances;
+    ++kernel->proc_instances[proc];
+    ++kernel->live_proc_instances;
     return proc;
 }
 
 void FreeProcInstance(FARPROC proc)
 {
-    auto it = g->proc_instances.find(proc);
-    if (it == g->proc_instances.end()) return;
-    --g->live_proc_instances;
-    if (--it->second == 0) g->proc_instances.erase(it);
+    auto it = kernel->proc_instances.find(proc);
+    if (it == kernel->proc_instances.end()) return;
+    --kernel->live_proc_instances;
+    if (--it->second == 0) kernel->proc_instances.erase(it);
 }
 
 DWORD GetTickCount(void) { return (DWORD)(now_ms() - g->start_ms); }
@@ -160,7 +164,7 @@ DWORD GetCurrentTime(void) { return GetTickCount(); }
 
 UINT GetWindowsDirectory(LPSTR buf, UINT size)
 {
-    const std::string& dir = g->windows_directory;
+    const std::string& dir = kernel->windows_directory;
     if (!buf || dir.size() + 1 > size) return (UINT)(dir.size() + 1);
     std::memcpy(buf, dir.c_str(), dir.size() + 1);
     return (UINT)dir.size();

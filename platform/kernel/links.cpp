@@ -1,5 +1,5 @@
-#include "platform/kernel/links.h"
-
+// KERNEL: where a chain of symbolic links ends, and whether the file there
+// may be replaced (see host.h).
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -7,7 +7,9 @@
 
 #include <cerrno>
 
-int FollowLinks(const std::string& path, std::string* target)
+#include "platform/host.h"
+
+int platform_follow_links(const std::string& path, std::string* target)
 {
     const int kMaxLinks = 40;
     std::string at = path;
@@ -29,7 +31,7 @@ int FollowLinks(const std::string& path, std::string* target)
     }
 }
 
-bool MayReplace(const std::string& target, const struct stat& st)
+bool platform_may_replace(const std::string& target, const struct stat& st)
 {
     if (geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;

@@ -8,8 +8,7 @@
 // either the old file or the new one.
 #include "platform/kernel/profile.h"
 
-#include "platform/internal.h"
-#include "platform/kernel/links.h"
+#include "platform/kernel/kernel.h"
 #include "platform/kernel/profile_overrides.h"
 
 #include <dirent.h>
@@ -197,7 +196,7 @@ struct Found {
 Found Load(const std::string& path)
 {
     Found f;
-    int err = FollowLinks(path, &f.target);
+    int err = platform_follow_links(path, &f.target);
     // Not there, or a folder on the way is not one: there is no file yet.
     if ((err == ENOENT || err == ENOTDIR) && f.target == path) return f;
     if (err == ENOENT) {
@@ -210,7 +209,7 @@ Found Load(const std::string& path)
         f.why = std::strerror(err);
         return f;
     }
-    // O_NONBLOCK: a FIFO put there since FollowLinks looked must not block
+    // O_NONBLOCK: a FIFO put there since platform_follow_links looked must not block
     // the open; O_NOFOLLOW: nor may a link put there.
     int fd = open(f.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -516,7 +515,7 @@ BOOL Rewrite(const std::string& path, std::string_view section, LPCSTR key, LPCS
 
     std::string text = Edit(f.data, section, key, value);
     if (exists ? text == f.data : text.empty()) return TRUE;
-    if (exists && !MayReplace(f.target, f.st)) return Fail(path, "the file is read-only");
+    if (exists && !platform_may_replace(f.target, f.st)) return Fail(path, "the file is read-only");
     return ReplaceFile(f.target, FolderOf(f.target), text, exists ? &f.st : nullptr);
 }
 

@@ -36,7 +36,7 @@ void paint_button(HWND h, HDC hdc)
     GetClientRect(h, &rc);
     const int type = button_type(h);
     const bool enabled = IsWindowEnabled(h);
-    const bool focused = g->focus == h;
+    const bool focused = user->focus == h;
     const char* text = w->text.c_str();
     SetTextColor(hdc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     FontMetrics fm = font_metrics(font_pixels(c->font));
@@ -186,7 +186,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (type == BS_GROUPBOX) return 0;
-        if (g->focus != h) SetFocus(h);
+        if (user->focus != h) SetFocus(h);
         if (!win(h)) return 0;
         SetCapture(h);
         c->tracking = true;
@@ -208,7 +208,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONUP:
         if (c->tracking) {
             c->tracking = false;
-            if (g->capture == h) ReleaseCapture();
+            if (user->capture == h) ReleaseCapture();
             bool was = c->pushed;
             c->pushed = false;
             InvalidateRect(h, nullptr, TRUE);
@@ -245,7 +245,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     }
-    case BM_GETSTATE: return c->check | (c->pushed ? 4 : 0) | (g->focus == h ? 8 : 0);
+    case BM_GETSTATE: return c->check | (c->pushed ? 4 : 0) | (user->focus == h ? 8 : 0);
     case BM_SETSTATE:
         if ((wp != 0) != c->pushed) {
             c->pushed = wp != 0;

@@ -99,7 +99,7 @@ void register_builtin_class(const char* name, WNDPROC proc, HCURSOR cursor, HBRU
     wc.hbrBackground = background;
     wc.lpszClassName = name;
     if (!RegisterClass(&wc)) return;
-    for (auto& cls : g->classes)
+    for (auto& cls : user->classes)
         if (cls->name == name && cls->wc.hInstance == 0) cls->system = true;
 }
 

@@ -12,7 +12,7 @@ namespace {
 void switch_window(HWND from, bool next)
 {
     std::vector<HWND> order;
-    for (HWND t : g->toplevel) {
+    for (HWND t : user->toplevel) {
         Window* w = win(t);
         if (w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !w->destroying) order.push_back(t);
     }
@@ -22,10 +22,10 @@ void switch_window(HWND from, bool next)
         auto it = std::find(order.begin(), order.end(), toplevel_of(from));
         target = (it == order.end() || it + 1 == order.end()) ? order.front() : *(it + 1);
     }
-    if (target != g->active) SetActiveWindow(target);
+    if (target != user->active) SetActiveWindow(target);
 }
 
-HWND active_or_top(HWND h) { return g->active ? g->active : toplevel_of(h); }
+HWND active_or_top(HWND h) { return user->active ? user->active : toplevel_of(h); }
 
 }  // namespace
 

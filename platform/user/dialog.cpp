@@ -51,13 +51,13 @@ void focus_control(HWND ctl)
     if (!ctl) return;
     UINT code = dlg_code(ctl);
     SetFocus(ctl);
-    if ((code & DLGC_HASSETSEL) && g->focus == ctl) SendMessage(ctl, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+    if ((code & DLGC_HASSETSEL) && user->focus == ctl) SendMessage(ctl, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
 }
 
 void save_focus(HWND dlg)
 {
     DialogData* d = dialog_of(dlg);
-    if (d && g->focus && direct_child(dlg, g->focus)) d->focus_saved = g->focus;
+    if (d && user->focus && direct_child(dlg, user->focus)) d->focus_saved = user->focus;
 }
 
 void restore_focus(HWND dlg)
@@ -76,7 +76,7 @@ void command(HWND dlg, WORD id, HWND ctl) { SendMessage(dlg, WM_COMMAND, id, MAK
 
 void press_default(HWND dlg)
 {
-    HWND f = g->focus;
+    HWND f = user->focus;
     WORD id;
     HWND ctl;
     if (f && direct_child(dlg, f) == f && is_push_button(dlg_code(f))) {
@@ -192,9 +192,9 @@ LRESULT CALLBACK dialog_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 bool keep_on_screen(Rect& r)
 {
     int dx = 0, dy = 0;
-    if (r.r > g->width) dx = g->width - r.r;
+    if (r.r > screen_width()) dx = screen_width() - r.r;
     if (r.l + dx < 0) dx = -r.l;
-    if (r.b > g->height) dy = g->height - r.b;
+    if (r.b > screen_height()) dy = screen_height() - r.b;
     if (r.t + dy < 0) dy = -r.t;
     r = r.offset(dx, dy);
     return dx || dy;
@@ -252,7 +252,7 @@ HWND dialog_of_control(HWND h)
 void dialog_focus_changed(HWND dlg)
 {
     if (!dialog_of(dlg)) return;
-    HWND f = g->focus;
+    HWND f = user->focus;
     if (!f || direct_child(dlg, f) != f) return;
     // The focused push button looks like the default one; elsewhere the
     // default button does.
@@ -272,7 +272,7 @@ void register_dialog_class()
 
 int run_dialog(HINSTANCE hinst, const BuiltDialog& b, HWND owner, DLGPROC proc, LPARAM init)
 {
-    if (g->ending) return -1;  // the program is being ended: no new dialog
+    if (user->ending) return -1;  // the program is being ended: no new dialog
     DWORD exstyle = (b.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
     DWORD style = b.style & ~(WS_VISIBLE | WS_CHILD);
     Frame f = frame_of(style, exstyle);
@@ -404,7 +404,7 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case DM_SETDEFID:
         d->defid = wp;
         d->has_defid = true;
-        if (g->focus && direct_child(h, g->focus))
+        if (user->focus && direct_child(h, user->focus))
             dialog_focus_changed(h);
         else if (HWND c = GetDlgItem(h, wp); c && is_push_button(dlg_code(c))) {
             for (HWND k : children(h)) {
@@ -419,7 +419,7 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (LOWORD(lp))
             target = (HWND)wp;
         else
-            target = GetNextDlgTabItem(h, g->focus && direct_child(h, g->focus) ? g->focus : 0, wp != 0);
+            target = GetNextDlgTabItem(h, user->focus && direct_child(h, user->focus) ? user->focus : 0, wp != 0);
         if (target && is_descendant(h, target) && can_focus(target)) focus_control(target);
         return 0;
     }

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/internal.h"
+#include "platform/user/user_state.h"
 
 using namespace plat;
 

@@ -176,7 +176,7 @@ void paint_edit(HWND h, HDC hdc)
     FontMetrics fm = font_metrics(px);
     int y = std::max(0, (rc.bottom - fm.height) / 2);
     int x0 = kMargin - c.scroll;
-    bool enabled = IsWindowEnabled(h), focused = g->focus == h;
+    bool enabled = IsWindowEnabled(h), focused = user->focus == h;
     int lo = sel_lo(c), hi = sel_hi(c);
     SetTextColor(hdc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     TextOut(hdc, x0, y, s.c_str(), (int)s.size());
@@ -255,7 +255,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_KILLFOCUS:
         c->mouse_select = false;
-        if (g->capture == h) ReleaseCapture();
+        if (user->capture == h) ReleaseCapture();
         InvalidateRect(h, nullptr, TRUE);
         notify_parent(h, EN_KILLFOCUS);
         return 0;
@@ -266,7 +266,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         break;
     case WM_LBUTTONDOWN:
-        if (g->focus != h) SetFocus(h);
+        if (user->focus != h) SetFocus(h);
         if (!(c = control_of(h))) return 0;
         move_caret(h, *c, index_at(h, *c, (int16_t)LOWORD(lp)), (wp & MK_SHIFT) != 0);
         c->mouse_select = true;
@@ -278,7 +278,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONUP:
         if (c->mouse_select) {
             c->mouse_select = false;
-            if (g->capture == h) ReleaseCapture();
+            if (user->capture == h) ReleaseCapture();
         }
         return 0;
     case WM_LBUTTONDBLCLK:

@@ -1,5 +1,5 @@
 // USER: activation of top-level windows, the keyboard focus and the capture.
-#include "platform/internal.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
 
@@ -13,7 +13,7 @@ LPARAM other_window(HWND other, HWND self)
 
 void tell_app(bool active)
 {
-    std::vector<HWND> tops = g->toplevel;
+    std::vector<HWND> tops = user->toplevel;
     for (HWND t : tops)
         if (win(t)) send(t, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
@@ -28,7 +28,7 @@ bool can_take_activation(HWND h, HWND leaving)
 
 bool activate(HWND h, bool by_mouse)
 {
-    HWND old = g->active;
+    HWND old = user->active;
     if (h == old) {
         if (h) zorder_to_top(h);
         return true;
@@ -37,15 +37,15 @@ bool activate(HWND h, bool by_mouse)
         // The window about to lose activation may refuse.
         if (!send(old, WM_NCACTIVATE, FALSE, 0) && win(old) && !win(old)->destroying) return false;
         send(old, WM_ACTIVATE, WA_INACTIVE, other_window(h, old));
-        if (g->active != old) return g->active == h;
+        if (user->active != old) return user->active == h;
     }
-    g->active = h;
+    user->active = h;
     if (!h) return true;
-    g->last_active = h;
-    if (!g->app_active) {
-        g->app_active = true;
+    user->last_active = h;
+    if (!user->app_active) {
+        user->app_active = true;
         tell_app(true);
-        if (g->active != h) return false;
+        if (user->active != h) return false;
     }
     zorder_to_top(h);
     if (really_visible(h)) {
@@ -60,12 +60,12 @@ bool activate(HWND h, bool by_mouse)
 // without a say, and the next window in line takes it.
 void window_gone_from_activation(HWND h)
 {
-    if (g->active != h) return;
+    if (user->active != h) return;
     Window* w = win(h);
     HWND next = 0;
     if (w && can_take_activation(w->owner, h)) next = w->owner;
     if (!next)
-        for (HWND t : g->toplevel) {
+        for (HWND t : user->toplevel) {
             Window* tw = win(t);
             if (can_take_activation(t, h) && tw->owner != h) {
                 next = t;
@@ -74,14 +74,14 @@ void window_gone_from_activation(HWND h)
         }
     send(h, WM_NCACTIVATE, FALSE, 0);
     send(h, WM_ACTIVATE, WA_INACTIVE, other_window(next, h));
-    if (g->active != h) return;
-    g->active = 0;
+    if (user->active != h) return;
+    user->active = 0;
     if (next) {
         activate(next, false);
         return;
     }
-    if (g->app_active) {
-        g->app_active = false;
+    if (user->app_active) {
+        user->app_active = false;
         tell_app(false);
     }
 }
@@ -94,19 +94,19 @@ HWND SetActiveWindow(HWND h)
 {
     Window* w = win(h);
     if (!w || is_child(*w)) return 0;
-    HWND old = g->active;
+    HWND old = user->active;
     if (!activate(h, false)) return 0;
     return old;
 }
 
-HWND GetActiveWindow(void) { return g->active; }
+HWND GetActiveWindow(void) { return user->active; }
 
 HWND SetFocus(HWND h)
 {
-    HWND prev = g->focus;
+    HWND prev = user->focus;
     if (!h) {
         if (prev) {
-            g->focus = 0;
+            user->focus = 0;
             send(prev, WM_KILLFOCUS, 0, 0);
         }
         return prev;
@@ -115,43 +115,43 @@ HWND SetFocus(HWND h)
     if (!w) return 0;
     if (h == prev) return prev;
     HWND top = toplevel_of(h);
-    if (top != g->active) {
+    if (top != user->active) {
         if (!activate(top, false)) return 0;
-        if (g->focus == h) return prev;
+        if (user->focus == h) return prev;
     }
-    prev = g->focus;
+    prev = user->focus;
     if (prev) {
         send(prev, WM_KILLFOCUS, h, 0);
-        if (g->focus != prev) return prev;  // someone moved the focus meanwhile
+        if (user->focus != prev) return prev;  // someone moved the focus meanwhile
     }
     if (!win(h)) return prev;
-    g->focus = h;
+    user->focus = h;
     send(h, WM_SETFOCUS, prev, 0);
     return prev;
 }
 
-HWND GetFocus(void) { return g->focus; }
+HWND GetFocus(void) { return user->focus; }
 
 HWND SetCapture(HWND h)
 {
-    HWND prev = g->capture;
-    if (win(h)) g->capture = h;
+    HWND prev = user->capture;
+    if (win(h)) user->capture = h;
     return prev;
 }
 
-void ReleaseCapture(void) { g->capture = 0; }
+void ReleaseCapture(void) { user->capture = 0; }
 
-HWND GetCapture(void) { return g->capture; }
+HWND GetCapture(void) { return user->capture; }
 
 void platform_app_activate(bool active)
 {
     if (active) {
-        if (g->active) return;
+        if (user->active) return;
         HWND target = 0;
-        Window* last = win(g->last_active);
-        if (last && (last->style & WS_VISIBLE) && !(last->style & WS_DISABLED)) target = g->last_active;
+        Window* last = win(user->last_active);
+        if (last && (last->style & WS_VISIBLE) && !(last->style & WS_DISABLED)) target = user->last_active;
         if (!target)
-            for (HWND t : g->toplevel) {
+            for (HWND t : user->toplevel) {
                 Window* tw = win(t);
                 if (tw && (tw->style & WS_VISIBLE) && !(tw->style & WS_DISABLED)) {
                     target = t;
@@ -161,19 +161,19 @@ void platform_app_activate(bool active)
         if (target) activate(target, false);
         return;
     }
-    HWND h = g->active;
+    HWND h = user->active;
     if (!h) return;
     if (!send(h, WM_NCACTIVATE, FALSE, 0) && win(h)) return;
     send(h, WM_ACTIVATE, WA_INACTIVE, MAKELONG(0, 0));
-    if (g->active != h) return;
-    g->active = 0;
-    if (g->app_active) {
-        g->app_active = false;
+    if (user->active != h) return;
+    user->active = 0;
+    if (user->app_active) {
+        user->app_active = false;
         tell_app(false);
     }
-    if (g->focus) {
-        HWND f = g->focus;
-        g->focus = 0;
+    if (user->focus) {
+        HWND f = user->focus;
+        user->focus = 0;
         send(f, WM_KILLFOCUS, 0, 0);
     }
 }

@@ -33,29 +33,26 @@ Rect box_for_screen()
     int w = 0;
     for (const char* s : widest) w = std::max(w, text_width(kTextPixels, s, lstrlen(s)));
     const int bw = w + 2 * kPadding, bh = 2 * m.height + 2 * kPadding;
-    return {kMargin, g->height - kMargin - bh, kMargin + bw, g->height - kMargin};
+    return {kMargin, screen_height() - kMargin - bh, kMargin + bw, screen_height() - kMargin};
 }
 
 }  // namespace
 
 void frame_rate_paint()
 {
-    FrameRate& f = g->frame_rate;
+    FrameRate& f = user->frame_rate;
     if (f.box.empty()) return;
     fill_screen(f.box, 0x000000);
-    // A context of the box alone: the windows' contexts leave it out.
-    DC dc;
-    dc.clip = Region(intersect(f.box, {0, 0, g->width, g->height}));
-    dc.clip_gen = g->layout_gen;
+    // Straight onto the screen: the windows' contexts leave the box out.
     const FontMetrics m = font_metrics(kTextPixels);
     for (int i = 0; i < 2; ++i)
-        draw_text_run(dc, f.box.l + kPadding, f.box.t + kPadding + i * m.height, f.lines[i].c_str(),
-                      (int)f.lines[i].size(), 0xFFFFFF, kTextPixels, nullptr);
+        draw_text_on_screen(f.box, f.box.l + kPadding, f.box.t + kPadding + i * m.height, f.lines[i].c_str(),
+                            (int)f.lines[i].size(), 0xFFFFFF, kTextPixels);
 }
 
 void frame_rate_look()
 {
-    FrameRate& f = g->frame_rate;
+    FrameRate& f = user->frame_rate;
     if (f.box.empty()) return;
     const uint64_t now = now_ms();
     if (now - f.since_ms < kEveryMs) return;
@@ -72,9 +69,11 @@ void frame_rate_look()
     frame_rate_paint();
 }
 
+Rect frame_rate_box() { return user->frame_rate.box; }
+
 void frame_rate_taken(const RECT* rects, size_t n, bool drained)
 {
-    FrameRate& f = g->frame_rate;
+    FrameRate& f = user->frame_rate;
     if (f.box.empty()) return;
     for (size_t i = 0; i < n; ++i)
         if (!f.box.contains(Rect{rects[i].left, rects[i].top, rects[i].right, rects[i].bottom})) f.batch = true;
@@ -90,7 +89,7 @@ using namespace plat;
 
 void platform_show_frame_rate(bool on)
 {
-    FrameRate& f = g->frame_rate;
+    FrameRate& f = user->frame_rate;
     const Rect old = f.box;
     if (on == !old.empty()) return;
     f = FrameRate{};
@@ -101,7 +100,7 @@ void platform_show_frame_rate(bool on)
         f.since_ms = now_ms();
         f.cpu_since_ns = cpu_ns();
     }
-    ++g->layout_gen;  // the windows' contexts take the box out, or back
+    ++user->layout_gen;  // the windows' contexts take the box out, or back
     if (on)
         frame_rate_paint();
     else
@@ -110,7 +109,7 @@ void platform_show_frame_rate(bool on)
 
 bool platform_frame_rate_text(std::string* first, std::string* second)
 {
-    const FrameRate& f = g->frame_rate;
+    const FrameRate& f = user->frame_rate;
     if (f.box.empty()) return false;
     *first = f.lines[0];
     *second = f.lines[1];

@@ -160,10 +160,10 @@ BOOL WinHelp(HWND, LPCSTR file, UINT cmd, DWORD data)
     Frame f = frame_of(WS_CAPTION | WS_SYSMENU, 0);
     int title_h = tm.height + m.height / 2;
     int ch = m.height / 2 + title_h + body.bottom + m.height;
-    int w = cw + f.left + f.right, h = std::min(ch + f.top + f.bottom, (int)g->height - 16);
+    int w = cw + f.left + f.right, h = std::min(ch + f.top + f.bottom, screen_height() - 16);
     if (is_ours()) DestroyWindow(help_window);
     help_window = CreateWindowEx(0, kHelpClass, "Help", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                                 std::max(0, g->width - w - 8), 8, w, h, 0, 0, 0, nullptr);
+                                 std::max(0, screen_width() - w - 8), 8, w, h, 0, 0, 0, nullptr);
     if (!help_window) return FALSE;
     HWND title =
         CreateWindowEx(0, "STATIC", topic.title.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,

@@ -1,5 +1,5 @@
 // USER: hook chains and registered window messages.
-#include "platform/internal.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
 
@@ -9,9 +9,9 @@ LRESULT call_hook(HHOOK hh, int code, WPARAM wp, LPARAM lp)
 {
     Hook* hk = get<Hook>(hh);
     if (!hk || !hk->proc) return 0;
-    g->hook_calls.push_back(hh);
+    user->hook_calls.push_back(hh);
     LRESULT r = hk->proc(code, wp, lp);
-    g->hook_calls.pop_back();
+    user->hook_calls.pop_back();
     return r;
 }
 
@@ -24,7 +24,7 @@ using namespace plat;
 HHOOK SetWindowsHook(int id, HOOKPROC proc)
 {
     if (!proc) return 0;
-    auto& chain = g->hooks[id];
+    auto& chain = user->hooks[id];
     HHOOK prev = chain.empty() ? 0 : chain.front();
     HHOOK hh = 0;
     Hook* hk = make<Hook>(&hh);
@@ -37,8 +37,8 @@ HHOOK SetWindowsHook(int id, HOOKPROC proc)
 
 BOOL UnhookWindowsHook(int id, HOOKPROC proc)
 {
-    auto it = g->hooks.find(id);
-    if (it == g->hooks.end()) return FALSE;
+    auto it = user->hooks.find(id);
+    if (it == user->hooks.end()) return FALSE;
     for (auto h = it->second.begin(); h != it->second.end(); ++h) {
         Hook* hk = get<Hook>(*h);
         if (hk && hk->proc == proc) {
@@ -54,10 +54,10 @@ LRESULT DefHookProc(int code, WPARAM wp, LPARAM lp, HHOOK FAR* lphhook)
 {
     // Inside a hook the next one is the one after it in the chain, even if
     // hooks came or went since the value in *lphhook was handed out.
-    if (!g->hook_calls.empty()) {
-        Hook* current = get<Hook>(g->hook_calls.back());
+    if (!user->hook_calls.empty()) {
+        Hook* current = get<Hook>(user->hook_calls.back());
         if (current) {
-            auto& chain = g->hooks[current->id];
+            auto& chain = user->hooks[current->id];
             auto it = std::find(chain.begin(), chain.end(), current->handle);
             if (it != chain.end()) return ++it == chain.end() ? 0 : call_hook(*it, code, wp, lp);
         }
@@ -68,15 +68,15 @@ LRESULT DefHookProc(int code, WPARAM wp, LPARAM lp, HHOOK FAR* lphhook)
 
 BOOL CallMsgFilter(LPMSG msg, int code)
 {
-    auto it = g->hooks.find(WH_MSGFILTER);
-    if (!msg || it == g->hooks.end() || it->second.empty()) return FALSE;
+    auto it = user->hooks.find(WH_MSGFILTER);
+    if (!msg || it == user->hooks.end() || it->second.empty()) return FALSE;
     return call_hook(it->second.front(), code, 0, (LPARAM)msg) != 0;
 }
 
 UINT RegisterWindowMessage(LPCSTR name)
 {
     if (!name || !*name || fault(PlatformFault::RegisterWindowMessage)) return 0;
-    auto& names = g->registered_messages;
+    auto& names = user->registered_messages;
     for (size_t i = 0; i < names.size(); ++i)
         if (lstrcmpi(names[i].c_str(), name) == 0) return (UINT)(0xC000 + i);
     if (names.size() >= 0x3FFF) return 0;
@@ -87,6 +87,6 @@ UINT RegisterWindowMessage(LPCSTR name)
 int platform_live_hooks()
 {
     int n = 0;
-    for (auto& [id, chain] : g->hooks) n += (int)chain.size();
+    for (auto& [id, chain] : user->hooks) n += (int)chain.size();
     return n;
 }

@@ -2,7 +2,7 @@
 // tables, TranslateMessage and the cursor.
 #include <cstring>
 
-#include "platform/internal.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
 
@@ -106,7 +106,7 @@ int char_of(WORD vk, const std::array<BYTE, 256>& keys)
 
 WORD mouse_keys()
 {
-    const auto& k = g->async_keys;
+    const auto& k = user->async_keys;
     WORD mk = 0;
     if (down(k, VK_LBUTTON)) mk |= MK_LBUTTON;
     if (down(k, VK_RBUTTON)) mk |= MK_RBUTTON;
@@ -121,35 +121,35 @@ void push_mouse(UINT msg)
     InputEvent e;
     e.type = InputEvent::Mouse;
     e.mouse_msg = msg;
-    e.x = g->pointer_x;
-    e.y = g->pointer_y;
+    e.x = user->pointer_x;
+    e.y = user->pointer_y;
     e.mk = mouse_keys();
     e.time = now_ms();
     // Movements that nobody has taken yet melt into one, as on the real thing.
-    if (msg == WM_MOUSEMOVE && !g->input.empty()) {
-        InputEvent& last = g->input.back();
+    if (msg == WM_MOUSEMOVE && !user->input.empty()) {
+        InputEvent& last = user->input.back();
         if (last.type == InputEvent::Mouse && last.mouse_msg == WM_MOUSEMOVE) {
             last = e;
             return;
         }
     }
-    g->input.push_back(e);
+    user->input.push_back(e);
 }
 
 void key_event(WORD vk, bool is_down)
 {
     vk &= 0xFF;
-    bool was = down(g->async_keys, vk);
-    bool alt = down(g->async_keys, VK_MENU), ctrl = down(g->async_keys, VK_CONTROL);
+    bool was = down(user->async_keys, vk);
+    bool alt = down(user->async_keys, VK_MENU), ctrl = down(user->async_keys, VK_CONTROL);
     if (is_down) {
         if (!was) {
-            g->async_keys[vk] ^= 0x01;
-            g->async_pressed[vk] = 1;
+            user->async_keys[vk] ^= 0x01;
+            user->async_pressed[vk] = 1;
         }
-        g->async_keys[vk] |= 0x80;
+        user->async_keys[vk] |= 0x80;
         if (vk == VK_MENU) alt = true;
     } else {
-        g->async_keys[vk] &= (BYTE)~0x80;
+        user->async_keys[vk] &= (BYTE)~0x80;
     }
     InputEvent e;
     e.type = is_down ? InputEvent::KeyDown : InputEvent::KeyUp;
@@ -158,13 +158,13 @@ void key_event(WORD vk, bool is_down)
     e.key_lparam = 1u | ((DWORD)scan_code(vk) << 16) | (alt ? 1u << 29 : 0u) | ((was || !is_down) ? 1u << 30 : 0u) |
                    (is_down ? 0u : 1u << 31);
     e.time = now_ms();
-    g->input.push_back(e);
+    user->input.push_back(e);
 }
 
 void apply_sync(const InputEvent& e)
 {
     auto set = [](int vk, bool d) {
-        BYTE& k = g->sync_keys[vk & 0xFF];
+        BYTE& k = user->sync_keys[vk & 0xFF];
         if (d && !(k & 0x80)) k ^= 0x01;
         k = d ? (BYTE)(k | 0x80) : (BYTE)(k & ~0x80);
     };
@@ -182,7 +182,7 @@ bool button_down(UINT m) { return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || 
 HWND popup_of(HWND h)
 {
     HWND top = toplevel_of(h);
-    for (HWND t : g->toplevel) {
+    for (HWND t : user->toplevel) {
         Window* w = win(t);
         if (w && w->owner == top && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) return t;
     }
@@ -193,13 +193,13 @@ HWND popup_of(HWND h)
 
 void queue_pointer_move() { push_mouse(WM_MOUSEMOVE); }
 
-void pointer_layout_changed() { g->pointer_check = true; }
+void pointer_layout_changed() { user->pointer_check = true; }
 
 bool take_input(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
 {
     auto in_range = [&](UINT m) { return (lo == 0 && hi == 0) || (m >= lo && m <= hi); };
-    for (size_t i = 0; i < g->input.size(); ++i) {
-        InputEvent e = g->input[i];
+    for (size_t i = 0; i < user->input.size(); ++i) {
+        InputEvent e = user->input[i];
         MSG m{};
         m.time = (DWORD)(e.time - g->start_ms);
         m.pt.x = (int16_t)e.x;
@@ -207,16 +207,16 @@ bool take_input(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
         auto drop = [&] {
             if (remove) {
                 apply_sync(e);
-                g->input.erase(g->input.begin() + (std::ptrdiff_t)i);
+                user->input.erase(user->input.begin() + (std::ptrdiff_t)i);
                 --i;
             }
         };
 
         if (e.type != InputEvent::Mouse) {
-            HWND target = g->focus;
+            HWND target = user->focus;
             bool sys = e.sys;
             if (!target) {
-                target = g->active;
+                target = user->active;
                 sys = true;
             }
             if (!target) {
@@ -237,46 +237,47 @@ bool take_input(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
             if ((filter && !is_descendant(filter, target)) || !in_range(m.message)) continue;
             if (remove) {
                 apply_sync(e);
-                g->input.erase(g->input.begin() + (std::ptrdiff_t)i);
+                user->input.erase(user->input.begin() + (std::ptrdiff_t)i);
             }
             *out = m;
             return true;
         }
 
-        HWND target = g->capture ? g->capture : window_at(e.x, e.y);
+        HWND target = user->capture ? user->capture : window_at(e.x, e.y);
         Window* w = win(target);
         if (!w) {
-            g->last_pointer_window = 0;
+            user->last_pointer_window = 0;
             drop();
             continue;
         }
-        int hit = g->capture ? HTCLIENT : (int)(int16_t)send(target, WM_NCHITTEST, 0, MAKELONG(e.x, e.y));
+        int hit = user->capture ? HTCLIENT : (int)(int16_t)send(target, WM_NCHITTEST, 0, MAKELONG(e.x, e.y));
         if (!(w = win(target))) {
             drop();
             continue;
         }
         UINT msg = e.mouse_msg;
-        if (!g->capture && !IsWindowEnabled(toplevel_of(target))) {
+        if (!user->capture && !IsWindowEnabled(toplevel_of(target))) {
             // A disabled window only learns that the pointer is over it.
             if (remove) {
-                g->last_pointer_window = target;
+                user->last_pointer_window = target;
                 send(target, WM_SETCURSOR, target, MAKELONG(HTERROR, msg));
             }
             drop();
             continue;
         }
         if (remove && button_down(msg) && (w->cls->wc.style & CS_DBLCLKS) && hit == HTCLIENT) {
-            if (g->last_click_msg == msg && g->last_click_hwnd == target &&
-                e.time - g->last_click_time < kDoubleClickMs && std::abs(e.x - g->last_click_x) <= kDoubleClickSlop &&
-                std::abs(e.y - g->last_click_y) <= kDoubleClickSlop) {
+            if (user->last_click_msg == msg && user->last_click_hwnd == target &&
+                e.time - user->last_click_time < kDoubleClickMs &&
+                std::abs(e.x - user->last_click_x) <= kDoubleClickSlop &&
+                std::abs(e.y - user->last_click_y) <= kDoubleClickSlop) {
                 msg += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-                g->last_click_msg = 0;
+                user->last_click_msg = 0;
             } else {
-                g->last_click_msg = msg;
-                g->last_click_hwnd = target;
-                g->last_click_time = e.time;
-                g->last_click_x = e.x;
-                g->last_click_y = e.y;
+                user->last_click_msg = msg;
+                user->last_click_hwnd = target;
+                user->last_click_time = e.time;
+                user->last_click_x = e.x;
+                user->last_click_y = e.y;
             }
         }
         m.hwnd = target;
@@ -295,19 +296,19 @@ bool take_input(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
             return true;
         }
         apply_sync(e);
-        g->input.erase(g->input.begin() + (std::ptrdiff_t)i);
+        user->input.erase(user->input.begin() + (std::ptrdiff_t)i);
         --i;
-        g->last_pointer_window = target;
-        if (button_down(e.mouse_msg) && !g->capture) {
+        user->last_pointer_window = target;
+        if (button_down(e.mouse_msg) && !user->capture) {
             HWND top = toplevel_of(target);
-            if (top != g->active) {
+            if (top != user->active) {
                 LRESULT r = send(target, WM_MOUSEACTIVATE, top, MAKELONG(hit, e.mouse_msg));
                 if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) activate(top, true);
                 if (r == MA_ACTIVATEANDEAT || r == 4 /* no activation, eaten */) continue;
                 if (!win(target)) continue;
             }
         }
-        if (!g->capture) {
+        if (!user->capture) {
             send(target, WM_SETCURSOR, target, MAKELONG(hit, e.mouse_msg));
             if (!win(target)) continue;
         }
@@ -332,7 +333,7 @@ void platform_char(BYTE ch)
     e.type = InputEvent::Char;
     e.ch = ch;
     e.time = now_ms();
-    g->input.push_back(e);
+    user->input.push_back(e);
 }
 
 namespace {
@@ -341,27 +342,50 @@ namespace {
 // false when it was there already.
 bool move_pointer(int x, int y)
 {
-    x = std::clamp(x, 0, std::max(0, g->width - 1));
-    y = std::clamp(y, 0, std::max(0, g->height - 1));
-    if (x == g->pointer_x && y == g->pointer_y) return false;
-    g->pointer_x = x;
-    g->pointer_y = y;
+    x = std::clamp(x, 0, std::max(0, screen_width() - 1));
+    y = std::clamp(y, 0, std::max(0, screen_height() - 1));
+    if (x == user->pointer_x && y == user->pointer_y) return false;
+    user->pointer_x = x;
+    user->pointer_y = y;
     push_mouse(WM_MOUSEMOVE);
     return true;
 }
 
 }  // namespace
 
-void platform_mouse_move(int x, int y) { move_pointer(x, y); }
+void platform_mouse_move(int x, int y)
+{
+    if (user->pointer_lost)
+        platform_place_pointer(x, y);
+    else
+        move_pointer(x, y);
+}
+
+void platform_place_pointer(int x, int y)
+{
+    user->pointer_x = std::clamp(x, 0, std::max(0, screen_width() - 1));
+    user->pointer_y = std::clamp(y, 0, std::max(0, screen_height() - 1));
+    user->pointer_lost = false;
+    // No movement: only a window that is now under the pointer learns of it,
+    // as when a window appears under a resting pointer, and before any
+    // button the host feeds in next.
+    if (window_at(user->pointer_x, user->pointer_y) != user->last_pointer_window) queue_pointer_move();
+}
+
+void platform_lose_pointer()
+{
+    user->pointer_lost = true;
+    user->pointer_check = true;
+}
 
 void platform_mouse_button(PlatformButton button, bool is_down)
 {
     static const WORD vks[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     static const UINT downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     int b = std::clamp((int)button, 0, 2);
-    BYTE& k = g->async_keys[vks[b]];
+    BYTE& k = user->async_keys[vks[b]];
     if (is_down) {
-        if (!(k & 0x80)) k ^= 0x01, g->async_pressed[vks[b]] = 1;
+        if (!(k & 0x80)) k ^= 0x01, user->async_pressed[vks[b]] = 1;
         k |= 0x80;
     } else {
         k &= (BYTE)~0x80;
@@ -372,7 +396,7 @@ void platform_mouse_button(PlatformButton button, bool is_down)
 void platform_request_close()
 {
     bool any = false;
-    for (HWND t : g->toplevel) {
+    for (HWND t : user->toplevel) {
         Window* w = win(t);
         if (w && !w->owner && !w->destroying) {
             PostMessage(t, WM_CLOSE, 0, 0);
@@ -384,22 +408,22 @@ void platform_request_close()
 
 int GetKeyState(int vk)
 {
-    BYTE k = g->sync_keys[vk & 0xFF];
+    BYTE k = user->sync_keys[vk & 0xFF];
     return (int)(int16_t)(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
 int GetAsyncKeyState(int vk)
 {
-    BYTE k = g->async_keys[vk & 0xFF];
-    int r = ((k & 0x80) ? 0x8000 : 0) | (g->async_pressed[vk & 0xFF] ? 1 : 0);
-    g->async_pressed[vk & 0xFF] = 0;
+    BYTE k = user->async_keys[vk & 0xFF];
+    int r = ((k & 0x80) ? 0x8000 : 0) | (user->async_pressed[vk & 0xFF] ? 1 : 0);
+    user->async_pressed[vk & 0xFF] = 0;
     return (int)(int16_t)r;
 }
 
 BOOL TranslateMessage(const MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-    int ch = char_of(msg->wParam, g->sync_keys);
+    int ch = char_of(msg->wParam, user->sync_keys);
     if (ch < 0) return FALSE;
     PostMessage(msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, (WPARAM)ch, msg->lParam);
     return TRUE;
@@ -414,49 +438,49 @@ HCURSOR LoadCursor(HINSTANCE hinst, LPCSTR name)
 
 HCURSOR SetCursor(HCURSOR h)
 {
-    HCURSOR prev = g->cursor;
-    g->cursor = get<Cursor>(h) ? h : 0;
+    HCURSOR prev = user->cursor;
+    user->cursor = get<Cursor>(h) ? h : 0;
     return prev;
 }
 
-HCURSOR GetCursor(void) { return g->cursor; }
+HCURSOR GetCursor(void) { return user->cursor; }
 
 int ShowCursor(BOOL show)
 {
-    g->show_count += show ? 1 : -1;
-    return g->show_count;
+    user->show_count += show ? 1 : -1;
+    return user->show_count;
 }
 
 void GetCursorPos(LPPOINT pt)
 {
     if (!pt) return;
-    pt->x = (int16_t)g->pointer_x;
-    pt->y = (int16_t)g->pointer_y;
+    pt->x = (int16_t)user->pointer_x;
+    pt->y = (int16_t)user->pointer_y;
 }
 
 void SetCursorPos(int x, int y)
 {
     // The real pointer follows: the host is told to move it there.
-    if (move_pointer(x, y)) g->warp = true;
+    if (move_pointer(x, y)) user->warp = true;
 }
 
 PlatformCursor platform_cursor()
 {
     PlatformCursor c{};
-    Cursor* cur = get<Cursor>(g->cursor);
-    c.cursor = cur ? g->cursor : 0;
+    Cursor* cur = get<Cursor>(user->cursor);
+    c.cursor = cur ? user->cursor : 0;
     c.shape = cur ? cur->shape : 0;
-    c.visible = cur && g->show_count >= 0;
-    c.x = g->pointer_x;
-    c.y = g->pointer_y;
+    c.visible = cur && user->show_count >= 0;
+    c.x = user->pointer_x;
+    c.y = user->pointer_y;
     return c;
 }
 
 bool platform_take_pointer_warp(int* x, int* y)
 {
-    if (!g->warp) return false;
-    g->warp = false;
-    if (x) *x = g->pointer_x;
-    if (y) *y = g->pointer_y;
+    if (!user->warp) return false;
+    user->warp = false;
+    if (x) *x = user->pointer_x;
+    if (y) *y = user->pointer_y;
     return true;
 }

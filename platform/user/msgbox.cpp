@@ -93,7 +93,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT style)
 
     // The text in lines no wider than about sixty characters.
     RECT tr;
-    SetRect(&tr, 0, 0, std::min(60 * bx, g->width * 3 / 5), 0);
+    SetRect(&tr, 0, 0, std::min(60 * bx, screen_width() * 3 / 5), 0);
     HDC hdc = CreateCompatibleDC(0);
     if (hdc) {
         HGDIOBJ old = SelectObject(hdc, b.font);
@@ -110,7 +110,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT style)
     cw = std::max(cw, text_width(m.height, b.caption.c_str(), (int)b.caption.size()) + 3 * margin);
     const int body = std::max(th, icon);
     const int ch = margin + body + margin + bh + margin;
-    int x = (g->width - cw) / 2, y = (g->height - ch) / 2;
+    int x = (screen_width() - cw) / 2, y = (screen_height() - ch) / 2;
     b.client = {x, y, x + cw, y + ch};
     if (icon)
         b.items.push_back({"STATIC", "", kIconId, WS_CHILD | WS_VISIBLE | SS_ICON, {margin, margin, margin, margin}});

@@ -49,17 +49,16 @@ void nc_paint(HWND h)
     if (!w || w->rect == w->client || !really_visible(h)) return;
     HDC hdc = GetWindowDC(h);
     if (!hdc) return;
-    DC* dc = get<DC>(hdc);
     Frame f = frame_of(w->style, w->exstyle);
     const Rect r = w->rect;
     WinExt* e = ext_of(h);
-    const bool active = e ? e->frame_active : toplevel_of(h) == g->active;
+    const bool active = e ? e->frame_active : toplevel_of(h) == user->active;
     auto px = [](int c) { return to_pixel(GetSysColor(c)); };
-    auto line = [&](int l, int t, int rr, int b, int c) { fill_solid(*dc, {l, t, rr, b}, px(c)); };
+    auto line = [&](int l, int t, int rr, int b, int c) { fill_on(hdc, {l, t, rr, b}, px(c)); };
     Region frame(r);
     frame.subtract(w->client);
     const bool thick = f.left > kBorder;
-    for (const Rect& piece : frame.rects()) fill_solid(*dc, piece, px(thick ? COLOR_BTNFACE : COLOR_WINDOWFRAME));
+    for (const Rect& piece : frame.rects()) fill_on(hdc, piece, px(thick ? COLOR_BTNFACE : COLOR_WINDOWFRAME));
     if (thick) {
         line(r.l, r.t, r.r, r.t + 1, COLOR_BTNFACE);
         line(r.l, r.t, r.l + 1, r.b, COLOR_BTNFACE);
@@ -73,12 +72,12 @@ void nc_paint(HWND h)
     if (f.caption) {
         const int b = f.left;
         Rect bar{r.l + b, r.t + b, r.r - b, r.t + b + f.caption - 1};
-        fill_solid(*dc, bar, px(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        fill_on(hdc, bar, px(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         line(bar.l, bar.b, bar.r, bar.b + 1, thick ? COLOR_BTNFACE : COLOR_WINDOWFRAME);
         int text_l = bar.l;
         if (w->style & WS_SYSMENU) {
             Rect box{bar.l, bar.t, bar.l + bar.height(), bar.b};
-            fill_solid(*dc, box, px(COLOR_BTNFACE));
+            fill_on(hdc, box, px(COLOR_BTNFACE));
             line(box.l, box.t, box.r, box.t + 1, COLOR_BTNHIGHLIGHT);
             line(box.l, box.t, box.l + 1, box.b, COLOR_BTNHIGHLIGHT);
             line(box.l, box.b - 1, box.r, box.b, COLOR_BTNSHADOW);
@@ -97,8 +96,8 @@ void nc_paint(HWND h)
             int x = std::max(text_l + 2, text_l + (bar.r - text_l - tw) / 2);
             int y = bar.t + (bar.height() - m.height) / 2;
             Rect clip{text_l, bar.t, bar.r, bar.b};
-            draw_text_run(*dc, x, y, t, n, px(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), kStandardPixels,
-                          &clip);
+            draw_text_on(hdc, x, y, t, n, px(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), kStandardPixels,
+                         &clip);
         }
     }
     ReleaseDC(h, hdc);
@@ -133,8 +132,8 @@ using namespace plat;
 int GetSystemMetrics(int index)
 {
     switch (index) {
-    case SM_CXSCREEN: return g->width;
-    case SM_CYSCREEN: return g->height;
+    case SM_CXSCREEN: return screen_width();
+    case SM_CYSCREEN: return screen_height();
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
@@ -153,8 +152,8 @@ int GetSystemMetrics(int index)
     case SM_CXCURSOR:
     case SM_CYCURSOR: return 32;
     case SM_CYMENU: return 18;
-    case SM_CXFULLSCREEN: return g->width;
-    case SM_CYFULLSCREEN: return g->height - kCaption;
+    case SM_CXFULLSCREEN: return screen_width();
+    case SM_CYFULLSCREEN: return screen_height() - kCaption;
     case SM_MOUSEPRESENT: return 1;
     case SM_CXMIN: return 100;
     case SM_CYMIN: return kCaption + 2 * kFrame;
@@ -166,7 +165,7 @@ int GetSystemMetrics(int index)
     case SM_CYDOUBLECLK: return 4;
     case SM_CXICONSPACING:
     case SM_CYICONSPACING: return 64;
-    case SM_PENWINDOWS: return g->pen_module;
+    case SM_PENWINDOWS: return pen_module();
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // USER: what needs repainting, WM_PAINT, BeginPaint and EndPaint.
-#include "platform/internal.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
 
@@ -61,19 +61,19 @@ void invalidate(HWND h, const Rect* client_rect, bool erase, bool children)
 
 void expose(const Rect& screen_rect)
 {
-    Rect r = intersect(screen_rect, {0, 0, g->width, g->height});
+    Rect r = intersect(screen_rect, {0, 0, screen_width(), screen_height()});
     if (r.empty()) return;
     Region desktop(r);
-    for (HWND t : g->toplevel) {
+    for (HWND t : user->toplevel) {
         Window* w = win(t);
         if (!w || !(w->style & WS_VISIBLE) || w->destroying) continue;
         expose_window(t, r);
         desktop.subtract(w->rect);
     }
-    desktop.subtract(g->frame_rate.box);
+    desktop.subtract(user->frame_rate.box);
     uint32_t px = to_pixel(GetSysColor(COLOR_BACKGROUND));
     for (const Rect& piece : desktop.rects()) fill_screen(piece, px);
-    if (r.overlaps(g->frame_rate.box)) frame_rate_paint();
+    if (r.overlaps(user->frame_rate.box)) frame_rate_paint();
 }
 
 static void collect_frames(HWND h, std::vector<HWND>& out)
@@ -89,7 +89,7 @@ static void collect_frames(HWND h, std::vector<HWND>& out)
 void paint_frames()
 {
     std::vector<HWND> dirty;
-    for (HWND t : g->toplevel) collect_frames(t, dirty);
+    for (HWND t : user->toplevel) collect_frames(t, dirty);
     for (HWND h : dirty) {
         Window* w = win(h);
         if (!w || !w->nc_dirty) continue;
@@ -100,7 +100,7 @@ void paint_frames()
 
 HWND next_window_to_paint(HWND filter)
 {
-    for (HWND t : g->toplevel)
+    for (HWND t : user->toplevel)
         if (HWND p = find_paint(t, filter)) return p;
     return 0;
 }
@@ -112,7 +112,7 @@ Region visible_region(HWND h, bool whole)
     Region reg;
     Window* w = win(h);
     if (!w || !really_visible(h)) return reg;
-    reg.add(intersect(whole ? w->rect : w->client, {0, 0, g->width, g->height}));
+    reg.add(intersect(whole ? w->rect : w->client, {0, 0, screen_width(), screen_height()}));
     HWND cur = h;
     for (;;) {
         Window* c = win(cur);
@@ -129,7 +129,7 @@ Region visible_region(HWND h, bool whole)
             cur = c->parent;
             continue;
         }
-        for (HWND s : g->toplevel) {
+        for (HWND s : user->toplevel) {
             if (s == cur) break;
             Window* sw = win(s);
             if (sw && (sw->style & WS_VISIBLE) && !sw->destroying) reg.subtract(sw->rect);
@@ -141,7 +141,7 @@ Region visible_region(HWND h, bool whole)
             Window* cw = win(c);
             if (cw && (cw->style & WS_VISIBLE)) reg.subtract(cw->rect);
         }
-    reg.subtract(g->frame_rate.box);  // above every window
+    reg.subtract(user->frame_rate.box);  // above every window
     return reg;
 }
 
@@ -151,9 +151,9 @@ using namespace plat;
 
 void InvalidateRect(HWND h, LPCRECT lprc, BOOL erase)
 {
-    if (!h || h == g->desktop) {
+    if (!h || h == user->desktop) {
         if (!lprc) {
-            expose({0, 0, g->width, g->height});
+            expose({0, 0, screen_width(), screen_height()});
         } else {
             expose({lprc->left, lprc->top, lprc->right, lprc->bottom});
         }
@@ -221,8 +221,7 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps)
     w->update.clear();
     w->erase = false;
     HDC hdc = GetDC(h);
-    DC* dc = get<DC>(hdc);
-    if (!dc) return 0;
+    if (!hdc) return 0;
     update.offset(w->client.l, w->client.t);
     // Erasing this window paints over the frames of the children it does
     // not clip (an edit field's border): they are drawn again afterwards.
@@ -236,9 +235,7 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps)
                     break;
                 }
         }
-    dc->paint = true;
-    dc->paint_region = update;
-    dc->clip.intersect(update);
+    paint_only(hdc, update);
     ps->hdc = hdc;
     Rect b = update.bounds().offset(-w->client.l, -w->client.t);
     SetRect(&ps->rcPaint, b.l, b.t, b.r, b.b);

@@ -1,11 +1,11 @@
 // USER: the message queue, sent and posted messages, and timers.
-#include "platform/internal.h"
+#include "platform/host.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
 
 namespace {
 
-constexpr uint32_t kMinTimerInterval = 10;
 constexpr size_t kMaxTimers = 32;
 
 bool in_range(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
@@ -22,21 +22,21 @@ MSG make_msg(HWND h, UINT m, WPARAM w, LPARAM l)
     msg.wParam = w;
     msg.lParam = l;
     msg.time = message_time(now_ms());
-    msg.pt.x = (int16_t)g->pointer_x;
-    msg.pt.y = (int16_t)g->pointer_y;
+    msg.pt.x = (int16_t)user->pointer_x;
+    msg.pt.y = (int16_t)user->pointer_y;
     return msg;
 }
 
 void note_taken(const MSG& m)
 {
-    g->last_msg_time = (LONG)m.time;
-    g->last_msg_pos = (DWORD)MAKELONG(m.pt.x, m.pt.y);
+    user->last_msg_time = (LONG)m.time;
+    user->last_msg_pos = (DWORD)MAKELONG(m.pt.x, m.pt.y);
 }
 
 Timer* earliest_due(HWND filter, uint64_t now, bool due_only)
 {
     Timer* best = nullptr;
-    for (Timer& t : g->timers) {
+    for (Timer& t : user->timers) {
         if (!for_window(t.hwnd, filter)) continue;
         if (due_only && t.due > now) continue;
         if (!best || t.due < best->due) best = &t;
@@ -48,25 +48,27 @@ bool peek(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
 {
     frame_rate_look();
     if (g->host.pump) g->host.pump(g->host.ctx);
-    if (g->end_requested) end_program_now();
-    if (g->pointer_check) {
-        g->pointer_check = false;
-        HWND under = window_at(g->pointer_x, g->pointer_y);
-        if (under != g->last_pointer_window) queue_pointer_move();
+    if (user->end_requested) end_program_now();
+    if (user->pointer_check) {
+        user->pointer_check = false;
+        if (user->pointer_lost)
+            user->last_pointer_window = 0;  // the pointer is over none of them
+        else if (window_at(user->pointer_x, user->pointer_y) != user->last_pointer_window)
+            queue_pointer_move();
     }
 
-    for (auto it = g->posted.begin(); it != g->posted.end(); ++it) {
+    for (auto it = user->posted.begin(); it != user->posted.end(); ++it) {
         if (!for_window(it->hwnd, filter) || !in_range(it->message, lo, hi)) continue;
         *out = *it;
-        if (remove) g->posted.erase(it);
+        if (remove) user->posted.erase(it);
         note_taken(*out);
         return true;
     }
 
     // The quit message passes every filter, so that no loop can miss it.
-    if (g->quit) {
-        *out = make_msg(0, WM_QUIT, (WPARAM)g->quit_code, 0);
-        if (remove) g->quit = false;
+    if (user->quit) {
+        *out = make_msg(0, WM_QUIT, (WPARAM)user->quit_code, 0);
+        if (remove) user->quit = false;
         note_taken(*out);
         return true;
     }
@@ -109,12 +111,12 @@ void wait_for_work(HWND filter, UINT lo, UINT hi)
 
 void drop_window_messages(HWND h)
 {
-    std::erase_if(g->posted, [h](const MSG& m) { return m.hwnd == h; });
+    std::erase_if(user->posted, [h](const MSG& m) { return m.hwnd == h; });
 }
 
 void kill_window_timers(HWND h)
 {
-    std::erase_if(g->timers, [h](const Timer& t) { return t.hwnd == h; });
+    std::erase_if(user->timers, [h](const Timer& t) { return t.hwnd == h; });
 }
 
 }  // namespace plat
@@ -126,18 +128,18 @@ LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return send(h, msg
 BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (h == HWND_BROADCAST) {
-        for (HWND t : g->toplevel) g->posted.push_back(make_msg(t, msg, wp, lp));
+        for (HWND t : user->toplevel) user->posted.push_back(make_msg(t, msg, wp, lp));
         return TRUE;
     }
     if (h && !win(h)) return FALSE;
-    g->posted.push_back(make_msg(h, msg, wp, lp));
+    user->posted.push_back(make_msg(h, msg, wp, lp));
     return TRUE;
 }
 
 void PostQuitMessage(int code)
 {
-    g->quit = true;
-    g->quit_code = code;
+    user->quit = true;
+    user->quit_code = code;
 }
 
 BOOL GetMessage(LPMSG msg, HWND filter, UINT lo, UINT hi)
@@ -174,7 +176,7 @@ LRESULT DispatchMessage(const MSG* msg)
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         // Only a timer that still runs with this procedure is called.
-        for (const Timer& t : g->timers)
+        for (const Timer& t : user->timers)
             if (t.hwnd == msg->hwnd && t.id == msg->wParam && (LPARAM)t.proc == msg->lParam) {
                 t.proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
                 return 0;
@@ -185,8 +187,8 @@ LRESULT DispatchMessage(const MSG* msg)
     return send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-DWORD GetMessagePos(void) { return g->last_msg_pos; }
-LONG GetMessageTime(void) { return g->last_msg_time; }
+DWORD GetMessagePos(void) { return user->last_msg_pos; }
+LONG GetMessageTime(void) { return user->last_msg_time; }
 BOOL InSendMessage(void) { return FALSE; }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) { return proc ? proc(h, msg, wp, lp) : 0; }
@@ -199,37 +201,37 @@ UINT SetTimer(HWND h, UINT id, UINT ms, TIMERPROC proc)
     if (!h) {
         // A timer without a window gets an id of its own.
         do {
-            id = g->next_system_timer_id++;
+            id = user->next_system_timer_id++;
         } while (!id);
     }
-    for (Timer& t : g->timers)
+    for (Timer& t : user->timers)
         if (t.hwnd == h && t.id == id) {
             t.interval = interval;
             t.proc = proc;
             t.due = now_ms() + interval;
             return id ? id : 1;
         }
-    if (g->timers.size() >= kMaxTimers) return 0;
-    g->timers.push_back({h, id, interval, proc, now_ms() + interval});
+    if (user->timers.size() >= kMaxTimers) return 0;
+    user->timers.push_back({h, id, interval, proc, now_ms() + interval});
     return id ? id : 1;
 }
 
 BOOL KillTimer(HWND h, UINT id)
 {
-    auto it =
-        std::find_if(g->timers.begin(), g->timers.end(), [&](const Timer& t) { return t.hwnd == h && t.id == id; });
-    if (it == g->timers.end()) return FALSE;
-    g->timers.erase(it);
+    auto it = std::find_if(user->timers.begin(), user->timers.end(),
+                           [&](const Timer& t) { return t.hwnd == h && t.id == id; });
+    if (it == user->timers.end()) return FALSE;
+    user->timers.erase(it);
     return TRUE;
 }
 
 bool platform_next_timer_due(uint64_t* due)
 {
     Timer* best = nullptr;
-    for (Timer& t : g->timers)
+    for (Timer& t : user->timers)
         if (!best || t.due < best->due) best = &t;
     if (best && due) *due = best->due;
     return best != nullptr;
 }
 
-int platform_live_timers() { return (int)g->timers.size(); }
+int platform_live_timers() { return (int)user->timers.size(); }

@@ -2,7 +2,7 @@
 // and the platform's own icons and cursors.
 #include <cstring>
 
-#include "platform/internal.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
 
@@ -144,15 +144,14 @@ HICON draw_stock_icon(int id)
 
 }  // namespace
 
-bool decode_dib(const BYTE* data, size_t size, Bitmap& out)
+bool decode_dib(const BYTE* data, size_t size, int* width, int* height, std::vector<uint32_t>* px)
 {
     Dib dib;
     if (!parse_dib(data, size, dib)) return false;
     int rows = std::abs(dib.height);
-    if (!read_rows(dib, rows, dib.bits, dib.bits_size, out.px)) return false;
-    out.width = dib.width;
-    out.height = rows;
-    out.mono = false;
+    if (!read_rows(dib, rows, dib.bits, dib.bits_size, *px)) return false;
+    *width = dib.width;
+    *height = rows;
     return true;
 }
 
@@ -205,17 +204,17 @@ HCURSOR stock_cursor(int shape)
 {
     static const int known[] = {32512, 32513, 32514, 32515, 32516, 32640, 32641, 32642, 32643, 32644, 32645};
     if (std::find(std::begin(known), std::end(known), shape) == std::end(known)) return 0;
-    auto it = g->stock_cursors.find(shape);
-    if (it != g->stock_cursors.end()) return it->second;
-    return g->stock_cursors[shape] = new_cursor(shape);
+    auto it = user->stock_cursors.find(shape);
+    if (it != user->stock_cursors.end()) return it->second;
+    return user->stock_cursors[shape] = new_cursor(shape);
 }
 
 HICON stock_icon(int id)
 {
     if (id < 32512 || id > 32516) return 0;
-    auto it = g->stock_icons.find(id);
-    if (it != g->stock_icons.end()) return it->second;
-    return g->stock_icons[id] = draw_stock_icon(id);
+    auto it = user->stock_icons.find(id);
+    if (it != user->stock_icons.end()) return it->second;
+    return user->stock_icons[id] = draw_stock_icon(id);
 }
 
 }  // namespace plat
@@ -227,15 +226,10 @@ HBITMAP LoadBitmap(HINSTANCE hinst, LPCSTR name)
     if (fault(PlatformFault::LoadBitmap)) return 0;
     const ModuleResource* r = find_resource(hinst, RT_BITMAP, name);
     if (!r) return 0;
-    HBITMAP h = 0;
-    Bitmap* b = make<Bitmap>(&h);
-    if (!b) return 0;
-    if (!decode_dib(r->bytes.data(), r->bytes.size(), *b)) {
-        free_handle(h);
-        return 0;
-    }
-    ++g->live_gdi;
-    return h;
+    int width = 0, height = 0;
+    std::vector<uint32_t> px;
+    if (!decode_dib(r->bytes.data(), r->bytes.size(), &width, &height, &px)) return 0;
+    return new_bitmap(width, height, std::move(px));
 }
 
 HICON LoadIcon(HINSTANCE hinst, LPCSTR name)
@@ -243,7 +237,10 @@ HICON LoadIcon(HINSTANCE hinst, LPCSTR name)
     if (!hinst) return IS_INTRESOURCE(name) ? stock_icon((int)(uintptr_t)name) : 0;
     Module* m = get<Module>(hinst);
     if (!m || !name) return 0;
-    std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string((uintptr_t)name) : std::string(name);
+    // Built by appending: GCC 12 at -O3 takes "#" + std::to_string(...) for an
+    // overlapping copy inside std::string (a false -Wrestrict).
+    std::string key =
+        IS_INTRESOURCE(name) ? std::string("#").append(std::to_string((uintptr_t)name)) : std::string(name);
     AnsiUpper(key.data());
     auto it = m->icons.find(key);
     if (it != m->icons.end()) return it->second;
@@ -255,7 +252,7 @@ HICON LoadIcon(HINSTANCE hinst, LPCSTR name)
 
 bool platform_program_icon(uint32_t* argb, int max_pixels, int* width, int* height)
 {
-    for (HINSTANCE h : g->modules) {
+    for (HINSTANCE h : loaded_modules()) {
         Module* m = get<Module>(h);
         if (!m) continue;
         for (const ModuleResource& r : m->resources) {

@@ -1,6 +1,6 @@
 // USER: the system colours, the classic grey scheme until someone changes
 // them.
-#include "platform/internal.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
 
@@ -41,8 +41,8 @@ using namespace plat;
 COLORREF GetSysColor(int index)
 {
     if (index < 0 || index >= kColours) return 0;
-    auto it = g->sys_colors.find(index);
-    return it != g->sys_colors.end() ? it->second : kDefaultColours[index];
+    auto it = user->sys_colors.find(index);
+    return it != user->sys_colors.end() ? it->second : kDefaultColours[index];
 }
 
 void SetSysColors(int count, const int FAR* indices, const COLORREF FAR* colours)
@@ -51,13 +51,13 @@ void SetSysColors(int count, const int FAR* indices, const COLORREF FAR* colours
     bool changed = false;
     for (int i = 0; i < count; ++i)
         if (indices[i] >= 0 && indices[i] < kColours) {
-            g->sys_colors[indices[i]] = colours[i] & 0xFFFFFF;
+            user->sys_colors[indices[i]] = colours[i] & 0xFFFFFF;
             changed = true;
         }
     if (!changed) return;
     // A window may go while an earlier one hears of the change.
-    std::vector<HWND> tops = g->toplevel;
+    std::vector<HWND> tops = user->toplevel;
     for (HWND t : tops)
         if (win(t)) send(t, WM_SYSCOLORCHANGE, 0, 0);
-    expose({0, 0, g->width, g->height});
+    expose({0, 0, screen_width(), screen_height()});
 }

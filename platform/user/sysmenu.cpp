@@ -140,8 +140,8 @@ void track_system_menu(HWND h, bool by_mouse)
     int height = (int)t.items.size() * t.item_height;
     Frame f = frame_of(w->style, w->exstyle);
     Rect r{w->rect.l + f.left, w->client.t, w->rect.l + f.left + width + 2, w->client.t + height + 2};
-    if (r.r > g->width) r = r.offset(g->width - r.r, 0);
-    if (r.b > g->height) r = r.offset(0, g->height - r.b);
+    if (r.r > screen_width()) r = r.offset(screen_width() - r.r, 0);
+    if (r.b > screen_height()) r = r.offset(0, screen_height() - r.b);
     HWND popup = CreateWindowEx(WS_EX_TOPMOST, kMenuClass, "", WS_POPUP | WS_BORDER, r.l, r.t, r.width(), r.height(), 0,
                                 0, 0, nullptr);
     if (!popup) return;

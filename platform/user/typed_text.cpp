@@ -1,6 +1,6 @@
 // USER: text a host's keyboard typed, in Unicode, as the characters of the
 // code page (Windows-1252); and the bell that refuses what the code page lacks.
-#include "platform/internal.h"
+#include "platform/user/user_state.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ void platform_unicode_text(const char* utf8)
     }
 }
 
-void MessageBeep(UINT) { plat::g->beeps++; }
+void MessageBeep(UINT) { plat::user->beeps++; }
 
 int platform_take_beeps()
 {
-    int n = plat::g->beeps;
-    plat::g->beeps = 0;
+    int n = plat::user->beeps;
+    plat::user->beeps = 0;
     return n;
 }

@@ -1,47 +1,16 @@
-// What the dialog manager's parts share: the text machinery, the data kept
-// with its own windows, and the helpers the controls and dialogs call on one
-// another. Nothing here is seen by the program.
+// USER: what the dialog manager's parts share: the data kept with its own
+// windows, and the helpers the controls and dialogs call on one another.
+// Nothing here is seen by the program.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/user/help_topic.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
-
-// ---- Text (font.cpp) ------------------------------------------------------------
-// One sans-serif face found through fontconfig, drawn in one colour without
-// smoothing; sizes in pixels.
-struct FontMetrics {
-    int height = 13;  // ascent + descent
-    int ascent = 10;
-    int descent = 3;
-    int ave_width = 6;  // the dialog's horizontal base unit
-    int max_width = 12;
-};
-
-// The pixel size of the platform's 8-point text (captions, dialogs, message
-// boxes); font.cpp makes it and says why it is what it is.
-extern const int kStandardPixels;
-
-int font_pixels(HGDIOBJ font);      // the size of a font handle (stock fonts: the standard size)
-HFONT font_for_points(int points);  // a font of the platform's own, never freed
-FontMetrics font_metrics(int pixels);
-int char_advance(int pixels, BYTE ch);
-int text_width(int pixels, const char* s, int n);
-// Glyphs with their cell's top left at the device point, in the colour,
-// within the context's clip and, when given, the device rectangle.
-void draw_text_run(DC& dc, int x, int y, const char* s, int n, uint32_t colour, int pixels, const Rect* clip);
-void fonts_start();
-// The file of a font family as fontconfig finds it, else the first readable
-// one of the known files, else fontconfig's substitute with a note saying so.
-struct FontChoice {
-    std::string file;  // empty: none at all
-    std::string note;  // why the family itself is not used; empty when it is
-};
-FontChoice find_font_file(const char* family, const std::vector<std::string>& known_files);
 
 // ---- Windows of the dialog manager -------------------------------------------------
 enum class CtlType { None, Button, Static, Edit };
@@ -167,13 +136,6 @@ void track_system_menu(HWND h, bool by_mouse);
 void register_menu_classes();
 
 // ---- Help (help.cpp) -------------------------------------------------------------------
-struct HelpTopic {
-    bool found = false;
-    std::string title;
-    std::string body;  // paragraphs separated by a blank line
-};
-// The topic of a help file's text: the one numbered so, or else the first.
-HelpTopic find_help_topic(const std::string& text, bool by_number, DWORD number);
 void help_start();  // registers the help window's class
 
 // ---- Start ----------------------------------------------------------------------------

@@ -89,7 +89,7 @@ std::vector<HWND>& siblings_of(HWND h)
     Window* w = win(h);
     if (w && is_child(*w))
         if (Window* p = win(w->parent)) return p->children;
-    return g->toplevel;
+    return user->toplevel;
 }
 
 void zorder_remove(HWND h)
@@ -101,12 +101,12 @@ void zorder_remove(HWND h)
 void zorder_insert_toplevel(HWND h)
 {
     Window* w = win(h);
-    auto& list = g->toplevel;
+    auto& list = user->toplevel;
     size_t at = 0;
     if (!effective_topmost(*w))
         while (at < list.size() && win(list[at]) && effective_topmost(*win(list[at]))) ++at;
     list.insert(list.begin() + (std::ptrdiff_t)at, h);
-    ++g->layout_gen;
+    ++user->layout_gen;
 }
 
 void zorder_to_top(HWND h)
@@ -117,14 +117,14 @@ void zorder_to_top(HWND h)
         auto& list = siblings_of(h);
         std::erase(list, h);
         list.insert(list.begin(), h);
-        ++g->layout_gen;
+        ++user->layout_gen;
         return;
     }
-    std::erase(g->toplevel, h);
+    std::erase(user->toplevel, h);
     zorder_insert_toplevel(h);
     // Owned windows follow their owner, keeping their order among themselves.
     std::vector<HWND> owned;
-    for (HWND o : g->toplevel)
+    for (HWND o : user->toplevel)
         if (o != h && win(o) && win(o)->owner == h) owned.push_back(o);
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) zorder_to_top(*it);
 }
@@ -150,7 +150,7 @@ HWND deepest_at(HWND h, int x, int y)
 
 HWND window_at(int x, int y)
 {
-    for (HWND h : g->toplevel) {
+    for (HWND h : user->toplevel) {
         Window* w = win(h);
         if (w && (w->style & WS_VISIBLE) && !w->destroying && w->rect.contains(x, y)) return deepest_at(h, x, y);
     }
@@ -167,11 +167,11 @@ WindowClass* find_class(LPCSTR name, HINSTANCE hinst)
     auto match = [&](const WindowClass& c) {
         return IS_INTRESOURCE(name) ? c.atom == (ATOM)(uintptr_t)name : same_name(c.name, name);
     };
-    for (auto& c : g->classes)
+    for (auto& c : user->classes)
         if (!c->system && c->wc.hInstance == hinst && match(*c)) return c.get();
-    for (auto& c : g->classes)
+    for (auto& c : user->classes)
         if (!c->system && (c->wc.style & CS_GLOBALCLASS) && match(*c)) return c.get();
-    for (auto& c : g->classes)
+    for (auto& c : user->classes)
         if (c->system && match(*c)) return c.get();
     return nullptr;
 }
@@ -196,14 +196,14 @@ void withdraw(HWND h)
 {
     Window* w = win(h);
     w->style &= ~WS_VISIBLE;
-    ++g->layout_gen;
+    ++user->layout_gen;
     if (!is_child(*w)) window_gone_from_activation(h);
-    if (g->focus && is_descendant(h, g->focus)) {
-        HWND f = g->focus;
-        g->focus = 0;
+    if (user->focus && is_descendant(h, user->focus)) {
+        HWND f = user->focus;
+        user->focus = 0;
         send(f, WM_KILLFOCUS, 0, 0);
     }
-    if (g->capture && is_descendant(h, g->capture)) g->capture = 0;
+    if (user->capture && is_descendant(h, user->capture)) user->capture = 0;
 }
 
 void hide(HWND h)
@@ -222,13 +222,13 @@ void finish_destroy(HWND h)
     kill_window_timers(h);
     drop_window_messages(h);
     zorder_remove(h);
-    if (g->active == h) g->active = 0;
-    if (g->last_active == h) g->last_active = 0;
-    if (g->focus == h) g->focus = 0;
-    if (g->capture == h) g->capture = 0;
-    if (g->last_pointer_window == h) g->last_pointer_window = 0;
-    --g->live_windows;
-    ++g->layout_gen;
+    if (user->active == h) user->active = 0;
+    if (user->last_active == h) user->last_active = 0;
+    if (user->focus == h) user->focus = 0;
+    if (user->capture == h) user->capture = 0;
+    if (user->last_pointer_window == h) user->last_pointer_window = 0;
+    --user->live_windows;
+    ++user->layout_gen;
     free_handle(h);
 }
 
@@ -250,20 +250,32 @@ void destroy_tree(HWND h)
 
 }  // namespace
 
+bool window_area(HWND h, bool whole_window, Rect* out)
+{
+    Window* w = win(h);
+    if (!w) return false;
+    *out = whole_window ? w->rect : w->client;
+    return true;
+}
+
+uint64_t layout_generation() { return user->layout_gen; }
+
 }  // namespace plat
 
 using namespace plat;
+
+int platform_live_windows() { return user->live_windows; }
 
 // ---- Classes ----------------------------------------------------------------------------
 ATOM RegisterClass(const WNDCLASS* wc)
 {
     if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc) return 0;
     if (fault(PlatformFault::RegisterClass)) return 0;
-    for (auto& c : g->classes)
+    for (auto& c : user->classes)
         if (!c->system && c->wc.hInstance == wc->hInstance && lstrcmpi(c->name.c_str(), wc->lpszClassName) == 0)
             return 0;
     auto c = std::make_unique<WindowClass>();
-    c->atom = g->next_atom++;
+    c->atom = user->next_atom++;
     c->name = wc->lpszClassName;
     c->wc = *wc;
     if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName)) c->menu_name = wc->lpszMenuName;
@@ -271,20 +283,20 @@ ATOM RegisterClass(const WNDCLASS* wc)
     c->wc.lpszMenuName = IS_INTRESOURCE(wc->lpszMenuName) ? wc->lpszMenuName : nullptr;
     c->extra.assign((size_t)std::max(0, wc->cbClsExtra), 0);
     ATOM atom = c->atom;
-    g->classes.push_back(std::move(c));
+    user->classes.push_back(std::move(c));
     return atom;
 }
 
 BOOL UnregisterClass(LPCSTR name, HINSTANCE hinst)
 {
     if (!name) return FALSE;
-    for (auto it = g->classes.begin(); it != g->classes.end(); ++it) {
+    for (auto it = user->classes.begin(); it != user->classes.end(); ++it) {
         WindowClass& c = **it;
         if (c.system || c.wc.hInstance != hinst || lstrcmpi(c.name.c_str(), name) != 0) continue;
         for (auto& slot : g->slots)
             if (slot.obj && slot.obj->kind == Kind::Window && static_cast<Window*>(slot.obj.get())->cls == &c)
                 return FALSE;
-        g->classes.erase(it);
+        user->classes.erase(it);
         return TRUE;
     }
     return FALSE;
@@ -320,12 +332,12 @@ HWND CreateWindowEx(DWORD exstyle, LPCSTR class_name, LPCSTR title, DWORD style,
     bool child = (style & WS_CHILD) != 0;
     Window* pw = win(parent);
     if (child && !pw) return 0;
-    if (parent == g->desktop) parent = 0, pw = nullptr;
+    if (parent == user->desktop) parent = 0, pw = nullptr;
 
     HWND h = 0;
     Window* w = make<Window>(&h);
     if (!w) return 0;
-    ++g->live_windows;
+    ++user->live_windows;
     w->cls = cls;
     w->proc = cls->wc.lpfnWndProc;
     w->style = style & ~WS_VISIBLE;
@@ -343,12 +355,12 @@ HWND CreateWindowEx(DWORD exstyle, LPCSTR class_name, LPCSTR title, DWORD style,
     const bool x_default = x == CW_USEDEFAULT || x == 0x8000;
     const bool cx_default = cx == CW_USEDEFAULT || cx == 0x8000;
     if (x_default) {
-        x = child ? 0 : 16 * (1 + g->live_windows % 8);
+        x = child ? 0 : 16 * (1 + user->live_windows % 8);
         y = child ? 0 : x;
     }
     if (cx_default) {
-        cx = child ? 0 : g->width * 3 / 4;
-        cy = child ? 0 : g->height * 3 / 4;
+        cx = child ? 0 : screen_width() * 3 / 4;
+        cy = child ? 0 : screen_height() * 3 / 4;
     }
     int ox = 0, oy = 0;
     if (child) ox = pw->client.l, oy = pw->client.t;
@@ -412,13 +424,13 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, in
 BOOL DestroyWindow(HWND h)
 {
     Window* w = win(h);
-    if (!w || w->destroying || h == g->desktop) return FALSE;
+    if (!w || w->destroying || h == user->desktop) return FALSE;
     bool was_seen = really_visible(h);
     Rect old = w->rect;
     w->destroying = true;
 
     std::vector<HWND> owned;
-    for (HWND o : g->toplevel)
+    for (HWND o : user->toplevel)
         if (win(o) && win(o)->owner == h) owned.push_back(o);
     for (HWND o : owned) DestroyWindow(o);
 
@@ -455,8 +467,8 @@ BOOL EnableWindow(HWND h, BOOL enable)
         w->style &= ~WS_DISABLED;
     } else {
         w->style |= WS_DISABLED;
-        if (g->focus && is_descendant(h, g->focus)) SetFocus(0);
-        if (g->capture && is_descendant(h, g->capture)) g->capture = 0;
+        if (user->focus && is_descendant(h, user->focus)) SetFocus(0);
+        if (user->capture && is_descendant(h, user->capture)) user->capture = 0;
     }
     send(h, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return was_disabled;
@@ -477,7 +489,7 @@ BOOL ShowWindow(HWND h, int cmd)
         send(h, WM_SHOWWINDOW, TRUE, 0);
         if (!(w = win(h))) return was;
         w->style |= WS_VISIBLE;
-        ++g->layout_gen;
+        ++user->layout_gen;
         w->nc_dirty = frame_of(w->style, w->exstyle).top > 0 || w->rect != w->client;
         invalidate(h, nullptr, true, true);
         pointer_layout_changed();
@@ -495,7 +507,7 @@ BOOL ShowWindow(HWND h, int cmd)
 BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint)
 {
     Window* w = win(h);
-    if (!w || h == g->desktop) return FALSE;
+    if (!w || h == user->desktop) return FALSE;
     int ox = 0, oy = 0;
     if (is_child(*w))
         if (Window* p = win(w->parent)) ox = p->client.l, oy = p->client.t;
@@ -506,7 +518,7 @@ BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint)
     move_tree(*w, now.l - old.l, now.t - old.t);
     w->rect = now;
     compute_client(*w);
-    ++g->layout_gen;
+    ++user->layout_gen;
     if (seen) {
         expose(old);
         w->nc_dirty = w->rect != w->client;
@@ -594,7 +606,7 @@ LONG SetWindowLong(HWND h, int off, LONG val)
     switch (off) {
     case GWL_STYLE:
         w->style = (DWORD)val;
-        ++g->layout_gen;
+        ++user->layout_gen;
         return old;
     case GWL_EXSTYLE: w->exstyle = (DWORD)val; return old;
     case GWL_WNDPROC: return 0;
@@ -680,12 +692,12 @@ HWND GetParent(HWND h)
     return is_child(*w) ? w->parent : w->owner;
 }
 
-HWND GetDesktopWindow(void) { return g->desktop; }
+HWND GetDesktopWindow(void) { return user->desktop; }
 
 HWND WindowFromPoint(POINT pt)
 {
     HWND h = window_at(pt.x, pt.y);
-    return h ? h : g->desktop;
+    return h ? h : user->desktop;
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt)
@@ -719,7 +731,7 @@ HWND GetWindow(HWND h, UINT rel)
 
 HWND GetTopWindow(HWND h)
 {
-    if (!h || h == g->desktop) return g->toplevel.empty() ? 0 : g->toplevel.front();
+    if (!h || h == user->desktop) return user->toplevel.empty() ? 0 : user->toplevel.front();
     Window* w = win(h);
     return w && !w->children.empty() ? w->children.front() : 0;
 }
@@ -759,9 +771,9 @@ void ScreenToClient(HWND h, LPPOINT pt)
 bool platform_windows_bounds(RECT* out)
 {
     Rect u;
-    for (HWND h : g->toplevel)
-        if (h != g->desktop && really_visible(h)) u = unite(u, win(h)->rect);
-    u = intersect(u, {0, 0, g->width, g->height});
+    for (HWND h : user->toplevel)
+        if (h != user->desktop && really_visible(h)) u = unite(u, win(h)->rect);
+    u = intersect(u, {0, 0, screen_width(), screen_height()});
     if (u.empty()) return false;
     SetRect(out, u.l, u.t, u.r, u.b);
     return true;
@@ -770,10 +782,10 @@ bool platform_windows_bounds(RECT* out)
 size_t platform_windows_rects(RECT* out, size_t max)
 {
     size_t n = 0;
-    for (HWND h : g->toplevel) {
+    for (HWND h : user->toplevel) {
         if (n >= max) break;
-        if (h == g->desktop || !really_visible(h)) continue;
-        const Rect r = intersect(win(h)->rect, {0, 0, g->width, g->height});
+        if (h == user->desktop || !really_visible(h)) continue;
+        const Rect r = intersect(win(h)->rect, {0, 0, screen_width(), screen_height()});
         if (!r.empty()) SetRect(&out[n++], r.l, r.t, r.r, r.b);
     }
     return n;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/core/draw_stub.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -49,22 +52,42 @@ TEST(LongRun, EnergyIsKeptOverAMillionTicks)
     EXPECT_LT(worst, 1e-15);
 }
 
-TEST(LongRun, EveryBallStaysOnTheScreenForEverySizeAndSpeed)
+// Every size of screen, the empty and the too narrow among them, with every
+// kind of speed: a row each, so that they run side by side.
+struct Field {
+    std::string name;
+    int16_t width, height;
+    uint16_t speed;
+};
+
+std::vector<Field> fields()
 {
     const int16_t sizes[][2] = {{0, 0},   {1, 1},   {5, 7},     {10, 10},   {11, 11},     {12, 300},
                                 {300, 9}, {20, 20}, {100, 100}, {640, 480}, {1920, 1080}, {4000, 3000}};
     const uint16_t speeds[] = {0, 1, 201, 5000, 65535};
+    std::vector<Field> rows;
     for (const auto& size : sizes)
-        for (uint16_t speed : speeds) {
-            reset_core();
-            FakeScreen::reset(size[0], size[1]);
-            FakeScreen::recording = false;
-            gas_initialiser(100, speed);
-            const extended slack = 0.1L * std::sqrt(static_cast<double>(energy())) + 1;
-            for (int tick = 1; tick <= 2000; tick++) {
-                gas_iterer();
-                ASSERT_TRUE(all_on_screen(slack))
-                    << size[0] << "x" << size[1] << " at speed " << speed << ", tick " << tick;
-            }
-        }
+        for (uint16_t speed : speeds)
+            rows.push_back(
+                {std::to_string(size[0]) + "x" + std::to_string(size[1]) + " at speed " + std::to_string(speed),
+                 size[0], size[1], speed});
+    return rows;
 }
+
+struct NoFixture : testing::Test {};
+using LongRunField = Rows<NoFixture, Field>;
+
+TEST_P(LongRunField, EveryBallStaysOnTheScreen)
+{
+    const Field& f = GetParam();
+    reset_core();
+    FakeScreen::reset(f.width, f.height);
+    FakeScreen::recording = false;
+    gas_initialiser(100, f.speed);
+    const extended slack = 0.1L * std::sqrt(static_cast<double>(energy())) + 1;
+    for (int tick = 1; tick <= 2000; tick++) {
+        gas_iterer();
+        ASSERT_TRUE(all_on_screen(slack)) << f.name << ", tick " << tick;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(, LongRunField, testing::ValuesIn(fields()), row_name);

@@ -1,5 +1,6 @@
 // The real molvane as an xscreensaver hack: drawing into windows the test
 // makes with Xlib, as xscreensaver and its preview make theirs.
+#include "tests/rows.h"
 #include "xserver.h"
 
 #include <filesystem>
@@ -311,34 +312,49 @@ TEST_F(Embedded, XscreensaverRunsItAndEndsIt)
 }
 
 // What xscreensaver or a user sees when a run cannot start: status 2 and
-// the reason, never a hang or a crash.
-TEST_F(Embedded, UsageErrorsAndMissingDisplaysOrWindowsExitWithTwo)
+// the reason on one line, never a hang or a crash.
+struct Refusal {
+    const char* name;
+    std::vector<std::string> args;
+    bool display;
+    const char* says;
+};
+const Refusal kRefusals[] = {
+    {"an unknown option", {"--bogus", "/s"}, true, "unknown option --bogus"},
+    {"a typo of -root", {"-rot"}, true, "unknown option -rot"},
+    {"the settings in the root window", {"/c", "-root"}, true, "run the saver"},
+    {"the root window and a window of its own", {"-root", "--window"}, true, "no --headless"},
+    {"a window that does not exist", {"--window-id", "0x7fffff"}, true, "no window 0x7fffff"},
+    {"the root window without a display", {"-root"}, false, "no display"},
+    {"the saver without a display", {"/s"}, false, "no display"},
+};
+using EmbeddedRefusal = Rows<Embedded, Refusal>;
+
+TEST_P(EmbeddedRefusal, ExitsWithTwoAndSaysWhy)
 {
-    struct Case {
-        std::vector<std::string> args;
-        bool display;
-        const char* says;
-    } cases[] = {
-        {{"--bogus", "/s"}, true, "usage: molvane"},
-        {{"/c", "-root"}, true, "run the saver"},
-        {{"-root", "--window"}, true, "no --headless"},
-        {{"--window-id", "0x7fffff"}, true, "no window 0x7fffff"},
-        {{"-root"}, false, "no display"},
-        {{"/s"}, false, "no display"},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> e;
-        for (const std::string& v : env)
-            if (c.display || v.rfind("DISPLAY=", 0) != 0) e.push_back(v);
-        std::vector<std::string> argv = {MOLVANE_EXE, "--windir", dir + "/win"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        pid_t pid = spawn(argv, e, -1, dir + "/molvane.err");
-        int status = wait_for(pid, 10000ms);
-        ASSERT_NE(status, -1) << c.args[0] << ": still runs";
-        ASSERT_TRUE(WIFEXITED(status)) << c.args[0];
-        EXPECT_EQ(WEXITSTATUS(status), 2) << c.args[0] << ": " << errors();
-        EXPECT_NE(errors().find(c.says), std::string::npos) << c.args[0] << ": " << errors();
+    const Refusal& c = GetParam();
+    std::vector<std::string> e;
+    for (const std::string& v : env)
+        if (c.display || v.rfind("DISPLAY=", 0) != 0) e.push_back(v);
+    std::vector<std::string> argv = {MOLVANE_EXE, "--windir", dir + "/win"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    pid_t pid = spawn(argv, e, -1, dir + "/molvane.err");
+    int status = wait_for(pid, 10000ms);
+    ASSERT_NE(status, -1) << "still runs";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << errors();
+    EXPECT_NE(errors().find(c.says), std::string::npos) << errors();
+    // One line, which points to the help when the words were wrong.
+    const std::string said = errors();
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    if (std::string(c.says).rfind("unknown option", 0) == 0) {
+        EXPECT_NE(said.find("--help"), std::string::npos) << said;
     }
+}
+INSTANTIATE_TEST_SUITE_P(, EmbeddedRefusal, testing::ValuesIn(kRefusals), row_name);
+
+TEST_F(Embedded, VersionIsTheBuilds)
+{
     EXPECT_EQ(output_of({MOLVANE_EXE, "--version"}, env), "molvane " MOLVANE_VERSION "\n");
 }
 

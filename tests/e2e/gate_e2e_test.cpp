@@ -9,6 +9,7 @@
 
 // After the test framework: Xlib's macros (None, Bool) would clash with it.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -287,6 +288,77 @@ TEST_P(GateOnX, AGrabTakenWhileTheSaverIsUnmappedIsRefused)
     end_with_password();
 }
 
+// Keys and buttons that another client sends to the saver's window
+// (XSendEvent) are no one's typing: the right answer sent so neither opens
+// the prompt nor ends the saver, while the same keys from the keyboard
+// (XTEST, which the server takes as a keyboard's, as xdotool sends them to
+// the focused window) do.
+TEST_P(GateOnX, SentKeysAreIgnoredAndTheKeyboardsCount)
+{
+    start_protected();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually([&] { return !prompt_up(); }));
+    auto send = [&](int type, unsigned detail) {
+        XEvent e{};
+        e.type = type;
+        e.xkey.display = x;
+        e.xkey.window = saver;
+        e.xkey.root = DefaultRootWindow(x);
+        e.xkey.time = CurrentTime;
+        e.xkey.x = e.xkey.x_root = kMiddleX;
+        e.xkey.y = e.xkey.y_root = kMiddleY;
+        e.xkey.same_screen = True;
+        e.xkey.keycode = detail;  // xbutton.button lies where xkey.keycode does
+        const long mask = type == KeyPress      ? KeyPressMask
+                          : type == KeyRelease  ? KeyReleaseMask
+                          : type == ButtonPress ? ButtonPressMask
+                                                : ButtonReleaseMask;
+        XSendEvent(x, saver, True, mask, &e);
+        XSync(x, False);
+        std::this_thread::sleep_for(300ms);
+    };
+    // Any key or button opens the prompt; Return on its empty field is the
+    // right answer.
+    send(ButtonPress, Button1);
+    send(ButtonRelease, Button1);
+    for (KeySym k : {XK_a, XK_Return, XK_a, XK_Return, XK_Return}) {
+        send(KeyPress, XKeysymToKeycode(x, k));
+        send(KeyRelease, XKeysymToKeycode(x, k));
+    }
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(running()) << "sent keys ended the protected saver:\n" << errors();
+    EXPECT_FALSE(prompt_up()) << "sent keys opened the prompt";
+    end_with_password();
+}
+
+// With standard error a pipe whose reader has gone (a daemon's logger that
+// died), a message that falls due (a grab held elsewhere for a second at the
+// start) fails and the protected saver goes on, to end on its password.
+TEST_P(GateOnX, AClosedPipeForMessagesDoesNotEndTheSaver)
+{
+    ASSERT_EQ(XGrabKeyboard(x, DefaultRootWindow(x), True, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(x, False);
+    std::ofstream(dir + "/win/control.ini") << "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=10\n";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    // The child opens the pipe's writing end as its standard error while the
+    // reading end is still open here; it is closed once the child runs.
+    const auto started = Clock::now();
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, "/proc/self/fd/" + std::to_string(fds[1]),
+                    fds[1]);
+    std::this_thread::sleep_for(200ms);
+    close(fds[0]);
+    close(fds[1]);
+    std::this_thread::sleep_until(started + 1500ms);
+    XUngrabKeyboard(x, CurrentTime);
+    XSync(x, False);
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(running()) << "the saver ended with its messages' pipe closed";
+    saver = window_named("^Molvane$");
+    ASSERT_NE(saver, 0u);
+    end_with_password();
+}
+
 INSTANTIATE_TEST_SUITE_P(, GateOnX, testing::Values(Wm{false}, Wm{true}), [](const testing::TestParamInfo<Wm>& p) {
     return p.param.openbox ? "Openbox" : "NoWindowManager";
 });
@@ -303,7 +375,8 @@ enum class Attack {
     Resize,
     Reparent,
     Destroy,
-    ScreenGrowth
+    ScreenGrowth,
+    MoveUnmapFlood
 };
 
 const char* name_of(Attack a)
@@ -318,6 +391,7 @@ const char* name_of(Attack a)
     case Attack::Reparent: return "Reparent";
     case Attack::Destroy: return "Destroy";
     case Attack::ScreenGrowth: return "ScreenGrowth";
+    case Attack::MoveUnmapFlood: return "MoveUnmapFlood";
     }
     return "";
 }
@@ -380,6 +454,14 @@ private:
             case Attack::Destroy:
                 if (!once) XDestroyWindow(d_, saver_);
                 break;
+            case Attack::MoveUnmapFlood:
+                // As fast as the connection takes them, with no wait for an
+                // answer: Xlib sends each bufferful as it fills.
+                for (int i = 0; i < 2000; i++) {
+                    XMoveWindow(d_, saver_, 300 + i % 7, 200);
+                    XUnmapWindow(d_, saver_);
+                }
+                break;
             case Attack::OverrideRedirectMap:
             case Attack::ScreenGrowth: break;
             }
@@ -390,7 +472,8 @@ private:
                 XNextEvent(d_, &e);
                 if (e.type == KeyPress) keys_++;
             }
-            std::this_thread::sleep_for(attack_ == Attack::UnmapLoop ? 5ms : 1ms);
+            if (attack_ != Attack::MoveUnmapFlood)
+                std::this_thread::sleep_for(attack_ == Attack::UnmapLoop ? 5ms : 1ms);
         }
     }
 
@@ -535,6 +618,43 @@ INSTANTIATE_TEST_SUITE_P(, AttacksOnX, testing::ValuesIn([] {
 INSTANTIATE_TEST_SUITE_P(Xorg, AttacksOnX,
                          testing::Values(AttackCase{Attack::ScreenGrowth, false},
                                          AttackCase{Attack::ScreenGrowth, true}),
+                         attack_case_name);
+
+// A flood of moves and unmaps, with no pause: the guard answers each batch
+// of what came once, from what it knows, so the screen is uncovered only for
+// moments. The longest stretch seen uncovered (polled, so a coarse figure) is
+// printed; the bound is a generous one, for a loaded machine.
+class FloodOnX : public AttacksOnX {};
+TEST_P(FloodOnX, LeavesTheScreenUncoveredOnlyForMoments)
+{
+    start_protected();
+    if (HasFatalFailure()) return;
+    Hostile hostile(display, Attack::MoveUnmapFlood, saver);
+    ASSERT_TRUE(hostile.ok());
+    const auto until = Clock::now() + 3s;
+    Clock::duration longest{}, uncovered_since{};
+    bool uncovered = false;
+    while (Clock::now() < until) {
+        const bool now_covered = covers();
+        const auto t = Clock::now().time_since_epoch();
+        if (!now_covered && !uncovered) uncovered_since = t;
+        if (now_covered && uncovered) longest = std::max(longest, t - uncovered_since);
+        uncovered = !now_covered;
+        std::this_thread::sleep_for(1ms);
+    }
+    if (uncovered) longest = std::max(longest, Clock::now().time_since_epoch() - uncovered_since);
+    hostile.finish();
+    const long longest_ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count());
+    std::fprintf(stderr, "MoveUnmapFlood%s: longest uncovered stretch %ld ms\n", GetParam().openbox ? " (openbox)" : "",
+                 longest_ms);
+    EXPECT_LT(longest_ms, 750) << "the desktop showed for long under the flood";
+    EXPECT_GE(covered_after(Clock::now()), 0) << "the saver does not cover the screen";
+    ASSERT_TRUE(running()) << "the flood ended the saver:\n" << errors();
+    end_with_password();
+}
+INSTANTIATE_TEST_SUITE_P(, FloodOnX,
+                         testing::Values(AttackCase{Attack::MoveUnmapFlood, false},
+                                         AttackCase{Attack::MoveUnmapFlood, true}),
                          attack_case_name);
 
 // Whoever could read the process's memory could read a typed password: a

@@ -148,4 +148,30 @@ TEST_F(SaverOnX, EachDisplayGetsItsOwnSaverAndOnlyOne)
     stop(other_server, SIGTERM);
 }
 
+// Without a runtime folder the lock lives in the user's own folder of the
+// temporary folder, whatever Windows directory each saver was given: the
+// second saver on the display ends at once with status 0, and says why.
+TEST_F(SaverOnX, TwoSaversWithDifferentFoldersShareTheDisplaysLock)
+{
+    ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 01777), 0);
+    ASSERT_EQ(chmod((dir + "/tmp").c_str(), 01777), 0);
+    ASSERT_EQ(mkdir((dir + "/win2").c_str(), 0700), 0);
+    std::vector<std::string> no_runtime;
+    for (const std::string& e : env)
+        if (e.rfind("XDG_RUNTIME_DIR=", 0) != 0) no_runtime.push_back(e);
+    no_runtime.push_back("TMPDIR=" + dir + "/tmp");
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, no_runtime, -1, dir + "/molvane.err");
+    wait_shown();
+    if (HasFatalFailure()) return;
+    pid_t second = spawn({MOLVANE_EXE, "--windir", dir + "/win2", "/s"}, no_runtime, -1, dir + "/second.err");
+    int status = wait_for(second, 20000ms);
+    stop(second, SIGKILL);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second saver on one display";
+    EXPECT_EQ(file_text(dir + "/second.err"), "molvane: a saver already runs on this display\n");
+    EXPECT_EQ(wait_for(molvane, 0ms), -1) << "the first saver ended:\n" << errors();
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/tmp/molvane-" + std::to_string(geteuid())).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 }  // namespace

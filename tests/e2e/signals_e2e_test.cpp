@@ -3,6 +3,7 @@
 // over them, a recording (which then leaves no file behind).
 #include <dirent.h>
 
+#include "tests/rows.h"
 #include "xserver.h"
 
 namespace {
@@ -86,5 +87,40 @@ TEST_F(Signals, AnInterruptedRecordingLeavesNoFile)
     EXPECT_EQ(WEXITSTATUS(status), 0) << errors();
     EXPECT_TRUE(names().empty()) << names()[0];
 }
+
+// Whatever the display server does: with it stopped (SIGSTOP), so that
+// nothing the saver asks of it is answered, each signal still ends the saver
+// within a second, with 0; once the server goes on, no window of it is left.
+struct Stopped {
+    const char* name;
+    int sig;
+};
+const Stopped kStopped[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+using WithTheServerStopped = Rows<Signals, Stopped>;
+TEST_P(WithTheServerStopped, EachSignalEndsTheSaverPromptly)
+{
+    const Stopped& c = GetParam();
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, dir + "/molvane.err");
+    wait_shown();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(kill(xvfb, SIGSTOP), 0);
+    // The server goes on whatever the test finds, before anything else asks it.
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{xvfb};
+    std::this_thread::sleep_for(300ms);  // the saver's requests pile up unanswered
+    kill(molvane, c.sig);
+    const int status = wait_for(molvane, kPromptly);
+    kill(xvfb, SIGCONT);
+    ASSERT_NE(status, -1) << "still runs after " << c.name << " with the server stopped\n" << errors();
+    molvane = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << "died by signal " << WTERMSIG(status) << "\n" << errors();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors();
+    auto until = Clock::now() + 5s;
+    while (window_shown() && Clock::now() < until) std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(window_shown()) << "a window is left";
+}
+INSTANTIATE_TEST_SUITE_P(, WithTheServerStopped, testing::ValuesIn(kStopped), row_name);
 
 }  // namespace

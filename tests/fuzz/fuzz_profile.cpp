@@ -161,7 +161,8 @@ void check_write(const std::string& before, const std::string& after, const char
     FUZZ_CHECK(a.size() > b.size());
     auto added = [&](size_t k, size_t d) {
         if (d == 1) return without_eol(a[k]) == entry;
-        return d == 2 && without_eol(a[k]) == "[" + trim(sec) + "]" && without_eol(a[k + 1]) == entry;
+        return d == 2 && without_eol(a[k]) == std::string("[").append(trim(sec)).append("]") &&
+               without_eol(a[k + 1]) == entry;
     };
     if (block_fits(a, b, added)) return;
     std::vector<std::string> base = b;

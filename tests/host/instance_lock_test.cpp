@@ -1,4 +1,5 @@
 #include "host/common/instance_lock.h"
+#include "tests/rows.h"
 #include "tests/temp_dir.h"
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -50,18 +52,147 @@ TEST_F(InstanceLockTest, AnotherProcessFindsItTakenUntilReleased)
     EXPECT_EQ(try_in_child(), InstanceLock::Result::Acquired);
 }
 
-TEST_F(InstanceLockTest, LivesInTheRuntimeFolderElseTheWindowsDirectory)
+// Sets a variable for one test and puts back what it was.
+class EnvSaved {
+public:
+    explicit EnvSaved(const char* name) : name_(name)
+    {
+        const char* v = std::getenv(name);
+        had_ = v != nullptr;
+        if (v) value_ = v;
+    }
+    ~EnvSaved()
+    {
+        if (had_)
+            setenv(name_, value_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    void set(const std::string& value) { setenv(name_, value.c_str(), 1); }
+    void unset() { unsetenv(name_); }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string value_;
+};
+
+constexpr uid_t kOtherUser = 65534;
+
+// What $XDG_RUNTIME_DIR holds, made in the test's folder, and where the lock
+// then lives: there, or in the user's own folder in $TMPDIR.
+struct RuntimeRow {
+    const char* name;
+    enum Kind { Ours, Sticky, Others, Open, Link, Missing, Relative, Unset } kind;
+    bool used;
+};
+const RuntimeRow kRuntimeRows[] = {
+    {"a private folder of ours", RuntimeRow::Ours, true},
+    {"a 1777 folder", RuntimeRow::Sticky, false},
+    {"another user's private folder", RuntimeRow::Others, false},
+    {"a folder of ours that others may enter", RuntimeRow::Open, false},
+    {"a link to a private folder of ours", RuntimeRow::Link, false},
+    {"a missing folder, which is not made", RuntimeRow::Missing, false},
+    {"a relative name", RuntimeRow::Relative, false},
+    {"unset", RuntimeRow::Unset, false},
+};
+using LockFolder = Rows<InstanceLockTest, RuntimeRow>;
+TEST_P(LockFolder, IsTheRuntimeFolderOnlyWhenItIsOursAlone)
 {
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    std::string keep = saved ? saved : "";
-    setenv("XDG_RUNTIME_DIR", "/run/user/1234", 1);
-    EXPECT_EQ(instance_lock_folder("/win"), "/run/user/1234");
-    setenv("XDG_RUNTIME_DIR", "relative", 1);
-    EXPECT_EQ(instance_lock_folder("/win"), "/win");
-    unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(instance_lock_folder("/win"), "/win");
-    if (saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+    const RuntimeRow& c = GetParam();
+    if (c.kind == RuntimeRow::Others && geteuid() != 0) GTEST_SKIP() << "needs root, to give a folder away";
+    EnvSaved runtime("XDG_RUNTIME_DIR"), tmpdir("TMPDIR");
+    const std::string xdg = dir + "/run";
+    switch (c.kind) {
+    case RuntimeRow::Ours: ASSERT_EQ(mkdir(xdg.c_str(), 0700), 0); break;
+    case RuntimeRow::Sticky:
+        ASSERT_EQ(mkdir(xdg.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(xdg.c_str(), 01777), 0);
+        break;
+    case RuntimeRow::Others:
+        ASSERT_EQ(mkdir(xdg.c_str(), 0700), 0);
+        ASSERT_EQ(chown(xdg.c_str(), kOtherUser, kOtherUser), 0);
+        break;
+    case RuntimeRow::Open: ASSERT_EQ(mkdir(xdg.c_str(), 0755), 0); break;
+    case RuntimeRow::Link:
+        ASSERT_EQ(mkdir((dir + "/real").c_str(), 0700), 0);
+        ASSERT_EQ(symlink("real", xdg.c_str()), 0);
+        break;
+    case RuntimeRow::Missing:
+    case RuntimeRow::Relative:
+    case RuntimeRow::Unset: break;
+    }
+    if (c.kind == RuntimeRow::Relative)
+        runtime.set("run");
+    else if (c.kind == RuntimeRow::Unset)
+        runtime.unset();
+    else
+        runtime.set(xdg);
+    ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
+    tmpdir.set(dir + "/tmp");
+    const std::string own = dir + "/tmp/molvane-" + std::to_string(geteuid());
+
+    std::string error;
+    const std::string folder = instance_lock_folder(&error);
+    EXPECT_EQ(folder, c.used ? xdg : own) << error;
+    struct stat st;
+    if (c.kind == RuntimeRow::Missing) {
+        EXPECT_NE(lstat(xdg.c_str(), &st), 0) << "the runtime folder was made";
+    }
+    if (!c.used) {
+        ASSERT_EQ(lstat(own.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
 }
+INSTANTIATE_TEST_SUITE_P(, LockFolder, testing::ValuesIn(kRuntimeRows), row_name);
+
+// The user's own folder in the temporary folder is checked as the runtime
+// folder is: one that another user made first, or a link there, is refused
+// with the reason (the saver then runs without the lock, and says so).
+struct OwnRow {
+    const char* name;
+    enum Kind { Others, Link, Open, File } kind;
+    const char* why;  // the end of the reason
+};
+const OwnRow kOwnRows[] = {
+    {"made first by another user", OwnRow::Others, "belongs to another user"},
+    {"a link planted there", OwnRow::Link, "is a link"},
+    {"open to others", OwnRow::Open, "is open to other users"},
+    {"a file", OwnRow::File, "is not a folder"},
+};
+using OwnLockFolder = Rows<InstanceLockTest, OwnRow>;
+TEST_P(OwnLockFolder, IsRefusedUnlessItIsOursAlone)
+{
+    const OwnRow& c = GetParam();
+    if (c.kind == OwnRow::Others && geteuid() != 0) GTEST_SKIP() << "needs root, to give a folder away";
+    EnvSaved runtime("XDG_RUNTIME_DIR"), tmpdir("TMPDIR");
+    runtime.unset();
+    const std::string tmp = dir + "/tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);
+    tmpdir.set(tmp);
+    const std::string own = tmp + "/molvane-" + std::to_string(geteuid());
+    switch (c.kind) {
+    case OwnRow::Others:
+        ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+        ASSERT_EQ(chown(own.c_str(), kOtherUser, kOtherUser), 0);
+        break;
+    case OwnRow::Link:
+        ASSERT_EQ(mkdir((dir + "/elsewhere").c_str(), 0700), 0);
+        ASSERT_EQ(symlink((dir + "/elsewhere").c_str(), own.c_str()), 0);
+        break;
+    case OwnRow::Open:
+        ASSERT_EQ(mkdir(own.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(own.c_str(), 0777), 0);
+        break;
+    case OwnRow::File: std::ofstream(own) << "x"; break;
+    }
+    std::string error;
+    EXPECT_EQ(instance_lock_folder(&error), "");
+    EXPECT_EQ(error, own + " " + c.why);
+}
+INSTANTIATE_TEST_SUITE_P(, OwnLockFolder, testing::ValuesIn(kOwnRows), row_name);
 
 // A saver covers every screen of its X server, so the server is the display;
 // the key is only ever part of a file name in the lock's folder.

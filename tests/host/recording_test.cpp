@@ -1,5 +1,6 @@
 // The molvane executable's headless recordings, read back.
 #include "gif_decode.h"
+#include "tests/rows.h"
 #include "tests/temp_dir.h"
 #include "host/common/scale.h"
 
@@ -46,7 +47,8 @@ TEST_F(Recording, ScaleShowsEveryPixelAsABlock)
     EXPECT_TRUE(balls) << "no cyan of the balls in the last frame";
 
     for (int n : {2, 3}) {
-        Decoded big = record("x" + std::to_string(n), "--screen 160x120 --scale " + std::to_string(n));
+        Decoded big = record(std::string("x").append(std::to_string(n)),
+                             std::string("--screen 160x120 --scale ").append(std::to_string(n)));
         ASSERT_EQ(big.width, w * n);
         ASSERT_EQ(big.height, h * n);
         ASSERT_EQ(big.frames, plain.frames) << n;
@@ -80,5 +82,36 @@ TEST_F(Recording, ARefusedTargetEndsWithStatusOneAndStaysAsItWas)
     EXPECT_EQ(st.st_mode & 0777, 0444u);
     EXPECT_EQ(st.st_size, 4);
 }
+
+// A run that finds too little memory says so in one line and ends with 1,
+// whatever it runs: here a screen of 8192x8192 in a hundred megabytes of
+// address space.
+struct Starved {
+    const char* name;
+    const char* options;
+};
+const Starved kStarved[] = {
+    {"the saver", "--headless /s"},
+    {"a recording", "--record starved.gif /s"},
+    {"the settings", "--headless /c"},
+};
+using OutOfMemory = Rows<Recording, Starved>;
+TEST_P(OutOfMemory, IsOneLineAndStatusOne)
+{
+#ifdef MOLVANE_SANITIZED
+    GTEST_SKIP() << "a sanitizer keeps its own account of memory";
+#endif
+    const Starved& c = GetParam();
+    const std::string err = dir + "/err";
+    const std::string command = "cd '" + dir + "' && ulimit -v 100000 && '" + std::string(MOLVANE_EXE) +
+                                "' --windir '" + dir + "' --screen 8192x8192 --seconds 1 " + c.options + " 2>'" + err +
+                                "'";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command << ": " << status;
+    std::ifstream in(err);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "molvane: out of memory\n");
+}
+INSTANTIATE_TEST_SUITE_P(, OutOfMemory, testing::ValuesIn(kStarved), row_name);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <initializer_list>
 
 namespace {
@@ -61,8 +62,51 @@ TEST(EndSignals, AreNotedWithoutEndingTheProcessAndNohupIsKept)
         {"SIGHUP under nohup", ignore_hangup_and_interrupt, SIGHUP, 0},
         {"SIGINT of a background job", ignore_hangup_and_interrupt, SIGINT, 0},
         {"SIGTERM whatever was ignored", ignore_everything, SIGTERM, 1},
+        {"SIGPIPE, which is ignored", defaults, SIGPIPE, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(child(c.before, c.sig), c.expect) << c.what;
+}
+
+// A run whose way out waits on a server that never answers still ends, with
+// 0, once the bound after the signal has passed; without one it would sleep
+// its five seconds and end with 20.
+TEST(EndSignals, TheBoundEndsAWayOutThatWaitsForEver)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        defaults();
+        if (!end_signals_install()) _exit(10);
+        end_signals_bound(50);
+        raise(SIGTERM);
+        if (!end_signal_caught()) _exit(11);
+        sleep(5);
+        _exit(20);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// With standard error a pipe whose reader has gone, a message fails and the
+// run goes on.
+TEST(EndSignals, AWriteToAClosedPipeFailsWithoutEndingTheProcess)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        if (!end_signals_install()) _exit(10);
+        int fds[2];
+        if (pipe(fds) != 0) _exit(11);
+        close(fds[0]);
+        dup2(fds[1], 2);
+        ssize_t n = write(2, "molvane: a message\n", 19);
+        _exit(n < 0 && errno == EPIPE ? 0 : 12);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::vector<std::string> words(const std::string& s)
 
 Description read_xml()
 {
-    const std::string xml = file_text(MOLVANE_SOURCE_DIR "/dist/molvane.xml");
+    const std::string xml = file_text(MOLVANE_XML);
     Description d;
     const std::regex element("<(command|number|boolean)\\b[^>]*>");
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it) {

@@ -45,7 +45,6 @@ TEST(WaylandKeys, KeysByTheirFirstLevelAndThoseTheLayoutTypes)
         // types comes as text.
         {XKB_KEY_odiaeresis, false, 0xFF, false},
         {XKB_KEY_ISO_Level3_Shift, false, 0xFF, false},
-        {XKB_KEY_Print, false, 0xFF, false},
     };
     for (const auto& c : cases) {
         bool types = !c.types;

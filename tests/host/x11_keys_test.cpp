@@ -38,7 +38,6 @@ TEST(X11Keys, KeysThatTheUsLayoutTypesAreMarked)
         {XK_Alt_R, VK_MENU, false},
         // A key of another layout: still a key press, its letter comes as text.
         {XK_odiaeresis, 0xFF, false},
-        {XK_Print, 0xFF, false},
     };
     for (const Case& c : cases) {
         bool types = !c.types;

@@ -42,10 +42,14 @@ done
 grep -q '^\.TH MOLVANE 6 .*molvane [0-9][0-9.]*"' "$man" || fail "the manual page names no version"
 grep -qx "\.I $prefix/share/molvane/control.hlp" "$man" || fail "the manual page does not name the installed help file"
 
-# A PNG of 32 by 32 pixels: the signature, then the IHDR's width and height.
-png=$prefix/share/icons/hicolor/32x32/apps/molvane.png
-[ "$(od -An -tx1 -N8 "$png" | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the icon is not a PNG"
-[ "$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')" = 0000002000000020 ] || fail "the icon is not 32x32"
+# Each icon a PNG of its folder's size: the signature, then the IHDR's width
+# and height.
+for size in 16 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x$size/apps/molvane.png
+  [ "$(od -An -tx1 -N8 "$png" | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the $size px icon is not a PNG"
+  [ "$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')" = "$(printf %08x%08x "$size" "$size")" ] ||
+    fail "the $size px icon is not ${size}x$size"
+done
 
 grep -q '^@9000 ' "$prefix/share/molvane/control.hlp" || fail "the help file has no topic 9000"
 

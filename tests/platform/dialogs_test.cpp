@@ -8,7 +8,7 @@
 
 #include "host/headless/headless.h"
 #include "platform/probe.h"
-#include "platform/user/ui.h"
+#include "platform/user/help_topic.h"
 #include "platform/win16.h"
 
 namespace {

@@ -1,5 +1,8 @@
 // Input: keys and characters, the pointer and its messages, the cursor.
+#include <functional>
+
 #include "fixture.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -196,5 +199,55 @@ TEST_F(PlatformInput, CursorStaysAsItIsOverAClassWithoutOne)
     host_.dispatch_pending();
     EXPECT_EQ(platform_cursor().shape, 32515);
 }
+
+// Where the pointer is, as the host learns it: a placement or a return from
+// off the screen is no movement; only a window that is now under the pointer
+// hears of it, as when a window appears under a resting pointer. The screen is
+// 64 by 48: a window on its left half, one on its right, the pointer at 10, 10.
+struct PointerCase {
+    const char* name;
+    bool lost;  // the pointer has left the screen first
+    std::function<void(HWND right)> then;
+    int x, y;            // where the pointer is then
+    size_t left, right;  // WM_MOUSEMOVEs of the left and right windows after `then`
+};
+const PointerCase kPointer[] = {
+    {"placed over the same window", false, [](HWND) { platform_place_pointer(30, 40); }, 30, 40, 0, 0},
+    {"placed over another window", false, [](HWND) { platform_place_pointer(60, 40); }, 60, 40, 0, 1},
+    {"placed off the screen, clipped", false, [](HWND) { platform_place_pointer(-9, 999); }, 0, 47, 0, 0},
+    {"a movement of no length", false, [](HWND) { platform_mouse_move(10, 10); }, 10, 10, 0, 0},
+    {"a movement", false, [](HWND) { platform_mouse_move(11, 10); }, 11, 10, 1, 0},
+    {"lost, then a window appears where it was", true, [](HWND right) { MoveWindow(right, 0, 0, 64, 48, TRUE); }, 10,
+     10, 0, 0},
+    {"lost, then first seen over the same window", true, [](HWND) { platform_mouse_move(12, 10); }, 12, 10, 1, 0},
+    {"lost, then first seen where it was", true, [](HWND) { platform_mouse_move(10, 10); }, 10, 10, 1, 0},
+    {"lost, then placed", true, [](HWND) { platform_place_pointer(60, 40); }, 60, 40, 0, 1},
+};
+using PointerPlace = Rows<PlatformTest, PointerCase>;
+
+TEST_P(PointerPlace, MovesOnlyWhenThePointerMoves)
+{
+    const PointerCase& c = GetParam();
+    HWND left = make(WS_POPUP | WS_VISIBLE, 0, 0, kWidth / 2, kHeight);
+    HWND right = make(WS_POPUP | WS_VISIBLE, kWidth / 2, 0, kWidth / 2, kHeight);
+    platform_mouse_move(10, 10);
+    host_.dispatch_pending();
+    if (c.lost) platform_lose_pointer();
+    host_.dispatch_pending();
+    EXPECT_TRUE(of(WM_MOUSEMOVE).size() <= 1u) << "losing the pointer is no movement";
+    log_.clear();
+    c.then(right);
+    host_.dispatch_pending();
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    size_t left_moves = 0, right_moves = 0;
+    for (const Logged& l : of(WM_MOUSEMOVE)) (l.hwnd == left ? left_moves : right_moves)++;
+    EXPECT_EQ(left_moves, c.left);
+    EXPECT_EQ(right_moves, c.right);
+    EXPECT_FALSE(platform_take_pointer_warp(nullptr, nullptr)) << "the real pointer is where it is";
+}
+INSTANTIATE_TEST_SUITE_P(, PointerPlace, testing::ValuesIn(kPointer), row_name);
 
 }  // namespace

@@ -162,10 +162,11 @@ TEST_F(ProfileRead, NumbersAreLeadingDecimalDigitsUpTo65535)
         {"abc", 9}, {"-5", 9},      {"+5", 9},        {"", 9},          {"\"5\"", 9},
     };
     std::string file = "[S]\n";
-    for (size_t i = 0; i < std::size(rows); ++i) file += "k" + std::to_string(i) + "=" + rows[i].text + "\n";
+    for (size_t i = 0; i < std::size(rows); ++i)
+        file.append("k").append(std::to_string(i)).append("=").append(rows[i].text).append("\n");
     Put(file);
     for (size_t i = 0; i < std::size(rows); ++i)
-        EXPECT_EQ(GetPrivateProfileInt("S", ("k" + std::to_string(i)).c_str(), 9, kIni), rows[i].value)
+        EXPECT_EQ(GetPrivateProfileInt("S", std::string("k").append(std::to_string(i)).c_str(), 9, kIni), rows[i].value)
             << '"' << rows[i].text << '"';
 }
 

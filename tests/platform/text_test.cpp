@@ -7,7 +7,6 @@
 #include "platform/gdi/glyphs.h"
 #include "platform/host.h"
 #include "platform/module.h"
-#include "platform/user/ui.h"
 
 namespace {
 

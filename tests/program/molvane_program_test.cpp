@@ -46,7 +46,8 @@ TEST_F(ProgramSettings, ProtectedIsTheSaversOwnSwitchReadAfresh)
     };
     for (const Case& c : cases) {
         ini(c.file);
-        EXPECT_EQ(program_protected(dir.c_str()), c.expect) << c.file;
+        platform_set_windows_directory(dir.c_str());
+        EXPECT_EQ(program_protected(), c.expect) << c.file;
     }
 }
 

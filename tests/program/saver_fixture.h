@@ -76,7 +76,7 @@ protected:
     void pointer_at(int x, int y)
     {
         host();
-        platform_mouse_move(x, y);
+        platform_place_pointer(x, y);
     }
 
     // Runs "molvane <cmdline>" until it ends by itself or `stop` ms have

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "tests/program/saver_fixture.h"
@@ -80,12 +83,15 @@ TEST_P(SaverSettings, ComeFromControlIni)
 }
 INSTANTIATE_TEST_SUITE_P(, SaverSettings, testing::ValuesIn(kSettings), row_name);
 
+// The period seen on the virtual clock: an interval below the platform's
+// shortest timer, 0 among them, runs at that.
 struct IntervalCase {
     const char* name;
     int interval, ticks_in_a_second;
 };
 const IntervalCase kIntervals[] = {
-    {"10 ms", 10, 100}, {"50 ms", 50, 20}, {"0 ms", 0, 100}, {"3 ms", 3, 100}, {"1000 ms", 1000, 1},
+    {"10 ms", 10, 100}, {"50 ms", 50, 20}, {"0 ms", 0, 100},     {"3 ms", 3, 100},
+    {"5 ms", 5, 100},   {"55 ms", 55, 18}, {"1000 ms", 1000, 1},
 };
 using SaverAnimation = Rows<SaverTest, IntervalCase>;
 
@@ -97,6 +103,7 @@ TEST_P(SaverAnimation, RunsAtTheConfiguredInterval)
     host().at(1005, [&] { seen = ticks(); });
     run("/s", 1010);
     EXPECT_EQ(seen, c.ticks_in_a_second) << "interval " << c.interval;
+    EXPECT_EQ(1005 / std::max<int>(c.interval, kMinTimerInterval), c.ticks_in_a_second);
 }
 INSTANTIATE_TEST_SUITE_P(, SaverAnimation, testing::ValuesIn(kIntervals), row_name);
 
@@ -132,6 +139,64 @@ TEST_P(SaverPointer, MovementsBeyondThreePixelsClose)
     EXPECT_EQ(ended_at < 1000, c.closes) << c.dx << "," << c.dy;
 }
 INSTANTIATE_TEST_SUITE_P(, SaverPointer, testing::ValuesIn(kMovements), row_name);
+
+// Wherever the pointer rests when the saver starts, a jitter of a pixel or
+// two keeps it running and a real movement ends it (or opens the prompt):
+// the baseline is where the pointer really is, whether the host knew that
+// before the window appeared or learnt it only afterwards.
+struct JitterCase {
+    std::string name;
+    int x, y, dx, dy;
+    bool ends;
+    bool late = false;  // the host learns where the pointer is only after the window shows
+    bool protect = false;
+};
+std::vector<JitterCase> jitter_rows()
+{
+    const JitterCase base[] = {
+        {"at 100,100, 1 right", 100, 100, 1, 0, false},        {"at 100,100, 1 down", 100, 100, 0, 1, false},
+        {"at 900,700, 1 right 1 down", 900, 700, 1, 1, false}, {"at the centre, 1 right", 512, 384, 1, 0, false},
+        {"at 100,100, no length", 100, 100, 0, 0, false},      {"at 100,100, 4 right", 100, 100, 4, 0, true},
+        {"at 900,700, 2 right 2 down", 900, 700, 2, 2, true},
+    };
+    std::vector<JitterCase> rows;
+    for (bool late : {false, true})
+        for (bool protect : {false, true})
+            for (JitterCase c : base) {
+                c.name += late ? ", seen after the start" : ", placed before the start";
+                if (protect) c.name += ", protected";
+                c.late = late;
+                c.protect = protect;
+                rows.push_back(c);
+            }
+    return rows;
+}
+using SaverJitter = Rows<SaverTest, JitterCase>;
+
+TEST_P(SaverJitter, EndsOnlyOnARealMovement)
+{
+    const JitterCase& c = GetParam();
+    if (c.protect)
+        protect("secret");
+    else
+        settings("NumberOfBalls=10");
+    host(1024, 768);
+    if (c.late) {
+        platform_lose_pointer();
+        host().move_at(100, c.x, c.y);
+    } else {
+        pointer_at(c.x, c.y);
+    }
+    host().move_at(500, c.x + c.dx, c.y + c.dy);
+    bool prompt = false;
+    host().at(900, [&] { prompt = GetActiveWindow() != hMainWindow; });
+    EXPECT_EQ(run("/s", 1000), 0);
+    if (c.protect)
+        EXPECT_EQ(prompt, c.ends);
+    else
+        EXPECT_EQ(ended_at < 1000, c.ends);
+}
+INSTANTIATE_TEST_SUITE_P(, SaverJitter, testing::ValuesIn(jitter_rows()), row_name);
 
 TEST_F(SaverTest, SmallMovementsAddUpFromTheBaseline)
 {

@@ -18,7 +18,7 @@
 #include "core/molvane.h"
 #include "core/ran0.h"
 #include "host/headless/headless.h"
-#include "program/molvane_program.h"
+#include "host/common/program_run.h"
 #include "platform/probe.h"
 #include "program/molvane_module.h"
 #include "program/skeleton.h"

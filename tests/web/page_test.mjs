@@ -3,7 +3,9 @@
 // its canvas is the native headless run's screen pixel for pixel; settings
 // typed into its dialog are kept, byte for byte as the native program writes
 // control.ini, and come back after a reload; the password prompt opens only
-// when protection is on, and the password ends the saver. Figures of how
+// when protection is on, and the password ends the saver; the screen follows
+// the window at a whole scale and the settings stand in its middle on black;
+// the page has its icons and a hint, and reloads offline. Figures of how
 // fast the page is are printed, not judged.
 //
 //   node page_test.mjs WEB_FOLDER REFERENCE_PROGRAM
@@ -26,11 +28,17 @@ const height = 480;
 const clock = "700000000.500";
 
 // ---- A static server for the page, on the loopback only -----------------------------
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".wasm": "application/wasm",
+  ".png": "image/png",
+  ".json": "application/json",
+};
 let server;
 let origin;
 
-function serve() {
+function serve(port = 0) {
   server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
     const file = path.join(webFolder, path.normalize(name));
@@ -42,7 +50,7 @@ function serve() {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) =>
-    server.listen(0, "127.0.0.1", () => {
+    server.listen(port, "127.0.0.1", () => {
       origin = `http://127.0.0.1:${server.address().port}`;
       resolve();
     }),
@@ -175,6 +183,46 @@ class Tab {
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }
+  async resize(w, h) {
+    await this.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: 1, mobile: false });
+    await this.until(`innerWidth === ${w} && innerHeight === ${h}`, `a window of ${w}x${h}`);
+    await this.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+  }
+  // Where the canvas lies on the page: left, top, width, height.
+  canvasBox() {
+    return this.evaluate(`(() => {
+      const r = document.getElementById("screen").getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    })()`);
+  }
+  // What the page shows, as the browser draws it: the box around every
+  // pixel that is not black (the page's own button aside), and how many of
+  // the desktop's teal there are.
+  async shown() {
+    const { data } = await this.send("Page.captureScreenshot", { format: "png" });
+    return this.evaluate(`(async () => {
+      const image = new Image();
+      image.src = "data:image/png;base64,${data}";
+      await image.decode();
+      const c = new OffscreenCanvas(image.width, image.height);
+      const g = c.getContext("2d");
+      g.drawImage(image, 0, 0);
+      const d = g.getImageData(0, 0, image.width, image.height).data;
+      const bar = document.getElementById("bar").getBoundingClientRect();
+      let box = null, teal = 0;
+      for (let y = 0; y < image.height; y++)
+        for (let x = 0; x < image.width; x++) {
+          if (x >= bar.left - 1 && x < bar.right + 1 && y >= bar.top - 1 && y < bar.bottom + 1) continue;
+          const i = 4 * (y * image.width + x);
+          if (d[i] === 0 && d[i + 1] === 0x80 && d[i + 2] === 0x80) teal++;
+          if (d[i] || d[i + 1] || d[i + 2]) {
+            if (!box) box = [x, y, x + 1, y + 1];
+            box = [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x + 1), Math.max(box[3], y + 1)];
+          }
+        }
+      return { box, teal, width: image.width, height: image.height };
+    })()`);
+  }
   // The canvas as RGB, three bytes a pixel.
   async pixels() {
     const text = await this.evaluate(`(() => {
@@ -236,6 +284,14 @@ function greyPixels(rgb) {
   for (let i = 0; i < rgb.length; i += 3) if (rgb[i] === 0xc0 && rgb[i + 1] === 0xc0 && rgb[i + 2] === 0xc0) n++;
   return n;
 }
+// On the page: whether a dialog's grey shows on the screen (the prompt over the saver).
+const promptShows = `(() => {
+  const c = document.getElementById("screen");
+  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  let n = 0;
+  for (let i = 0; i < d.length; i += 4) n += d[i] === 0xc0 && d[i + 1] === 0xc0 && d[i + 2] === 0xc0;
+  return n > 2000;
+})()`;
 const profileKey = "molvane:control.ini";
 const storedProfile = (tab) => tab.evaluate(`localStorage.getItem(${JSON.stringify(profileKey)})`);
 
@@ -330,6 +386,49 @@ test("the prompt opens only when protection is on, and the password ends the sav
   assert.deepEqual(tab.problems, []);
 });
 
+test("a jitter of the mouse keeps the saver, a real movement ends it or opens the prompt, wherever the pointer first was", async () => {
+  const tab = await Tab.open();
+  await tab.resize(1024, 768);
+  await tab.go("?size=1024x768");
+  const protectedFolder = folder("jitter-protected");
+  reference("protect", "secret", protectedFolder);
+  const profiles = {
+    off: "[ScreenSaver.Molvane]\nNumberOfBalls=10\n",
+    on: fs.readFileSync(path.join(protectedFolder, "control.ini"), "latin1"),
+  };
+  // Where the page first sees the pointer, the movement after it, and whether it ends the saver.
+  const rows = [
+    { name: "at 100,100, 1 right", at: [100, 100], by: [1, 0], ends: false },
+    { name: "at 100,100, 1 down", at: [100, 100], by: [0, 1], ends: false },
+    { name: "at 900,700, 1 right 1 down", at: [900, 700], by: [1, 1], ends: false },
+    { name: "at the centre, 1 right", at: [512, 384], by: [1, 0], ends: false },
+    { name: "at 100,100, 4 right", at: [100, 100], by: [4, 0], ends: true },
+    { name: "at 900,700, 2 right 2 down", at: [900, 700], by: [2, 2], ends: true },
+  ];
+  const move = (x, y) => tab.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y });
+  const frames = () => tab.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+  for (const protection of ["off", "on"])
+    for (const row of rows) {
+      const name = `${row.name}, protection ${protection}`;
+      await tab.evaluate(`localStorage.setItem(${JSON.stringify(profileKey)}, ${JSON.stringify(profiles[protection])})`);
+      await tab.go("?size=1024x768");
+      await tab.until("Module.molvane.stats.frames > 2", `the saver, ${name}`);
+      await move(...row.at);
+      await frames();
+      await move(row.at[0] + row.by[0], row.at[1] + row.by[1]);
+      if (row.ends && protection === "off") {
+        await tab.until("Module.molvane.stats.runs === 2", `the end of the saver, ${name}`);
+        continue;
+      }
+      await new Promise((resolve) => setTimeout(resolve, row.ends ? 0 : 500));
+      if (row.ends) await tab.until(promptShows, `the prompt, ${name}`);
+      else assert.equal(greyPixels(await tab.pixels()), 0, `a prompt, ${name}`);
+      assert.equal(await tab.evaluate("Module.molvane.stats.runs"), 1, `the saver ended, ${name}`);
+    }
+  assert.deepEqual(tab.problems, []);
+  await tab.resize(width, height);
+});
+
 test("how far: frames and ticks a second at 100 balls", async () => {
   const tab = await Tab.open();
   await tab.go("?size=640x480");
@@ -343,4 +442,86 @@ test("how far: frames and ticks a second at 100 balls", async () => {
   const seconds = (t1 - t0) / 1000;
   console.log(`figure: ${((f1 - f0) / seconds).toFixed(1)} frames and ${((k1 - k0) / seconds).toFixed(1)} ticks a second at 100 balls`);
   assert.deepEqual(tab.problems, []);
+});
+
+test("the screen follows the window at a whole scale, centred on black, and the settings stand in its middle", async () => {
+  const tab = await Tab.open();
+  await tab.go(`?size=${width}x${height}`);
+  await tab.until("Module.molvane.stats.frames > 2", "the saver");
+  // A screen of a fixed size, in windows larger and smaller than it.
+  const rows = [
+    { name: "the same size", window: [640, 480], box: [0, 0, 640, 480] },
+    { name: "larger, by less than twice", window: [1000, 700], box: [180, 110, 640, 480] },
+    { name: "twice as large and more", window: [1300, 1000], box: [10, 20, 1280, 960] },
+    { name: "smaller, the one fraction", window: [320, 300], box: [0, 30, 320, 240] },
+  ];
+  for (const row of rows) {
+    await tab.resize(...row.window);
+    assert.deepEqual(await tab.canvasBox(), row.box, row.name);
+  }
+
+  // Without a fixed size, each run takes the window's; the settings show
+  // the dialog alone, in the middle, on black.
+  await tab.resize(900, 700);
+  await tab.go("");
+  const screenSize = "[document.getElementById('screen').width, document.getElementById('screen').height]";
+  await tab.until("Module.molvane.stats.frames > 2", "the saver");
+  assert.deepEqual(await tab.evaluate(screenSize), [900, 700]);
+  await tab.resize(1000, 800);
+  await tab.key("KeyX", "x", { text: "x" });
+  await tab.until("Module.molvane.stats.runs === 2", "the settings after a key");
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.deepEqual(await tab.evaluate(screenSize), [1000, 800]);
+  const { box, teal } = await tab.shown();
+  assert.ok(box, "nothing shows");
+  assert.equal(teal, 0, "the desktop shows around the dialog");
+  const [left, top, right, bottom] = box;
+  assert.ok(right - left > 200 && bottom - top > 150, `a dialog of ${right - left}x${bottom - top}`);
+  assert.ok(Math.abs(left + right - 1000) <= 1 && Math.abs(top + bottom - 800) <= 1, `not in the middle: ${box}`);
+  assert.deepEqual(tab.problems, []);
+  await tab.resize(width, height);
+});
+
+test("the page has its icons and a manifest, a hint until the first settings, and reloads offline", async () => {
+  const tab = await Tab.open();
+  await tab.go(`?size=${width}x${height}`);
+  await tab.until("Module.molvane.stats.frames > 2", "the saver");
+
+  // Each icon the page names is a picture of its size.
+  const icons = await tab.evaluate(`Promise.all([...document.querySelectorAll('link[rel~="icon"]')].map(async (link) => {
+    const response = await fetch(link.href);
+    const bitmap = await createImageBitmap(await response.blob());
+    return [link.getAttribute("sizes"), response.headers.get("Content-Type"), bitmap.width + "x" + bitmap.height];
+  }))`);
+  assert.deepEqual(icons, [["16x16", "image/png", "16x16"], ["32x32", "image/png", "32x32"]]);
+  const manifest = await tab.send("Page.getAppManifest");
+  assert.deepEqual(manifest.errors, [], "the manifest's errors");
+  const sizes = await tab.evaluate(`fetch("manifest.json").then((r) => r.json()).then((m) => Promise.all(m.icons.map(async (icon) =>
+    [icon.sizes, await createImageBitmap(await (await fetch(icon.src)).blob()).then((b) => b.width + "x" + b.height)])))`);
+  for (const [said, real] of sizes) assert.equal(real, said, "a manifest icon of another size than it says");
+
+  // The hint shows over the first saver, and is gone once the settings opened.
+  const hintShows = `getComputedStyle(document.getElementById("hint")).visibility === "visible"`;
+  assert.equal(await tab.evaluate(hintShows), true, "no hint over the first saver");
+  assert.match(await tab.evaluate(`document.getElementById("hint").textContent`), /key.*click.*settings/);
+  await tab.key("KeyX", "x", { text: "x" });
+  await tab.until(`Module.molvane.stats.runs === 2 && !(${hintShows})`, "the settings, without the hint");
+  await tab.evaluate(`document.getElementById("start").click()`);
+  await tab.until("Module.molvane.stats.runs === 3", "the saver again");
+  assert.equal(await tab.evaluate(hintShows), false, "the hint came back");
+
+  // Once the page has its worker, it loads without the server.
+  await tab.until("navigator.serviceWorker.controller !== null", "the page's service worker");
+  const port = server.address().port;
+  await new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  try {
+    await tab.go(`?size=${width}x${height}`);
+    await tab.until("Module.molvane.stats.frames > 2", "the saver, offline");
+    assert.deepEqual(tab.problems, []);
+  } finally {
+    await serve(port);
+  }
 });

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/headless/headless.h"
-#include "program/molvane_program.h"
+#include "host/common/program_run.h"
 #include "program/password.h"
 
 namespace {

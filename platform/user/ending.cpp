@@ -1,6 +1,6 @@
-// Ending the program from outside it: what a host does when the process is
+// USER: ending the program from outside it: what a host does when the process is
 // told to end (a signal) while the program may sit in any modal loop.
-#include "platform/internal.h"
+#include "platform/user/user_state.h"
 
 namespace plat {
 
@@ -11,11 +11,11 @@ namespace plat {
 // the quit posted here ends the program's loop in every other case.
 void end_program_now()
 {
-    g->end_requested = false;
-    g->ending = true;
-    std::vector<HWND> tops(g->toplevel.begin(), g->toplevel.end());
+    user->end_requested = false;
+    user->ending = true;
+    std::vector<HWND> tops(user->toplevel.begin(), user->toplevel.end());
     for (HWND h : tops)
-        if (h != g->desktop && win(h)) DestroyWindow(h);
+        if (h != user->desktop && win(h)) DestroyWindow(h);
     PostQuitMessage(0);
 }
 
@@ -23,5 +23,5 @@ void end_program_now()
 
 void platform_end_program()
 {
-    if (!plat::g->ending) plat::g->end_requested = true;
+    if (!plat::user->ending) plat::user->end_requested = true;
 }

@@ -1,0 +1,197 @@
+// Outputs and windows: each output's current mode and scale, and the
+// toplevels on them (the screen's, and black covers on the other outputs when
+// full screen), sized as the compositor configures them.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <unistd.h>
+
+#include "host/common/clock.h"
+#include "host/common/signals.h"
+#include "host/wayland/wayland_state.h"
+
+namespace {
+
+using State = WaylandHost::State;
+using Window = State::Window;
+
+void output_geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t)
+{
+}
+void output_mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
+{
+    auto* o = static_cast<State::Output*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        o->width = width;
+        o->height = height;
+    }
+}
+void output_done(void*, wl_output*) {}
+void output_scale(void* data, wl_output*, int32_t factor) { static_cast<State::Output*>(data)->scale = factor; }
+void output_name(void*, wl_output*, const char*) {}
+void output_description(void*, wl_output*, const char*) {}
+constexpr wl_output_listener kOutputListener = {output_geometry, output_mode, output_done,
+                                                output_scale,    output_name, output_description};
+
+// Another output's window: black, once for each size.
+void paint_cover(Window& w)
+{
+    State::Buffer& b = w.buffers[0];
+    if (!w.host->make_buffer(b, w.width, w.height)) return;
+    std::fill(b.pixels, b.pixels + size_t(w.width) * w.height, 0u);
+    wl_surface_attach(w.surface, b.buffer, 0, 0);
+    w.host->damage_all(w);
+    wl_surface_commit(w.surface);
+}
+
+// The size the compositor asked for, or the window's own when it leaves
+// that to us: the buffers are made again when it changed.
+void size_window(Window& w)
+{
+    State& s = *w.host;
+    int width = w.pending_width * w.buffer_scale, height = w.pending_height * w.buffer_scale;
+    if (width <= 0 || height <= 0) {
+        width = s.setup.screen_width * s.setup.scale;
+        height = s.setup.screen_height * s.setup.scale;
+    }
+    if (width == w.width && height == w.height) return;
+    w.width = width;
+    w.height = height;
+    for (State::Buffer& b : w.buffers) State::destroy_buffer(b);
+    w.need_full = true;
+    if (w.cover) {
+        paint_cover(w);
+    } else {
+        const PlatformScreen screen = platform_screen();
+        s.place = place_screen(w.width, w.height, screen.width, screen.height, s.setup.scale);
+    }
+}
+
+void xdg_surface_configure(void* data, xdg_surface* xdg, uint32_t serial)
+{
+    auto* w = static_cast<Window*>(data);
+    xdg_surface_ack_configure(xdg, serial);
+    w->configured = true;
+    size_window(*w);
+}
+constexpr xdg_surface_listener kXdgSurfaceListener = {xdg_surface_configure};
+
+void toplevel_configure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
+{
+    auto* w = static_cast<Window*>(data);
+    w->pending_width = width;
+    w->pending_height = height;
+}
+void toplevel_close(void* data, xdg_toplevel*)
+{
+    auto* w = static_cast<Window*>(data);
+    platform_request_close();
+    w->host->fed = true;
+}
+// Bound at version 1: the events of later versions are not sent, and
+// newer protocol files add members after these, left empty.
+const xdg_toplevel_listener* toplevel_listener()
+{
+    static const xdg_toplevel_listener l = [] {
+        xdg_toplevel_listener out{};
+        out.configure = toplevel_configure;
+        out.close = toplevel_close;
+        return out;
+    }();
+    return &l;
+}
+
+Window* make_window(State& s, bool cover, State::Output* output)
+{
+    auto w = std::make_unique<Window>();
+    w->host = &s;
+    w->cover = cover;
+    w->surface = wl_compositor_create_surface(s.compositor);
+    w->xdg = xdg_wm_base_get_xdg_surface(s.wm_base, w->surface);
+    xdg_surface_add_listener(w->xdg, &kXdgSurfaceListener, w.get());
+    w->toplevel = xdg_surface_get_toplevel(w->xdg);
+    xdg_toplevel_add_listener(w->toplevel, toplevel_listener(), w.get());
+    xdg_toplevel_set_title(w->toplevel, s.setup.title);
+    xdg_toplevel_set_app_id(w->toplevel, "molvane");
+    if (output) {
+        w->buffer_scale = std::max(1, output->scale);
+        if (s.compositor_version >= 3) wl_surface_set_buffer_scale(w->surface, w->buffer_scale);
+        xdg_toplevel_set_fullscreen(w->toplevel, output->output);
+    }
+    wl_surface_commit(w->surface);
+    s.windows.push_back(std::move(w));
+    return s.windows.back().get();
+}
+
+[[noreturn]] void cannot_show(const std::string& why)
+{
+    std::fprintf(stderr, "molvane: no window could be shown on Wayland within 2 seconds: %s\n", why.c_str());
+    std::fflush(stderr);
+    _exit(2);
+}
+
+void destroy_window(Window& w)
+{
+    for (State::Buffer& b : w.buffers) State::destroy_buffer(b);
+    if (w.frame) wl_callback_destroy(w.frame);
+    if (w.toplevel) xdg_toplevel_destroy(w.toplevel);
+    if (w.xdg) xdg_surface_destroy(w.xdg);
+    if (w.surface) wl_surface_destroy(w.surface);
+    w.frame = nullptr;
+    w.toplevel = nullptr;
+    w.xdg = nullptr;
+    w.surface = nullptr;
+}
+
+}  // namespace
+
+void WaylandHost::State::add_output(uint32_t name, uint32_t version)
+{
+    auto o = std::make_unique<Output>();
+    o->name = name;
+    o->output =
+        static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2)));
+    wl_output_add_listener(o->output, &kOutputListener, o.get());
+    outputs.push_back(std::move(o));
+}
+
+// Full screen: the other outputs' black windows first, so that the screen's
+// own one opens last and takes the focus.
+void WaylandHost::State::open_windows()
+{
+    if (opened) return;
+    opened = true;
+    // Where the pointer is, the compositor says only as it enters a window.
+    platform_lose_pointer();
+    if (setup.fullscreen && !outputs.empty()) {
+        const int shown = std::clamp(setup.output, 0, int(outputs.size()) - 1);
+        for (int i = 0; i < int(outputs.size()); i++)
+            if (i != shown) make_window(*this, true, outputs[size_t(i)].get());
+        gas = make_window(*this, false, outputs[size_t(shown)].get());
+    } else {
+        gas = make_window(*this, false, nullptr);
+    }
+    const uint64_t until = monotonic_ms() + kShowWithinMs;
+    for (;;) {
+        bool all = true;
+        for (const auto& w : windows) all = all && w->configured;
+        if (all) break;
+        const uint64_t now = monotonic_ms();
+        if (now >= until) cannot_show("the compositor did not answer the windows (no configure event came)");
+        if (!read_connection(int(until - now))) cannot_show(connection_error());
+        if (end_signal_caught()) return;
+    }
+    wl_display_flush(display);
+}
+
+void WaylandHost::State::destroy_windows()
+{
+    for (auto& w : windows) destroy_window(*w);
+}
+
+WaylandHost::State::Window* WaylandHost::State::window_of(wl_surface* surface) const
+{
+    for (const auto& w : windows)
+        if (w->surface == surface) return w.get();
+    return nullptr;
+}
