@@ -515,13 +515,13 @@ bool X11Presenter::take_event(const XEvent& e)
 bool X11Presenter::shared_memory() const { return s_->shared; }
 bool X11Presenter::in_flight() const { return s_->pending; }
 
-bool X11Presenter::rest(uint64_t now, uint64_t timeout, int extra_fd, bool* extra_ready)
+bool X11Presenter::rest(uint64_t now, uint64_t timeout, uint64_t latency, int extra_fd, bool* extra_ready)
 {
     State& s = *s_;
     if (extra_ready) *extra_ready = false;
     const uint64_t until = s.ms_until_frame(now);
     if (until != UINT64_MAX && (timeout == UINT64_MAX || timeout > until + s.frame_ms)) timeout = until;
-    const bool watch = timeout > kReadLatencyMs;
+    const bool watch = timeout > latency;
     // A flush also reads the connection: it is left out when nothing was
     // asked since the last.
     if (NextRequest(s.dpy) != s.flushed_at) s.flush();
