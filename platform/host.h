@@ -170,6 +170,13 @@ PlatformCursor platform_cursor();
 // moves the real pointer there.
 bool platform_take_pointer_warp(int* x, int* y);
 
+// TRUE once after the left button went down on the caption of one of the
+// program's top-level windows. The platform moves no window for it (nor did
+// the old system's dialogs here); a host whose window is the dialogs' frame
+// (the settings on a desktop) hands the drag to its window manager, which
+// moves that window, and then feeds the button's release itself.
+bool platform_take_caption_drag();
+
 // How often the program called MessageBeep (a field refusing a character,
 // say) since the last call; a host rings the display's bell for it.
 int platform_take_beeps();

@@ -41,7 +41,7 @@ cmake --build "$web" -j"$MOLVANE_JOBS"
 # kernel's list of mappings or a captured standard error, none of which node
 # gives a WebAssembly program; and the million-tick invariant runs, whose
 # every tick the trajectories' hashes check already.
-skip='^LongRun(Field)?\.|^ScreenMemory\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters|AKilledSave)|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
+skip='^LongRun(Field)?\.|^ScreenMemorySize\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters)|^KilledSave\.|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
 # shellcheck disable=SC2086 # the words of the narrowing, as written
 ctest --test-dir "$web" --output-on-failure -j"$MOLVANE_JOBS" -E "$skip" ${MOLVANE_CTEST_ARGS:-}
 

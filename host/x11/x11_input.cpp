@@ -1,6 +1,7 @@
 // The X11 host's input: key and button events and the pointer's moves as the
 // platform's, from the display's connection or from the guard's grabs; and
 // the pointer as the platform wants it shown (its cursor, its warps).
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -156,9 +157,63 @@ void X11Host::State::input(const XEvent& e)
         default: return;
         }
         pointer_from(e.xbutton.window, e.xbutton.root, e.xbutton.x, e.xbutton.y, e.xbutton.x_root, e.xbutton.y_root);
+        if (b == PLATFORM_BUTTON_LEFT && e.type == ButtonPress) {
+            press_root_x = e.xbutton.x_root;
+            press_root_y = e.xbutton.y_root;
+        }
         platform_mouse_button(b, e.type == ButtonPress);
         break;
     }
     default: break;
     }
+}
+
+// Whether the window manager says it does what the atom names (_NET_SUPPORTED);
+// false without one.
+bool X11Host::State::window_manager_supports(const char* name)
+{
+    const Atom wanted = XInternAtom(dpy, name, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(dpy, RootWindow(dpy, outs[gas].screen), XInternAtom(dpy, "_NET_SUPPORTED", False), 0, 4096,
+                           False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < n && !found; i++) found = atoms[i] == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The settings' window has no frame but the dialog's own: a press on the
+// dialog's caption moves it through the window manager, as a client-side
+// frame's does, while the button is still down. Without a window manager
+// that offers it the window stays where it is, as before.
+void X11Host::State::hand_over_caption_drag()
+{
+    if (!platform_take_caption_drag() || setup.mode != Mode::Dialog || outs.empty()) return;
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask = 0;
+    if (!XQueryPointer(dpy, gas_window(), &root, &child, &rx, &ry, &wx, &wy, &mask) || !(mask & Button1Mask)) return;
+    if (!window_manager_supports("_NET_WM_MOVERESIZE")) return;
+    constexpr long kMove = 8, kFromAnApplication = 1;
+    XUngrabPointer(dpy, CurrentTime);
+    XEvent m{};
+    m.xclient.type = ClientMessage;
+    m.xclient.window = gas_window();
+    m.xclient.message_type = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
+    m.xclient.format = 32;
+    m.xclient.data.l[0] = press_root_x;
+    m.xclient.data.l[1] = press_root_y;
+    m.xclient.data.l[2] = kMove;
+    m.xclient.data.l[3] = Button1;
+    m.xclient.data.l[4] = kFromAnApplication;
+    XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
+    XFlush(dpy);
+    // The window manager has the button now: for the program the press ended.
+    platform_mouse_button(PLATFORM_BUTTON_LEFT, false);
 }

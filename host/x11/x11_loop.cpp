@@ -30,6 +30,7 @@ void X11Host::State::sync_output()
     presenter.present(monotonic_ms());
     if (setup.mode == Mode::Embedded) return;
     show_pointer();
+    hand_over_caption_drag();
     for (int n = platform_take_beeps(); n > 0; n--) XBell(dpy, 0);
 }
 

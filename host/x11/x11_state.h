@@ -50,6 +50,8 @@ struct X11Host::State {
     // A dialog shows the part of the screen where the program's windows
     // are, at this scale.
     RECT view{};
+    // Where the left button last went down, on the root window.
+    int press_root_x = 0, press_root_y = 0;
 
     // The visual -visual names for our own windows on a screen, with the
     // colour map it needs; the screen's default one otherwise.
@@ -93,6 +95,8 @@ struct X11Host::State {
     void pointer_from(Window window, Window root, int x, int y, int rx, int ry);
     void key(XKeyEvent e, bool down);
     void input(const XEvent& e);
+    bool window_manager_supports(const char* name);
+    void hand_over_caption_drag();
 
     // ---- the loop (x11_loop.cpp) ----
     void end_run() { platform_end_program(); }

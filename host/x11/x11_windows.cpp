@@ -56,6 +56,14 @@ void X11Host::State::set_common_properties(Window w)
     const long pid = long(getpid());
     XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
+    // The machine the process id is of.
+    char host[256] = {};
+    char* names[] = {host};
+    XTextProperty machine{};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] && XStringListToTextProperty(names, 1, &machine)) {
+        XSetWMClientMachine(dpy, w, &machine);
+        XFree(machine.value);
+    }
     XSetWMProtocols(dpy, w, &wm_delete, 1);
 }
 
@@ -251,6 +259,12 @@ void X11Host::State::open_window()
         Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
         XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&type), 1);
+        // The dialog's caption and frame are the window's: no window
+        // manager's around them (Motif's hints: the decorations field, none).
+        const long motif[5] = {2, 0, 0, 0, 0};
+        XChangeProperty(dpy, win, XInternAtom(dpy, "_MOTIF_WM_HINTS", False),
+                        XInternAtom(dpy, "_MOTIF_WM_HINTS", False), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(motif), 5);
     }
     outs.push_back({win, s});
     gas = 0;

@@ -117,6 +117,9 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_NCLBUTTONDOWN:
         if ((int16_t)wp == HTSYSMENU) send(toplevel_of(h), WM_SYSCOMMAND, SC_MOUSEMENU, lp);
+        // The window itself stays where it is; a host whose window is the
+        // dialog's frame lets the window manager move that instead.
+        if ((int16_t)wp == HTCAPTION && toplevel_of(h) == h) user->caption_drag = true;
         return 0;
     case WM_SETTEXT:
         w->text = lp ? reinterpret_cast<LPCSTR>(lp) : "";

@@ -476,6 +476,13 @@ PlatformCursor platform_cursor()
     return c;
 }
 
+bool platform_take_caption_drag()
+{
+    const bool began = user->caption_drag;
+    user->caption_drag = false;
+    return began;
+}
+
 bool platform_take_pointer_warp(int* x, int* y)
 {
     if (!user->warp) return false;

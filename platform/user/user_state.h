@@ -192,7 +192,8 @@ struct UserState {
     // no window is under it, and the host's next movement only places it.
     bool pointer_lost = false;
     bool warp = false;
-    int beeps = 0;  // MessageBeep calls the host has not rung yet
+    bool caption_drag = false;  // a press on a caption the host has not taken yet
+    int beeps = 0;              // MessageBeep calls the host has not rung yet
 
     // hooks and registered messages
     std::map<int, std::vector<HHOOK>> hooks;  // first in the chain first

@@ -75,6 +75,7 @@ TEST_F(ProfileOverrides, OnlyTheirOwnNamesAreOverriddenAndNothingIsWritten)
         {"ScreenSaver.Molvane", "NumberOfBalls", "other.ini", 3},    // another file
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << ": " << c.section << "/" << c.key);
         EXPECT_EQ(GetPrivateProfileInt(c.section, c.key, 99, c.file), c.number) << c.section << "/" << c.key;
         EXPECT_EQ(text(c.section, c.key, c.file), std::to_string(c.number)) << c.section << "/" << c.key;
     }

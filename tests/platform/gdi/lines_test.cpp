@@ -2,8 +2,9 @@
 // mapping mode, clipped like every other drawing.
 #include <string>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 #include "platform/host.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -100,45 +101,51 @@ TEST_F(PlatformLines, PolygonIsFilledThenOutlinedThroughTheMapping)
     DeleteObject(blue);
 }
 
-TEST_F(PlatformLines, NullObjectsLeaveOutTheirPartAndWidePensScaleWithX)
+struct Outline {
+    const char* name;
+    int brush;      // stock brush, or -1 for red
+    int pen_width;  // 0 for the null pen; blue otherwise
+    int x_scale;    // device pixels per logical unit across
+    bool line;      // a line from (0, 2) to (6 / x_scale, 2) instead of a square
+    std::vector<std::string> want;
+};
+
+const Outline kOutlines[] = {
+    {"fill only", -1, 0, 1, false, {"WWWWWW", "WRRRRW", "WRRRRW", "WRRRRW", "WRRRRW", "WWWWWW"}},
+    {"outline only", NULL_BRUSH, 1, 1, false, {"WWWWWW", "WBBBBB", "WBWWWB", "WBWWWB", "WBWWWB", "WBBBBB"}},
+    {"three wide", NULL_BRUSH, 3, 1, true, {"WWWWWW", "BBBBBB", "BBBBBB", "BBBBBB", "WWWWWW", "WWWWWW"}},
+    {"two wide, doubled", NULL_BRUSH, 2, 2, true, {"WWWWWW", "BBBBBB", "BBBBBB", "BBBBBB", "BBBBBB", "WWWWWW"}},
+};
+
+using LinesOutline = Rows<PlatformLines, Outline>;
+
+TEST_P(LinesOutline, NullObjectsLeaveOutTheirPartAndWidePensScaleWithX)
 {
-    struct Case {
-        const char* what;
-        int brush;      // stock brush, or -1 for red
-        int pen_width;  // 0 for the null pen; blue otherwise
-        int x_scale;    // device pixels per logical unit across
-        bool line;      // a line from (0, 2) to (6 / x_scale, 2) instead of a square
-        std::vector<std::string> want;
-    } cases[] = {
-        {"fill only", -1, 0, 1, false, {"WWWWWW", "WRRRRW", "WRRRRW", "WRRRRW", "WRRRRW", "WWWWWW"}},
-        {"outline only", NULL_BRUSH, 1, 1, false, {"WWWWWW", "WBBBBB", "WBWWWB", "WBWWWB", "WBWWWB", "WBBBBB"}},
-        {"three wide", NULL_BRUSH, 3, 1, true, {"WWWWWW", "BBBBBB", "BBBBBB", "BBBBBB", "WWWWWW", "WWWWWW"}},
-        {"two wide, doubled", NULL_BRUSH, 2, 2, true, {"WWWWWW", "BBBBBB", "BBBBBB", "BBBBBB", "BBBBBB", "WWWWWW"}},
-    };
-    for (const Case& c : cases) {
-        HDC dc = canvas(6, 6);
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetViewportExt(dc, 6 * c.x_scale, 6);
-        SetWindowExt(dc, 6, 6);
-        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-        HPEN blue = c.pen_width ? CreatePen(PS_SOLID, c.pen_width, RGB(0, 0, 255)) : 0;
-        SelectObject(dc, c.brush < 0 ? red : GetStockObject(c.brush));
-        SelectObject(dc, blue ? blue : GetStockObject(NULL_PEN));
-        if (c.line) {
-            MoveTo(dc, 0, 2);
-            LineTo(dc, 6 / c.x_scale, 2);
-        } else {
-            POINT square[] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
-            Polygon(dc, square, 4);
-        }
-        EXPECT_EQ(picture(6, 6), c.want) << c.what;
-        SelectObject(dc, GetStockObject(WHITE_BRUSH));
-        SelectObject(dc, GetStockObject(BLACK_PEN));
-        DeleteObject(red);
-        DeleteObject(blue);
-        release();
+    const Outline& c = GetParam();
+    HDC dc = canvas(6, 6);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportExt(dc, 6 * c.x_scale, 6);
+    SetWindowExt(dc, 6, 6);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HPEN blue = c.pen_width ? CreatePen(PS_SOLID, c.pen_width, RGB(0, 0, 255)) : 0;
+    SelectObject(dc, c.brush < 0 ? red : GetStockObject(c.brush));
+    SelectObject(dc, blue ? blue : GetStockObject(NULL_PEN));
+    if (c.line) {
+        MoveTo(dc, 0, 2);
+        LineTo(dc, 6 / c.x_scale, 2);
+    } else {
+        POINT square[] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
+        Polygon(dc, square, 4);
     }
+    EXPECT_EQ(picture(6, 6), c.want) << c.name;
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(red);
+    DeleteObject(blue);
+    release();
 }
+
+INSTANTIATE_TEST_SUITE_P(, LinesOutline, testing::ValuesIn(kOutlines), row_name);
 
 TEST_F(PlatformLines, LinesOnTheScreenStayInTheClientAreaAndAreReported)
 {

@@ -10,6 +10,7 @@
 #include "platform/probe.h"
 #include "platform/user/help_topic.h"
 #include "platform/win16.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -137,32 +138,36 @@ TEST_F(DialogTest, TabAndShiftTabVisitTheTabStopsSkippingDisabledAndHiddenOnes)
     EXPECT_EQ(seen, (std::vector<int>{11, 13, 14, 16, IDOK, IDCANCEL, 17, 19, 17, IDCANCEL}));
 }
 
-TEST_F(DialogTest, EnterPressesTheFocusedButtonElseTheDefaultOne)
+struct Enter {
+    const char* name;
+    std::function<void(DialogTest&)> arrange;
+    std::vector<WORD> clicks;
+};
+
+const Enter kEnters[] = {
+    {"in an edit field", [](DialogTest&) {}, {IDOK}},  // which ends the dialog
+    {"on a focused button", [](DialogTest& t) { t.key(VK_TAB).key(VK_TAB); }, {14, IDCANCEL}},
+    {"after a new default",
+     [](DialogTest& t) { t.then([&t] { SendMessage(t.dlg_, DM_SETDEFID, 16, 0); }); },
+     {16, IDCANCEL}},
+    {"with a disabled default",
+     [](DialogTest& t) { t.then([&t] { SendMessage(t.dlg_, DM_SETDEFID, 15, 0); }); },
+     {IDCANCEL}},
+};
+
+using DialogEnter = Rows<DialogTest, Enter>;
+
+TEST_P(DialogEnter, PressesTheFocusedButtonElseTheDefaultOne)
 {
-    struct Case {
-        const char* what;
-        std::function<void(DialogTest&)> arrange;
-        std::vector<WORD> clicks;
-    } cases[] = {
-        {"edit field", [](DialogTest&) {}, {IDOK}},  // which ends the dialog
-        {"focused button", [](DialogTest& t) { t.key(VK_TAB).key(VK_TAB); }, {14, IDCANCEL}},
-        {"new default",
-         [](DialogTest& t) { t.then([&t] { SendMessage(t.dlg_, DM_SETDEFID, 16, 0); }); },
-         {16, IDCANCEL}},
-        {"disabled default",
-         [](DialogTest& t) { t.then([&t] { SendMessage(t.dlg_, DM_SETDEFID, 15, 0); }); },
-         {IDCANCEL}},
-    };
-    for (const Case& c : cases) {
-        DialogTest& t = *this;
-        commands_.clear();
-        c.arrange(t);
-        key(VK_RETURN);
-        if (c.clicks.back() == IDCANCEL) key(VK_ESCAPE);
-        run();
-        EXPECT_EQ(clicks(), c.clicks) << c.what;
-    }
+    const Enter& c = GetParam();
+    c.arrange(*this);
+    key(VK_RETURN);
+    if (c.clicks.back() == IDCANCEL) key(VK_ESCAPE);
+    run();
+    EXPECT_EQ(clicks(), c.clicks) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(, DialogEnter, testing::ValuesIn(kEnters), row_name);
 
 TEST_F(DialogTest, TheDefaultLookFollowsTheFocusedPushButton)
 {
@@ -191,23 +196,29 @@ TEST_F(DialogTest, MarkedLettersReachTheirControls)
     EXPECT_EQ(clicks(), (std::vector<WORD>{14, 17, IDCANCEL}));
 }
 
-TEST_F(DialogTest, EscCloseAndAltF4AreCancel)
+struct Cancel {
+    const char* name;
+    std::function<void(DialogTest&)> act;
+};
+
+const Cancel kCancels[] = {
+    {"Esc", [](DialogTest& t) { t.key(VK_ESCAPE); }},
+    {"WM_CLOSE", [](DialogTest& t) { t.then([&t] { PostMessage(t.dlg_, WM_CLOSE, 0, 0); }); }},
+    {"Alt+F4", [](DialogTest& t) { t.key(VK_F4, {VK_MENU}); }},
+    {"the system menu's Close", [](DialogTest& t) { t.key(VK_SPACE, {VK_MENU}).key('C'); }},
+};
+
+using DialogCancel = Rows<DialogTest, Cancel>;
+
+TEST_P(DialogCancel, EscCloseAndAltF4AreCancel)
 {
-    struct Case {
-        const char* what;
-        std::function<void(DialogTest&)> act;
-    } cases[] = {
-        {"Esc", [](DialogTest& t) { t.key(VK_ESCAPE); }},
-        {"WM_CLOSE", [](DialogTest& t) { t.then([&t] { PostMessage(t.dlg_, WM_CLOSE, 0, 0); }); }},
-        {"Alt+F4", [](DialogTest& t) { t.key(VK_F4, {VK_MENU}); }},
-        {"system menu", [](DialogTest& t) { t.key(VK_SPACE, {VK_MENU}).key('C'); }},
-    };
-    for (const Case& c : cases) {
-        c.act(*this);
-        EXPECT_EQ(run(), IDCANCEL) << c.what;
-        EXPECT_EQ(platform_live_windows(), 0) << c.what;
-    }
+    const Cancel& c = GetParam();
+    c.act(*this);
+    EXPECT_EQ(run(), IDCANCEL) << c.name;
+    EXPECT_EQ(platform_live_windows(), 0) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(, DialogCancel, testing::ValuesIn(kCancels), row_name);
 
 TEST_F(DialogTest, AnEditFieldEditsItsTextAndTellsItsParent)
 {
@@ -343,23 +354,33 @@ TEST_F(DialogTest, NoDialogWithoutATemplateOrWhenMadeToFail)
     EXPECT_EQ(platform_live_windows(), 0);
 }
 
-TEST_F(DialogTest, TheInitialFocusFollowsTheProceduresAnswer)
+struct InitAnswer {
+    const char* name;
+    bool answer;
+    int focus;
+};
+
+const InitAnswer kInitAnswers[] = {
+    {"TRUE: the first tab stop, over the procedure's own", true, 11},
+    {"FALSE: where the procedure put it", false, 13},
+};
+
+using DialogInitialFocus = Rows<DialogTest, InitAnswer>;
+
+TEST_P(DialogInitialFocus, FollowsTheProceduresAnswer)
 {
-    struct Case {
-        bool answer;
-        int focus;
-    } cases[] = {{true, 11}, {false, 13}};
-    for (const Case& c : cases) {
-        init_ = [c](HWND h) {
-            SetFocus(GetDlgItem(h, 13));
-            return (BOOL)c.answer;
-        };
-        int seen = 0;
-        then([&] { seen = focus(); }).key(VK_ESCAPE);
-        run();
-        EXPECT_EQ(seen, c.focus) << c.answer;
-    }
+    const InitAnswer& c = GetParam();
+    init_ = [c](HWND h) {
+        SetFocus(GetDlgItem(h, 13));
+        return (BOOL)c.answer;
+    };
+    int seen = 0;
+    then([&] { seen = focus(); }).key(VK_ESCAPE);
+    run();
+    EXPECT_EQ(seen, c.focus) << c.answer;
 }
+
+INSTANTIATE_TEST_SUITE_P(, DialogInitialFocus, testing::ValuesIn(kInitAnswers), row_name);
 
 TEST_F(DialogTest, TheCaptionShowsItsTextAndADisabledControlIsGrey)
 {
@@ -384,27 +405,38 @@ TEST_F(DialogTest, TheCaptionShowsItsTextAndADisabledControlIsGrey)
     EXPECT_EQ(count(stop, 0x000000), 0) << "and nothing black";
 }
 
-TEST_F(DialogTest, MessageBoxesAnswerWithTheirButtons)
+struct BoxAnswer {
+    const char* name;
+    UINT style;
+    WORD key;
+    int answer;
+};
+
+const BoxAnswer kBoxAnswers[] = {
+    {"OK by Enter", MB_OK, VK_RETURN, IDOK},
+    {"OK with a stop sign by Esc", MB_OK | MB_ICONHAND, VK_ESCAPE, IDOK},
+    {"OK Cancel by Esc", MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
+    {"OK Cancel by Enter on the second", MB_OKCANCEL | MB_DEFBUTTON2, VK_RETURN, IDCANCEL},
+    {"Yes No by its letter", MB_YESNO | MB_ICONEXCLAMATION, 'N', IDNO},
+};
+
+using MessageBoxAnswer = Rows<DialogTest, BoxAnswer>;
+
+TEST_P(MessageBoxAnswer, IsItsButtons)
 {
-    struct Case {
-        UINT style;
-        WORD key;
-        int answer;
-    } cases[] = {
-        {MB_OK, VK_RETURN, IDOK},
-        {MB_OK | MB_ICONHAND, VK_ESCAPE, IDOK},
-        {MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
-        {MB_OKCANCEL | MB_DEFBUTTON2, VK_RETURN, IDCANCEL},
-        {MB_YESNO | MB_ICONEXCLAMATION, 'N', IDNO},
-    };
-    for (const Case& c : cases) {
-        std::string caption;
-        then([&] { caption = text(GetActiveWindow()); }).key(c.key);
-        guard();
-        EXPECT_EQ(MessageBox(0, "Line one\nline two", "Title", c.style), c.answer) << c.style;
-        EXPECT_EQ(caption, "Title");
-        EXPECT_EQ(platform_live_windows(), 0);
-    }
+    const BoxAnswer& c = GetParam();
+    std::string caption;
+    then([&] { caption = text(GetActiveWindow()); }).key(c.key);
+    guard();
+    EXPECT_EQ(MessageBox(0, "Line one\nline two", "Title", c.style), c.answer) << c.style;
+    EXPECT_EQ(caption, "Title");
+    EXPECT_EQ(platform_live_windows(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MessageBoxAnswer, testing::ValuesIn(kBoxAnswers), row_name);
+
+TEST_F(DialogTest, MessageBoxesGrowWithTheirLines)
+{
     // More lines make a taller box.
     int one = 0, three = 0;
     then([&] {
@@ -452,50 +484,63 @@ std::string whole_text(HWND h)
     return t;
 }
 
-TEST_F(DialogTest, HelpShowsTheTopicFromTheInstalledFileAndQuitClosesIt)
+struct HelpCase {
+    const char* name;
+    const char* file;
+    UINT cmd;
+    DWORD topic;
+    const char* title;
+    const char* body_part;
+};
+
+const HelpCase kHelpCases[] = {
+    {"the topic asked for", "control.hlp", HELP_CONTEXT, 9000, "The screen saver password",
+     "Letter case does not matter"},
+    {"the file named in capitals", "CONTROL.HLP", HELP_CONTEXT, 9000, "The screen saver password", "To clear it"},
+    {"the index", "control.hlp", HELP_INDEX, 0, "The screen saver password", "To change it"},
+    {"a topic the file lacks", "control.hlp", HELP_CONTEXT, 42, "Help", "control.hlp has no topic 42."},
+    {"a file not installed", "nothere.hlp", HELP_CONTEXT, 9000, "Help", "The help file nothere.hlp is not installed."},
+    // Only the name counts: a path cannot reach a file elsewhere.
+    {"a path out of the folder", "../../../../../../etc/hostname", HELP_CONTEXT, 1, "Help",
+     "The help file hostname is not installed."},
+    {"a path of the old system", "C:\\WINDOWS\\control.hlp", HELP_CONTEXT, 9000, "The screen saver password", "set"},
+};
+
+using DialogHelp = Rows<DialogTest, HelpCase>;
+
+TEST_P(DialogHelp, ShowsTheTopicFromTheInstalledFileAndQuitClosesIt)
 {
-    struct Case {
-        const char* file;
-        UINT cmd;
-        DWORD topic;
-        const char* title;
-        const char* body_part;
-    } cases[] = {
-        {"control.hlp", HELP_CONTEXT, 9000, "The screen saver password", "Letter case does not matter"},
-        {"CONTROL.HLP", HELP_CONTEXT, 9000, "The screen saver password", "To clear it"},
-        {"control.hlp", HELP_INDEX, 0, "The screen saver password", "To change it"},
-        {"control.hlp", HELP_CONTEXT, 42, "Help", "control.hlp has no topic 42."},
-        {"nothere.hlp", HELP_CONTEXT, 9000, "Help", "The help file nothere.hlp is not installed."},
-        // Only the name counts: a path cannot reach a file elsewhere.
-        {"../../../../../../etc/hostname", HELP_CONTEXT, 1, "Help", "The help file hostname is not installed."},
-        {"C:\\WINDOWS\\control.hlp", HELP_CONTEXT, 9000, "The screen saver password", "set"},
+    const HelpCase& c = GetParam();
+    HWND help = 0;
+    std::string caption, title, body;
+    bool kept_activation = false, closed = false;
+    init_ = [&](HWND h) {
+        EXPECT_TRUE(WinHelp(h, c.file, c.cmd, c.topic));
+        return TRUE;
     };
-    for (const Case& c : cases) {
-        HWND help = 0;
-        std::string caption, title, body;
-        bool kept_activation = false, closed = false;
-        init_ = [&](HWND h) {
-            EXPECT_TRUE(WinHelp(h, c.file, c.cmd, c.topic));
-            return TRUE;
-        };
-        then([&] {
-            for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
-                if (w != dlg_) help = w;
-            caption = text(help);
-            title = text(GetDlgItem(help, 1));
-            body = whole_text(GetDlgItem(help, 2));
-            kept_activation = GetActiveWindow() == dlg_;
-            WinHelp(dlg_, c.file, HELP_QUIT, 0);
-            closed = !IsWindow(help);
-        });
-        key(VK_ESCAPE);
-        run();
-        EXPECT_EQ(caption, "Help") << c.file;
-        EXPECT_EQ(title, c.title) << c.file;
-        EXPECT_NE(body.find(c.body_part), std::string::npos) << c.file << ": " << body;
-        EXPECT_TRUE(kept_activation) << c.file;
-        EXPECT_TRUE(closed) << c.file;
-    }
+    then([&] {
+        for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (w != dlg_) help = w;
+        caption = text(help);
+        title = text(GetDlgItem(help, 1));
+        body = whole_text(GetDlgItem(help, 2));
+        kept_activation = GetActiveWindow() == dlg_;
+        WinHelp(dlg_, c.file, HELP_QUIT, 0);
+        closed = !IsWindow(help);
+    });
+    key(VK_ESCAPE);
+    run();
+    EXPECT_EQ(caption, "Help") << c.file;
+    EXPECT_EQ(title, c.title) << c.file;
+    EXPECT_NE(body.find(c.body_part), std::string::npos) << c.file << ": " << body;
+    EXPECT_TRUE(kept_activation) << c.file;
+    EXPECT_TRUE(closed) << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(, DialogHelp, testing::ValuesIn(kHelpCases), row_name);
+
+TEST_F(DialogTest, HelpMadeToFailShowsNothing)
+{
     platform_fail(PlatformFault::WinHelp, 1);
     EXPECT_FALSE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000));
     EXPECT_EQ(platform_live_windows(), 0);
@@ -589,6 +634,7 @@ TEST(HelpFile, ATopicIsFoundByNumberWithItsParagraphsJoined)
         {true, 13, false, "", ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.by_number ? "topic " : "the first topic, not ") << c.number);
         plat::HelpTopic t = plat::find_help_topic(file, c.by_number, c.number);
         EXPECT_EQ(t.found, c.found) << c.number;
         EXPECT_EQ(t.title, c.title) << c.number;

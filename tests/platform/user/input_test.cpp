@@ -1,55 +1,62 @@
 // Input: keys and characters, the pointer and its messages, the cursor.
 #include <functional>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 #include "tests/rows.h"
 
 namespace {
 
 using PlatformInput = PlatformTest;
 
-TEST_F(PlatformInput, KeysBecomeKeyOrSystemKeyMessagesAndCharacters)
+struct Key {
+    const char* name;
+    std::vector<WORD> held;
+    WORD vk;
+    UINT down_msg;
+    int ch;  // the character TranslateMessage makes, -1 none
+    UINT char_msg;
+};
+
+const Key kKeys[] = {
+    {"a letter", {}, 'A', WM_KEYDOWN, 'a', WM_CHAR},
+    {"a letter with Shift", {VK_SHIFT}, 'A', WM_KEYDOWN, 'A', WM_CHAR},
+    {"a digit with Shift", {VK_SHIFT}, '1', WM_KEYDOWN, '!', WM_CHAR},
+    {"Ctrl+C", {VK_CONTROL}, 'C', WM_KEYDOWN, 3, WM_CHAR},
+    {"Alt+X", {VK_MENU}, 'X', WM_SYSKEYDOWN, 'x', WM_SYSCHAR},
+    {"F10", {}, VK_F10, WM_SYSKEYDOWN, -1, 0},
+    {"F1", {}, VK_F1, WM_KEYDOWN, -1, 0},
+    {"Enter", {}, VK_RETURN, WM_KEYDOWN, '\r', WM_CHAR},
+    {"Esc", {}, VK_ESCAPE, WM_KEYDOWN, 0x1B, WM_CHAR},
+};
+
+using KeyMessages = Rows<PlatformInput, Key>;
+
+TEST_P(KeyMessages, KeysBecomeKeyOrSystemKeyMessagesAndCharacters)
 {
+    const Key& c = GetParam();
     HWND h = make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
-    struct Case {
-        std::vector<WORD> held;
-        WORD vk;
-        UINT down_msg;
-        int ch;  // the character TranslateMessage makes, -1 none
-        UINT char_msg;
-    } cases[] = {
-        {{}, 'A', WM_KEYDOWN, 'a', WM_CHAR},
-        {{VK_SHIFT}, 'A', WM_KEYDOWN, 'A', WM_CHAR},
-        {{VK_SHIFT}, '1', WM_KEYDOWN, '!', WM_CHAR},
-        {{VK_CONTROL}, 'C', WM_KEYDOWN, 3, WM_CHAR},
-        {{VK_MENU}, 'X', WM_SYSKEYDOWN, 'x', WM_SYSCHAR},
-        {{}, VK_F10, WM_SYSKEYDOWN, -1, 0},
-        {{}, VK_F1, WM_KEYDOWN, -1, 0},
-        {{}, VK_RETURN, WM_KEYDOWN, '\r', WM_CHAR},
-        {{}, VK_ESCAPE, WM_KEYDOWN, 0x1B, WM_CHAR},
-    };
-    for (const Case& c : cases) {
-        for (WORD k : c.held) platform_key_down(k);
-        host_.dispatch_pending();
-        log_.clear();
-        platform_key_down(c.vk);
-        platform_key_up(c.vk);
-        for (WORD k : c.held) platform_key_up(k);
-        host_.dispatch_pending();
-        ASSERT_FALSE(log_.empty());
-        EXPECT_EQ(log_[0].hwnd, h);
-        EXPECT_EQ(log_[0].msg, c.down_msg) << "vk " << c.vk;
-        EXPECT_EQ(log_[0].wp, c.vk);
-        EXPECT_FALSE(log_[0].lp & (1L << 31));  // a transition to down
-        std::vector<Logged> chars = of(c.char_msg ? c.char_msg : WM_CHAR);
-        if (c.ch < 0) {
-            EXPECT_TRUE(of(WM_CHAR).empty() && of(WM_SYSCHAR).empty()) << "vk " << c.vk;
-        } else {
-            ASSERT_EQ(chars.size(), 1u) << "vk " << c.vk;
-            EXPECT_EQ(chars[0].wp, c.ch);
-        }
+    for (WORD k : c.held) platform_key_down(k);
+    host_.dispatch_pending();
+    log_.clear();
+    platform_key_down(c.vk);
+    platform_key_up(c.vk);
+    for (WORD k : c.held) platform_key_up(k);
+    host_.dispatch_pending();
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_[0].hwnd, h);
+    EXPECT_EQ(log_[0].msg, c.down_msg) << "vk " << c.vk;
+    EXPECT_EQ(log_[0].wp, c.vk);
+    EXPECT_FALSE(log_[0].lp & (1L << 31));  // a transition to down
+    std::vector<Logged> chars = of(c.char_msg ? c.char_msg : WM_CHAR);
+    if (c.ch < 0) {
+        EXPECT_TRUE(of(WM_CHAR).empty() && of(WM_SYSCHAR).empty()) << "vk " << c.vk;
+    } else {
+        ASSERT_EQ(chars.size(), 1u) << "vk " << c.vk;
+        EXPECT_EQ(chars[0].wp, c.ch);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, KeyMessages, testing::ValuesIn(kKeys), row_name);
 
 TEST_F(PlatformInput, TypedCharactersOfTheAnsiSetArriveAsThey)
 {
@@ -152,7 +159,8 @@ TEST_F(PlatformInput, SetCursorPosIsClippedToTheScreenAndMovesThePointer)
         {kWidth, kHeight, kWidth - 1, kHeight - 1},
         {kWidth - 1, kHeight - 1, kWidth - 1, kHeight - 1},  // no change: no movement
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases) {  // one after another: each starts where the last left the pointer
+        SCOPED_TRACE(testing::Message() << "to " << c.x << "," << c.y);
         POINT before;
         GetCursorPos(&before);
         log_.clear();

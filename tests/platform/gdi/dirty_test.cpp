@@ -10,6 +10,7 @@
 #include "host/headless/headless.h"
 #include "platform/host.h"
 #include "platform/win16.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -144,53 +145,57 @@ void sort_rects(std::vector<RECT>& d)
     });
 }
 
-TEST_F(ScreenDirty, TheListTakenIsThePlainFoldOfWhatWasDrawn)
+struct Drawing {
+    const char* name;
+    int balls;      // erased and drawn a few pixels on, at random
+    int long_at;    // -1, or after how many balls a long thin bar comes
+    bool at_edges;  // balls against the screen's right and bottom edges too
+    uint32_t seed;  // of the balls' places
+};
+
+const Drawing kDrawings[] = {
+    {"a gas of balls", 120, -1, false, 12345},
+    {"balls in a crowd", 120, -1, true, 23456},
+    {"a bar across many cells first", 60, 0, false, 34567},
+    {"a bar across many cells midway", 60, 30, false, 45678},
+};
+
+using DirtyDrawing = Rows<ScreenDirty, Drawing>;
+
+TEST_P(DirtyDrawing, TheListTakenIsThePlainFoldOfWhatWasDrawn)
 {
-    struct Case {
-        const char* what;
-        int balls;      // erased and drawn a few pixels on, at random
-        int long_at;    // -1, or after how many balls a long thin bar comes
-        bool at_edges;  // balls against the screen's right and bottom edges too
-    };
-    const Case cases[] = {
-        {"a gas of balls", 120, -1, false},
-        {"balls in a crowd", 120, -1, true},
-        {"a bar across many cells first", 60, 0, false},
-        {"a bar across many cells midway", 60, 30, false},
-    };
-    uint32_t seed = 12345;
+    const Drawing& c = GetParam();
+    uint32_t seed = c.seed;
     auto next = [&](int n) {
         seed = seed * 1103515245u + 12345u;
         return (int)((seed >> 8) % (uint32_t)n);
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        drawn_.clear();
-        // Crowded: all in a corner a few cells wide, so that many touch and
-        // joins run on from cell to cell.
-        const int span_x = c.at_edges ? 300 : kWidth - 14, span_y = c.at_edges ? 200 : kHeight - 13;
-        for (int i = 0; i < c.balls; ++i) {
-            if (i == c.long_at) fill(5, 400 + i, kWidth - 5, 401 + i);
-            int x = next(span_x), y = next(span_y);
-            if (c.at_edges) x = kWidth - 13 - x, y = kHeight - 12 - y;
-            fill(x, y, x + 11, y + 11);
-            int dx = next(5) - 2, dy = next(5) - 2;
-            if (i % 7 == 0) dx *= 6;  // now and then a jump: the two apart
-            x = std::clamp(x + dx, 0, kWidth - 11);
-            y = std::clamp(y + dy, 0, kHeight - 11);
-            fill(x, y, x + 11, y + 11);
-        }
-        std::vector<RECT> want = folded(drawn_), got = take_all();
-        ASSERT_LE(want.size(), 256u);
-        sort_rects(want);
-        sort_rects(got);
-        EXPECT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
-            EXPECT_TRUE(got[i].left == want[i].left && got[i].top == want[i].top && got[i].right == want[i].right &&
-                        got[i].bottom == want[i].bottom)
-                << i << ": " << got[i].left << "," << got[i].top << " " << got[i].right << "," << got[i].bottom;
+    // Crowded: all in a corner a few cells wide, so that many touch and
+    // joins run on from cell to cell.
+    const int span_x = c.at_edges ? 300 : kWidth - 14, span_y = c.at_edges ? 200 : kHeight - 13;
+    for (int i = 0; i < c.balls; ++i) {
+        if (i == c.long_at) fill(5, 400 + i, kWidth - 5, 401 + i);
+        int x = next(span_x), y = next(span_y);
+        if (c.at_edges) x = kWidth - 13 - x, y = kHeight - 12 - y;
+        fill(x, y, x + 11, y + 11);
+        int dx = next(5) - 2, dy = next(5) - 2;
+        if (i % 7 == 0) dx *= 6;  // now and then a jump: the two apart
+        x = std::clamp(x + dx, 0, kWidth - 11);
+        y = std::clamp(y + dy, 0, kHeight - 11);
+        fill(x, y, x + 11, y + 11);
     }
+    std::vector<RECT> want = folded(drawn_), got = take_all();
+    ASSERT_LE(want.size(), 256u);
+    sort_rects(want);
+    sort_rects(got);
+    EXPECT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+        EXPECT_TRUE(got[i].left == want[i].left && got[i].top == want[i].top && got[i].right == want[i].right &&
+                    got[i].bottom == want[i].bottom)
+            << i << ": " << got[i].left << "," << got[i].top << " " << got[i].right << "," << got[i].bottom;
 }
+
+INSTANTIATE_TEST_SUITE_P(, DirtyDrawing, testing::ValuesIn(kDrawings), row_name);
 
 TEST_F(ScreenDirty, AJoinThatReachesNewCellsMeetsWhatWaitsThere)
 {

@@ -1,6 +1,6 @@
 // System colours: changed by the program, told to every top-level window,
 // and the whole screen drawn again in them.
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 
 namespace {
 

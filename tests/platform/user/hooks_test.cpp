@@ -1,5 +1,5 @@
 // The message-filter hook chain.
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 
 namespace {
 

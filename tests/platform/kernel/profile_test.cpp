@@ -165,9 +165,11 @@ TEST_F(ProfileRead, NumbersAreLeadingDecimalDigitsUpTo65535)
     for (size_t i = 0; i < std::size(rows); ++i)
         file.append("k").append(std::to_string(i)).append("=").append(rows[i].text).append("\n");
     Put(file);
-    for (size_t i = 0; i < std::size(rows); ++i)
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(testing::Message() << '"' << rows[i].text << '"');
         EXPECT_EQ(GetPrivateProfileInt("S", std::string("k").append(std::to_string(i)).c_str(), 9, kIni), rows[i].value)
             << '"' << rows[i].text << '"';
+    }
 }
 
 TEST_F(ProfileRead, StringIsCutToTheBuffer)
@@ -192,28 +194,62 @@ TEST_F(ProfileRead, StringIsCutToTheBuffer)
     EXPECT_EQ(GetPrivateProfileString("ScreenSaver", "Password", "", nullptr, 21, kIni), 0);
 }
 
-TEST_F(ProfileRead, WrittenValuesReadBackByteForByte)
+struct Written {
+    const char* name;
+    const char* value;
+};
+
+const Written kWritten[] = {
+    {"double quotes", "\"quoted\""},
+    {"single quotes", "'single'"},
+    {"an equals sign and a semicolon", "a = b ; c"},
+    {"brackets", "[x]"},
+    {"an equals sign alone", "="},
+    {"bytes above 127 and a control character", "\xA9\xFF\x80\x9F\x01"},
+    {"nothing", ""},
+};
+
+using ProfileValue = Rows<ProfileFile, Written>;
+
+TEST_P(ProfileValue, WrittenReadsBackByteForByte)
 {
-    const char* values[] = {"\"quoted\"", "'single'", "a = b ; c", "[x]", "=", "\xA9\xFF\x80\x9F\x01", ""};
-    for (size_t i = 0; i < std::size(values); ++i)
-        ASSERT_EQ(WritePrivateProfileString("S", ("k" + std::to_string(i)).c_str(), values[i], kIni), TRUE);
+    const char* value = GetParam().value;
+    ASSERT_EQ(WritePrivateProfileString("S", "k0", value, kIni), TRUE);
+    ASSERT_EQ(WritePrivateProfileString("S", "k1", "after", kIni), TRUE);
     ASSERT_EQ(WritePrivateProfileString("\xE9t\xE9", "\xFF", "x", kIni), TRUE);
-    for (size_t i = 0; i < std::size(values); ++i)
-        EXPECT_EQ(Str("S", ("k" + std::to_string(i)).c_str(), "missing"), values[i]);
+    EXPECT_EQ(Str("S", "k0", "missing"), value);
+    EXPECT_EQ(Str("S", "k1", "missing"), "after");  // the value took no line but its own
     EXPECT_EQ(Str("\xC9T\xC9", "\x9F"), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProfileValue, testing::ValuesIn(kWritten), row_name);
+
+TEST_F(ProfileRead, AWrittenValueStandsInTheFileAsItIs)
+{
+    ASSERT_EQ(WritePrivateProfileString("S", "k0", "\"quoted\"", kIni), TRUE);
     EXPECT_NE(file_text(Path()).find("\nk0=\"quoted\"\n"), std::string::npos);
 }
 
-TEST_F(ProfileRead, LfAndCrlfFiles)
+struct LineEnd {
+    const char* name;
+    const char* eol;
+};
+
+const LineEnd kLineEnds[] = {{"LF", "\n"}, {"CR LF", "\r\n"}};
+
+using ProfileLineEnd = Rows<ProfileFile, LineEnd>;
+
+TEST_P(ProfileLineEnd, FilesReadTheSame)
 {
-    for (std::string eol : {"\n", "\r\n"}) {
-        std::string path = dir + "/abs.ini";  // a name with a folder is taken as it is
-        Put("[S]" + eol + "a=one" + eol + "b=two", path);
-        EXPECT_EQ(Str("S", "a", "", path.c_str()), "one");
-        EXPECT_EQ(Str("S", "b", "", path.c_str()), "two");
-        EXPECT_EQ(Str("S", "a"), "");
-    }
+    const std::string eol = GetParam().eol;
+    std::string path = dir + "/abs.ini";  // a name with a folder is taken as it is
+    Put("[S]" + eol + "a=one" + eol + "b=two", path);
+    EXPECT_EQ(Str("S", "a", "", path.c_str()), "one");
+    EXPECT_EQ(Str("S", "b", "", path.c_str()), "two");
+    EXPECT_EQ(Str("S", "a"), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(, ProfileLineEnd, testing::ValuesIn(kLineEnds), row_name);
 
 TEST_F(ProfileWrite, CreatesFolderFileSectionAndKey)
 {
@@ -228,61 +264,73 @@ TEST_F(ProfileWrite, CreatesFolderFileSectionAndKey)
     EXPECT_EQ(Str("SCREENSAVER", "password"), "XYZ");
 }
 
-TEST_F(ProfileWrite, ChangesOnlyItsOwnLine)
+// A file as someone wrote it by hand.
+const std::string kHand = "; written by hand\r\n"
+                          "[ScreenSaver]\r\n"
+                          "Password=old\r\n"
+                          "\r\n"
+                          "[ScreenSaver.Molvane]\r\n"
+                          "  TimerInteval = 10 ; note\n"
+                          "garbage \xB0 line\r\n"
+                          "NumberOfBalls=50\r\n"
+                          "\tBallSpeed\t=\t201\r\n"
+                          "PWProtected=0";
+
+struct Edit {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+const Edit kEdits[] = {
+    // replaced in place, each line keeping its own ending
+    {"a key replaced in place", kHand, "ScreenSaver.Molvane", "NumberOfBalls", "77",
+     "; written by hand\r\n[ScreenSaver]\r\nPassword=old\r\n\r\n[ScreenSaver.Molvane]\r\n"
+     "  TimerInteval = 10 ; note\ngarbage \xB0 line\r\nNumberOfBalls=77\r\n\tBallSpeed\t=\t201\r\nPWProtected=0"},
+    {"a key in other letters and blanks replaced", kHand, "screensaver.molvane", " timerinteval ", "25",
+     "; written by hand\r\n[ScreenSaver]\r\nPassword=old\r\n\r\n[ScreenSaver.Molvane]\r\n"
+     "timerinteval=25\ngarbage \xB0 line\r\nNumberOfBalls=50\r\n\tBallSpeed\t=\t201\r\nPWProtected=0"},
+    // added after the section's last key; a last line gets an ending first
+    {"a key added after a last line without an ending", kHand, "ScreenSaver.Molvane", "Extra", "x",
+     "; written by hand\r\n[ScreenSaver]\r\nPassword=old\r\n\r\n[ScreenSaver.Molvane]\r\n"
+     "  TimerInteval = 10 ; note\ngarbage \xB0 line\r\nNumberOfBalls=50\r\n\tBallSpeed\t=\t201\r\n"
+     "PWProtected=0\r\nExtra=x\r\n"},
+    {"a key added after the sections last key", "[A]\nx=1\n; comment\n\n[B]\ny=2\n", "A", "z", "3",
+     "[A]\nx=1\nz=3\n; comment\n\n[B]\ny=2\n"},
+    {"a key added to an empty section", "[A]\n\n[B]\ny=2\n", "A", "z", "3", "[A]\nz=3\n\n[B]\ny=2\n"},
+    // a new section goes at the end, in the first line's ending
+    {"a new section in CR LF", "[B]\r\ny=2", "C", "k", "v", "[B]\r\ny=2\r\n[C]\r\nk=v\r\n"},
+    {"a new section in the first lines ending", "[B]\ny=2\r\n", " C ", "k", "v", "[B]\ny=2\r\n[C]\nk=v\n"},
+    // the first of two sections or keys of one name
+    {"the first of two keys of one name", "[S]\nk=1\nk=2\n[S]\nk=3\nj=4\n", "S", "k", "9",
+     "[S]\nk=9\nk=2\n[S]\nk=3\nj=4\n"},
+    {"a key added to the first of two sections", "[S]\nk=1\nk=2\n[S]\nk=3\nj=4\n", "S", "j", "5",
+     "[S]\nk=1\nk=2\nj=5\n[S]\nk=3\nj=4\n"},
+    // no value takes the key's line out, no key the whole section
+    {"a key taken out", kHand, "ScreenSaver", "Password", nullptr,
+     "; written by hand\r\n[ScreenSaver]\r\n\r\n[ScreenSaver.Molvane]\r\n"
+     "  TimerInteval = 10 ; note\ngarbage \xB0 line\r\nNumberOfBalls=50\r\n\tBallSpeed\t=\t201\r\nPWProtected=0"},
+    {"a section taken out", kHand, "ScreenSaver", nullptr, nullptr,
+     "; written by hand\r\n[ScreenSaver.Molvane]\r\n"
+     "  TimerInteval = 10 ; note\ngarbage \xB0 line\r\nNumberOfBalls=50\r\n\tBallSpeed\t=\t201\r\nPWProtected=0"},
+    {"a missing key taken out", kHand, "ScreenSaver", "Missing", nullptr, kHand},
+};
+
+using ProfileEdit = Rows<ProfileFile, Edit>;
+
+TEST_P(ProfileEdit, ChangesOnlyItsOwnLine)
 {
-    const std::string hand = "; written by hand\r\n"
-                             "[ScreenSaver]\r\n"
-                             "Password=old\r\n"
-                             "\r\n"
-                             "[ScreenSaver.Molvane]\r\n"
-                             "  TimerInteval = 10 ; note\n"
-                             "garbage \xB0 line\r\n"
-                             "NumberOfBalls=50\r\n"
-                             "\tBallSpeed\t=\t201\r\n"
-                             "PWProtected=0";
-    const struct {
-        std::string before;
-        const char* section;
-        const char* key;
-        const char* value;
-        std::string after;
-    } rows[] = {
-        // replaced in place, each line keeping its own ending
-        {hand, "ScreenSaver.Molvane", "NumberOfBalls", "77",
-         "; written by hand\r\n[ScreenSaver]\r\nPassword=old\r\n\r\n[ScreenSaver.Molvane]\r\n"
-         "  TimerInteval = 10 ; note\ngarbage \xB0 line\r\nNumberOfBalls=77\r\n\tBallSpeed\t=\t201\r\nPWProtected=0"},
-        {hand, "screensaver.molvane", " timerinteval ", "25",
-         "; written by hand\r\n[ScreenSaver]\r\nPassword=old\r\n\r\n[ScreenSaver.Molvane]\r\n"
-         "timerinteval=25\ngarbage \xB0 line\r\nNumberOfBalls=50\r\n\tBallSpeed\t=\t201\r\nPWProtected=0"},
-        // added after the section's last key; a last line gets an ending first
-        {hand, "ScreenSaver.Molvane", "Extra", "x",
-         "; written by hand\r\n[ScreenSaver]\r\nPassword=old\r\n\r\n[ScreenSaver.Molvane]\r\n"
-         "  TimerInteval = 10 ; note\ngarbage \xB0 line\r\nNumberOfBalls=50\r\n\tBallSpeed\t=\t201\r\n"
-         "PWProtected=0\r\nExtra=x\r\n"},
-        {"[A]\nx=1\n; comment\n\n[B]\ny=2\n", "A", "z", "3", "[A]\nx=1\nz=3\n; comment\n\n[B]\ny=2\n"},
-        {"[A]\n\n[B]\ny=2\n", "A", "z", "3", "[A]\nz=3\n\n[B]\ny=2\n"},
-        // a new section goes at the end, in the first line's ending
-        {"[B]\r\ny=2", "C", "k", "v", "[B]\r\ny=2\r\n[C]\r\nk=v\r\n"},
-        {"[B]\ny=2\r\n", " C ", "k", "v", "[B]\ny=2\r\n[C]\nk=v\n"},
-        // the first of two sections or keys of one name
-        {"[S]\nk=1\nk=2\n[S]\nk=3\nj=4\n", "S", "k", "9", "[S]\nk=9\nk=2\n[S]\nk=3\nj=4\n"},
-        {"[S]\nk=1\nk=2\n[S]\nk=3\nj=4\n", "S", "j", "5", "[S]\nk=1\nk=2\nj=5\n[S]\nk=3\nj=4\n"},
-        // no value takes the key's line out, no key the whole section
-        {hand, "ScreenSaver", "Password", nullptr,
-         "; written by hand\r\n[ScreenSaver]\r\n\r\n[ScreenSaver.Molvane]\r\n"
-         "  TimerInteval = 10 ; note\ngarbage \xB0 line\r\nNumberOfBalls=50\r\n\tBallSpeed\t=\t201\r\nPWProtected=0"},
-        {hand, "ScreenSaver", nullptr, nullptr,
-         "; written by hand\r\n[ScreenSaver.Molvane]\r\n"
-         "  TimerInteval = 10 ; note\ngarbage \xB0 line\r\nNumberOfBalls=50\r\n\tBallSpeed\t=\t201\r\nPWProtected=0"},
-        {hand, "ScreenSaver", "Missing", nullptr, hand},
-    };
-    for (const auto& row : rows) {
-        Put(row.before);
-        EXPECT_EQ(WritePrivateProfileString(row.section, row.key, row.value, kIni), TRUE);
-        EXPECT_EQ(file_text(Path()), row.after) << row.section << " / " << (row.key ? row.key : "(null)");
-    }
+    const Edit& row = GetParam();
+    Put(row.before);
+    EXPECT_EQ(WritePrivateProfileString(row.section, row.key, row.value, kIni), TRUE);
+    EXPECT_EQ(file_text(Path()), row.after) << row.section << " / " << (row.key ? row.key : "(null)");
     EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(, ProfileEdit, testing::ValuesIn(kEdits), row_name);
 
 TEST_F(ProfileWrite, ReplacedFileKeepsItsMode)
 {
@@ -308,6 +356,8 @@ TEST_F(ProfileWrite, RefusesWhatWouldBreakTheFile)
     const std::string before = "[S]\nk=v\n";
     Put(before);
     for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.section ? row.section : "(null)") << " / " << row.key << " = "
+                                        << row.value);
         testing::internal::CaptureStderr();
         EXPECT_EQ(WritePrivateProfileString(row.section, row.key, row.value, kIni), FALSE);
         ExpectOneLine(testing::internal::GetCapturedStderr(), Path());
@@ -389,83 +439,97 @@ TEST_F(ProfileWrite, TwoWritersAtOnceLoseNothing)
 // that a killed save left (only a named one can be left) is gone after the
 // next save. Both ways of making the copy: unnamed until it is whole, and
 // named from the start, as on a file system without unnamed files.
-TEST_F(ProfileWrite, AKilledSaveLeavesNothingBehind)
+struct CopyWay {
+    const char* name;
+    bool unnamed;
+};
+
+const CopyWay kCopyWays[] = {{"unnamed copies", true}, {"named copies", false}};
+
+using KilledSave = Rows<ProfileFile, CopyWay>;
+
+TEST_P(KilledSave, LeavesNothingBehind)
 {
+    const bool unnamed = GetParam().unnamed;
     std::string filler = "[Desktop]\n";
     while (filler.size() < (1u << 20) + 12345) filler += "Pattern" + std::to_string(filler.size()) + "=(filler)\n";
     const int kKills = 40;
-    for (const bool unnamed : {true, false}) {
-        SCOPED_TRACE(unnamed ? "unnamed copies" : "named copies");
-        platform_fail(PlatformFault::UnnamedFile, unnamed ? 0 : -1);
-        Put(filler + "[S]\nCounter=start\n");
-        unsigned seed = 19;
-        int left = 0;  // kills after which a named copy stood beside the file, for the record
-        for (int kill_no = 0; kill_no < kKills; ++kill_no) {
-            pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                for (unsigned i = 0;; ++i) WritePrivateProfileString("S", "Counter", std::to_string(i).c_str(), kIni);
-            }
-            usleep(2000 + rand_r(&seed) % 40000);
-            kill(child, SIGKILL);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status));
-            const std::string text = file_text(Path());
-            ASSERT_EQ(text.compare(0, filler.size(), filler), 0) << "kill " << kill_no << ": the file is torn";
-            ASSERT_EQ(text.rfind("[S]\nCounter=", filler.size()), filler.size()) << "kill " << kill_no;
-            ASSERT_EQ(text.back(), '\n') << "kill " << kill_no;
-            left += Names(g_windir).size() > 2;
+    platform_fail(PlatformFault::UnnamedFile, unnamed ? 0 : -1);
+    Put(filler + "[S]\nCounter=start\n");
+    unsigned seed = 19;
+    int left = 0;  // kills after which a named copy stood beside the file, for the record
+    for (int kill_no = 0; kill_no < kKills; ++kill_no) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) WritePrivateProfileString("S", "Counter", std::to_string(i).c_str(), kIni);
         }
-        platform_fail(PlatformFault::UnnamedFile, 0);
-        // A run that only reads removes them too: a saver started afresh.
-        pid_t reader = fork();
-        ASSERT_GE(reader, 0);
-        if (reader == 0) _exit(Str("S", "Counter").empty() ? 1 : 0);
+        usleep(2000 + rand_r(&seed) % 40000);
+        kill(child, SIGKILL);
         int status = 0;
-        ASSERT_EQ(waitpid(reader, &status, 0), reader);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
-        EXPECT_EQ(WritePrivateProfileString("S", "Counter", "end", kIni), TRUE);
-        EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
-        EXPECT_NE(file_text(Path()).find("\n[S]\nCounter=end\n"), std::string::npos);
-        std::printf("%s: %d saves killed, %d left a copy until the next save\n", unnamed ? "unnamed" : "named", kKills,
-                    left);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string text = file_text(Path());
+        ASSERT_EQ(text.compare(0, filler.size(), filler), 0) << "kill " << kill_no << ": the file is torn";
+        ASSERT_EQ(text.rfind("[S]\nCounter=", filler.size()), filler.size()) << "kill " << kill_no;
+        ASSERT_EQ(text.back(), '\n') << "kill " << kill_no;
+        left += Names(g_windir).size() > 2;
     }
+    platform_fail(PlatformFault::UnnamedFile, 0);
+    // A run that only reads removes them too: a saver started afresh.
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) _exit(Str("S", "Counter").empty() ? 1 : 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+    EXPECT_EQ(WritePrivateProfileString("S", "Counter", "end", kIni), TRUE);
+    EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
+    EXPECT_NE(file_text(Path()).find("\n[S]\nCounter=end\n"), std::string::npos);
+    std::printf("%s: %d saves killed, %d left a copy until the next save\n", unnamed ? "unnamed" : "named", kKills,
+                left);
 }
+
+INSTANTIATE_TEST_SUITE_P(, KilledSave, testing::ValuesIn(kCopyWays), row_name);
 
 // What the next save removes, or the first read of a run when no save holds
 // the lock: a copy of our own, under our name, a regular file; whatever else
 // stands beside the file stays as it is.
-TEST_F(ProfileWrite, TheNextSaveOrRunRemovesOnlyCopiesOfItsOwn)
-{
-    const struct {
-        const char* by;
-        std::function<void()> tidy;
-    } ways[] = {
-        {"a save", [] { EXPECT_EQ(WritePrivateProfileString("S", "k", "v", kIni), TRUE); }},  // nothing to change
-        {"a read", [] { EXPECT_EQ(GetPrivateProfileInt("S", "n", 0, kIni), 5u); }},
-    };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.by);
-        SetWindir(dir + "/" + way.by);
-        Put("[S]\nk=v\nn=5\n");
-        Put("", Path() + ".lock");  // left by an earlier save
-        Put("[S]\nk=old\n", Path() + ".molvane-save-Ab3xY9");
-        const std::set<std::string> others = {"control.ini.backup", "control.ini.molvane-save-short",
-                                              "control.ini.Xy12Ab", "other.ini.molvane-save-Ab3xY9"};
-        for (const std::string& name : others) Put("mine", g_windir + "/" + name);
-        ASSERT_EQ(symlink("control.ini", (Path() + ".molvane-save-link00").c_str()), 0);
-        ASSERT_EQ(mkdir((Path() + ".molvane-save-fold00").c_str(), 0700), 0);
+struct Tidier {
+    const char* name;
+    std::function<void()> tidy;
+};
 
-        way.tidy();
-        std::set<std::string> want = others;
-        want.insert(
-            {"control.ini", "control.ini.lock", "control.ini.molvane-save-link00", "control.ini.molvane-save-fold00"});
-        EXPECT_EQ(Names(g_windir), want);
-        for (const std::string& name : others) EXPECT_EQ(file_text(g_windir + "/" + name), "mine") << name;
-    }
+const Tidier kTidiers[] = {
+    {"a save", [] { EXPECT_EQ(WritePrivateProfileString("S", "k", "v", kIni), TRUE); }},  // nothing to change
+    {"a read", [] { EXPECT_EQ(GetPrivateProfileInt("S", "n", 0, kIni), 5u); }},
+};
+
+using ProfileCopies = Rows<ProfileFile, Tidier>;
+
+TEST_P(ProfileCopies, TheNextSaveOrRunRemovesOnlyCopiesOfItsOwn)
+{
+    const Tidier& way = GetParam();
+    SetWindir(dir + "/" + way.name);
+    Put("[S]\nk=v\nn=5\n");
+    Put("", Path() + ".lock");  // left by an earlier save
+    Put("[S]\nk=old\n", Path() + ".molvane-save-Ab3xY9");
+    const std::set<std::string> others = {"control.ini.backup", "control.ini.molvane-save-short", "control.ini.Xy12Ab",
+                                          "other.ini.molvane-save-Ab3xY9"};
+    for (const std::string& name : others) Put("mine", g_windir + "/" + name);
+    ASSERT_EQ(symlink("control.ini", (Path() + ".molvane-save-link00").c_str()), 0);
+    ASSERT_EQ(mkdir((Path() + ".molvane-save-fold00").c_str(), 0700), 0);
+
+    way.tidy();
+    std::set<std::string> want = others;
+    want.insert(
+        {"control.ini", "control.ini.lock", "control.ini.molvane-save-link00", "control.ini.molvane-save-fold00"});
+    EXPECT_EQ(Names(g_windir), want);
+    for (const std::string& name : others) EXPECT_EQ(file_text(g_windir + "/" + name), "mine") << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(, ProfileCopies, testing::ValuesIn(kTidiers), row_name);
 
 // control.ini as nobody meant it to be, and as editors and dotfile managers
 // leave it. A file that cannot be used reads as the defaults with one line

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 #include "platform/gdi/glyphs.h"
 #include "platform/host.h"
 #include "platform/module.h"
@@ -21,6 +21,7 @@ TEST(PlatformText, AnsiUpperMapsTheLettersOfTheAnsiSet)
         {0xDF, 0xDF}, {0xC9, 0xC9}, {0x8A, 0x8A}, {0xB5, 0xB5},              // no upper case, or already upper
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << (int)c.in);
         char s[2] = {(char)c.in, 0};
         EXPECT_EQ(AnsiUpper(s), s);
         EXPECT_EQ((BYTE)s[0], c.out) << "byte 0x" << std::hex << (int)c.in;
@@ -46,6 +47,7 @@ TEST(PlatformText, LstrcmpiComparesUpperCaseForms)
         {"\xE0", "z", 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
         int r = lstrcmpi(c.a, c.b);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
     }
@@ -85,6 +87,7 @@ TEST(PlatformText, WsprintfFormats)
         "50 balls",
     };
     for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(testing::Message() << "format " << i << ", to give \"" << want[i] << '"');
         EXPECT_EQ(results[i].first, want[i]);
         EXPECT_EQ(results[i].second, (int)std::strlen(want[i]));
     }
@@ -123,6 +126,7 @@ TEST(PlatformText, LoadStringCutsToTheBuffer)
         {999, 40, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "string " << c.id << " into " << c.size << " bytes");
         char buf[64];
         std::memset(buf, '#', sizeof buf);
         int n = LoadString(inst, c.id, buf, c.size);
@@ -165,6 +169,7 @@ TEST(PlatformText, TheDialogFontIsFoundByNameAndASubstituteIsSaidSo)
         {"Molvane No Such Family", {missing}, "", true},                          // fontconfig's substitute
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.family << " with " << c.known.size() << " known files");
         plat::FontChoice f = plat::find_font_file(c.family, c.known);
         EXPECT_FALSE(f.file.empty()) << c.family;
         std::string end = c.file_ends;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 #include "platform/module.h"
 
 namespace {

@@ -2,8 +2,9 @@
 // shows, the bookkeeping of contexts and objects, and what reaches the host.
 #include <cstring>
 
-#include "dib.h"
-#include "fixture.h"
+#include "tests/platform/gdi/dib.h"
+#include "tests/platform/fixture.h"
+#include "tests/rows.h"
 #include "platform/host.h"
 #include "platform/module.h"
 
@@ -38,41 +39,49 @@ protected:
     HINSTANCE inst_ = 0;
 };
 
-TEST_F(PlatformGdi, LoadBitmapReadsBottomUpRowsOfEveryDepth)
+// A picture that shows row order and bit order, stored at each depth.
+const std::vector<uint32_t> kPictureRgb = {0x00FFFF, 0x000080, 0x0000FF, 0x000000, 0xFF0000, 0xFFFFFF};
+
+struct Depth {
+    const char* name;
+    int bpp;
+    std::vector<uint32_t> palette;
+    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> want;
+};
+
+const Depth kDepths[] = {
+    {"4 bits", 4, kVga, {14, 4, 12, 0, 9, 15}, kPictureRgb},
+    {"8 bits", 8, kVga, {14, 4, 12, 0, 9, 15}, kPictureRgb},
+    {"24 bits", 24, {}, kPictureRgb, kPictureRgb},
+    {"1 bit", 1, {0x000000, 0xFFFFFF}, {1, 0, 1, 0, 0, 1}, {0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0xFFFFFF}},
+};
+
+using BitmapDepth = Rows<PlatformGdi, Depth>;
+
+TEST_P(BitmapDepth, LoadBitmapReadsBottomUpRows)
 {
-    const std::vector<uint32_t> picture_rgb = {0x00FFFF, 0x000080, 0x0000FF, 0x000000, 0xFF0000, 0xFFFFFF};
-    struct Case {
-        int bpp;
-        std::vector<uint32_t> palette;
-        std::vector<uint32_t> pixels;
-    } cases[] = {
-        {4, kVga, {14, 4, 12, 0, 9, 15}},
-        {8, kVga, {14, 4, 12, 0, 9, 15}},
-        {24, {}, picture_rgb},
-        {1, {0x000000, 0xFFFFFF}, {1, 0, 1, 0, 0, 1}},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint32_t> want = picture_rgb;
-        if (c.bpp == 1) want = {0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0xFFFFFF};
-        std::vector<BYTE> bytes = make_dib(3, 2, c.bpp, c.palette, c.pixels);
-        std::vector<ModuleResource> res = {{RT_BITMAP, 7, nullptr, bytes}};
-        ModuleDefinition def{"Depth", "", {}, {}, res};
-        HINSTANCE inst = platform_load_module(def);
-        HBITMAP hbm = LoadBitmap(inst, MAKEINTRESOURCE(7));
-        ASSERT_NE(hbm, 0) << c.bpp << " bits";
-        HDC mem = CreateCompatibleDC(0);
-        ASSERT_NE(SelectObject(mem, hbm), 0);
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) {
-                uint32_t px = want[(size_t)y * 3 + x];
-                COLORREF c_ref = RGB(px >> 16, (px >> 8) & 0xFF, px & 0xFF);
-                EXPECT_EQ(GetPixel(mem, x, y), c_ref) << c.bpp << " bits at " << x << "," << y;
-            }
-        DeleteDC(mem);
-        DeleteObject(hbm);
-    }
+    const Depth& c = GetParam();
+    std::vector<BYTE> bytes = make_dib(3, 2, c.bpp, c.palette, c.pixels);
+    std::vector<ModuleResource> res = {{RT_BITMAP, 7, nullptr, bytes}};
+    ModuleDefinition def{"Depth", "", {}, {}, res};
+    HINSTANCE inst = platform_load_module(def);
+    HBITMAP hbm = LoadBitmap(inst, MAKEINTRESOURCE(7));
+    ASSERT_NE(hbm, 0) << c.bpp << " bits";
+    HDC mem = CreateCompatibleDC(0);
+    ASSERT_NE(SelectObject(mem, hbm), 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            uint32_t px = c.want[(size_t)y * 3 + x];
+            COLORREF c_ref = RGB(px >> 16, (px >> 8) & 0xFF, px & 0xFF);
+            EXPECT_EQ(GetPixel(mem, x, y), c_ref) << c.bpp << " bits at " << x << "," << y;
+        }
+    DeleteDC(mem);
+    DeleteObject(hbm);
     expect_zero_counts();
 }
+
+INSTANTIATE_TEST_SUITE_P(, BitmapDepth, testing::ValuesIn(kDepths), row_name);
 
 TEST_F(PlatformGdi, BadBitmapResourcesAreRefused)
 {
@@ -94,27 +103,48 @@ TEST_F(PlatformGdi, BadBitmapResourcesAreRefused)
     EXPECT_EQ(LoadBitmap(inst_, "BALLDIB"), 0);
 }
 
-TEST_F(PlatformGdi, GetObjectFillsAtMostTheBytesAskedFor)
+TEST_F(PlatformGdi, GetObjectWithoutABufferTellsTheSize)
 {
     HBITMAP hbm = LoadBitmap(inst_, "BALLDIB");
     ASSERT_NE(hbm, 0);
     EXPECT_EQ(GetObject(hbm, 0, nullptr), (int)sizeof(BITMAP));
-    for (int n : {0, 2, 4, 13, 14, (int)sizeof(BITMAP)}) {
-        BYTE buf[sizeof(BITMAP) + 8];
-        std::memset(buf, 0xAB, sizeof buf);
-        EXPECT_EQ(GetObject(hbm, n, buf), n);
-        for (size_t i = (size_t)n; i < sizeof buf; ++i) ASSERT_EQ(buf[i], 0xAB) << "byte " << i << " of " << n;
-        if (n >= 14) {
-            BITMAP bm;
-            std::memcpy(&bm, buf, 14);
-            EXPECT_EQ(bm.bmWidth, 3);
-            EXPECT_EQ(bm.bmHeight, 2);
-            EXPECT_EQ(bm.bmPlanes, 1);
-        }
-    }
     EXPECT_EQ(GetObject(hbm, 1000, nullptr), (int)sizeof(BITMAP));
     DeleteObject(hbm);
 }
+
+struct Asked {
+    const char* name;
+    int bytes;
+};
+
+const Asked kAsked[] = {
+    {"none", 0},      {"2 bytes", 2},
+    {"4 bytes", 4},   {"13 bytes, short of the planes", 13},
+    {"14 bytes", 14}, {"the whole BITMAP", (int)sizeof(BITMAP)},
+};
+
+using GetObjectBytes = Rows<PlatformGdi, Asked>;
+
+TEST_P(GetObjectBytes, FillsAtMostTheBytesAskedFor)
+{
+    const int n = GetParam().bytes;
+    HBITMAP hbm = LoadBitmap(inst_, "BALLDIB");
+    ASSERT_NE(hbm, 0);
+    BYTE buf[sizeof(BITMAP) + 8];
+    std::memset(buf, 0xAB, sizeof buf);
+    EXPECT_EQ(GetObject(hbm, n, buf), n);
+    for (size_t i = (size_t)n; i < sizeof buf; ++i) ASSERT_EQ(buf[i], 0xAB) << "byte " << i << " of " << n;
+    if (n >= 14) {
+        BITMAP bm;
+        std::memcpy(&bm, buf, 14);
+        EXPECT_EQ(bm.bmWidth, 3);
+        EXPECT_EQ(bm.bmHeight, 2);
+        EXPECT_EQ(bm.bmPlanes, 1);
+    }
+    DeleteObject(hbm);
+}
+
+INSTANTIATE_TEST_SUITE_P(, GetObjectBytes, testing::ValuesIn(kAsked), row_name);
 
 TEST_F(PlatformGdi, FillRectLeavesTheRightColumnAndBottomRow)
 {
@@ -202,6 +232,46 @@ TEST_F(PlatformGdi, WindowsAboveAreNotDrawnOver)
     EXPECT_EQ(host_.pixel(5, 5), 0x808080u);    // the rest was not touched
 }
 
+// Raster operations from a colour source onto colour, bit by bit.
+struct Rop {
+    const char* name;
+    DWORD rop;
+    COLORREF (*want)(COLORREF s, COLORREF d);
+};
+
+const Rop kRops[] = {
+    {"plain", SRCCOPY, [](COLORREF s, COLORREF) { return s; }},
+    {"and", SRCAND, [](COLORREF s, COLORREF d) { return s & d; }},
+    {"exclusive or", SRCINVERT, [](COLORREF s, COLORREF d) { return s ^ d; }},
+    {"inverted source", NOTSRCCOPY, [](COLORREF s, COLORREF) { return ~s & 0xFFFFFF; }},
+};
+
+using RasterOperation = Rows<PlatformGdi, Rop>;
+
+TEST_P(RasterOperation, CombinesSourceAndDestinationBitByBit)
+{
+    const Rop& c = GetParam();
+    HDC screen = GetDC(0);
+    HBITMAP src_bm = CreateCompatibleBitmap(screen, 4, 1), dst_bm = CreateCompatibleBitmap(screen, 4, 1);
+    HDC src = CreateCompatibleDC(screen), dst = CreateCompatibleDC(screen);
+    SelectObject(src, src_bm);
+    SelectObject(dst, dst_bm);
+    const COLORREF row[4] = {RGB(10, 20, 30), RGB(200, 0, 5), RGB(0, 255, 0), RGB(255, 255, 255)};
+    const COLORREF under = RGB(0x5A, 0xC3, 0x0F);
+    for (int x = 0; x < 4; ++x) SetPixel(src, x, 0, row[x]);
+    for (int x = 0; x < 4; ++x) SetPixel(dst, x, 0, under);
+    EXPECT_TRUE(BitBlt(dst, 0, 0, 4, 1, src, 0, 0, c.rop));
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dst, x, 0), c.want(row[x], under)) << c.name << " at " << x;
+    DeleteDC(src);
+    DeleteDC(dst);
+    DeleteObject(src_bm);
+    DeleteObject(dst_bm);
+    ReleaseDC(0, screen);
+    expect_zero_counts();
+}
+
+INSTANTIATE_TEST_SUITE_P(, RasterOperation, testing::ValuesIn(kRops), row_name);
+
 TEST_F(PlatformGdi, CopiesOtherThanPlainKeepTheirRules)
 {
     HDC screen = GetDC(0);
@@ -217,25 +287,6 @@ TEST_F(PlatformGdi, CopiesOtherThanPlainKeepTheirRules)
     const COLORREF row[4] = {RGB(10, 20, 30), RGB(200, 0, 5), RGB(0, 255, 0), RGB(255, 255, 255)};
     HDC src = context(CreateCompatibleBitmap(screen, 4, 1));
     for (int x = 0; x < 4; ++x) SetPixel(src, x, 0, row[x]);
-
-    // Raster operations from a colour source onto colour, bit by bit.
-    const COLORREF under = RGB(0x5A, 0xC3, 0x0F);
-    const struct {
-        const char* what;
-        DWORD rop;
-        COLORREF (*want)(COLORREF s, COLORREF d);
-    } rops[] = {
-        {"plain", SRCCOPY, [](COLORREF s, COLORREF) { return s; }},
-        {"and", SRCAND, [](COLORREF s, COLORREF d) { return s & d; }},
-        {"exclusive or", SRCINVERT, [](COLORREF s, COLORREF d) { return s ^ d; }},
-        {"inverted source", NOTSRCCOPY, [](COLORREF s, COLORREF) { return ~s & 0xFFFFFF; }},
-    };
-    for (const auto& c : rops) {
-        HDC dst = context(CreateCompatibleBitmap(screen, 4, 1));
-        for (int x = 0; x < 4; ++x) SetPixel(dst, x, 0, under);
-        EXPECT_TRUE(BitBlt(dst, 0, 0, 4, 1, src, 0, 0, c.rop));
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dst, x, 0), c.want(row[x], under)) << c.what << " at " << x;
-    }
 
     // Colour to monochrome: the source's background colour is white, the rest black.
     HDC mono = context(CreateBitmap(4, 1, 1, 1, nullptr));

@@ -2,7 +2,8 @@
 // DefWindowProc does by default.
 #include <algorithm>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -145,31 +146,38 @@ TEST_F(PlatformWindow, TheAppLosesAndRegainsActivationAsAWhole)
     EXPECT_EQ(of(WM_ACTIVATEAPP)[0].wp, TRUE);
 }
 
-TEST_F(PlatformWindow, DefWindowProcClosesOnCloseAndOnSysCommandClose)
+struct Closing {
+    const char* name;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    bool destroyed;
+};
+
+const Closing kClosings[] = {
+    {"WM_CLOSE", WM_CLOSE, 0, 0, true},
+    {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, 0, true},
+    {"SC_SCREENSAVE", WM_SYSCOMMAND, SC_SCREENSAVE, 0, false},
+    {"SC_TASKLIST", WM_SYSCOMMAND, SC_TASKLIST, 0, false},
+    {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 1L << 29, true},
+    {"F4 alone", WM_KEYDOWN, VK_F4, 0, false},
+};
+
+using DefWindowProcClosing = Rows<PlatformWindow, Closing>;
+
+TEST_P(DefWindowProcClosing, ClosesOnCloseAndOnSysCommandClose)
 {
-    struct Case {
-        UINT msg;
-        WPARAM wp;
-        LPARAM lp;
-        bool destroyed;
-    } cases[] = {
-        {WM_CLOSE, 0, 0, true},
-        {WM_SYSCOMMAND, SC_CLOSE, 0, true},
-        {WM_SYSCOMMAND, SC_SCREENSAVE, 0, false},
-        {WM_SYSCOMMAND, SC_TASKLIST, 0, false},
-        {WM_SYSKEYDOWN, VK_F4, 1L << 29, true},  // Alt+F4
-        {WM_KEYDOWN, VK_F4, 0, false},
-    };
-    for (const Case& c : cases) {
-        HWND h = make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
-        EXPECT_EQ(SendMessage(h, c.msg, c.wp, c.lp), 0);
-        EXPECT_EQ(!IsWindow(h), c.destroyed) << std::hex << c.msg << " " << c.wp;
-        if (c.msg != WM_CLOSE && c.destroyed) {
-            EXPECT_EQ(of(WM_CLOSE).size(), 1u);
-        }
-        if (IsWindow(h)) DestroyWindow(h);
+    const Closing& c = GetParam();
+    HWND h = make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    EXPECT_EQ(SendMessage(h, c.msg, c.wp, c.lp), 0);
+    EXPECT_EQ(!IsWindow(h), c.destroyed) << std::hex << c.msg << " " << c.wp;
+    if (c.msg != WM_CLOSE && c.destroyed) {
+        EXPECT_EQ(of(WM_CLOSE).size(), 1u);
     }
+    if (IsWindow(h)) DestroyWindow(h);
 }
+
+INSTANTIATE_TEST_SUITE_P(, DefWindowProcClosing, testing::ValuesIn(kClosings), row_name);
 
 TEST_F(PlatformWindow, DefWindowProcErasesWithTheClassBrush)
 {

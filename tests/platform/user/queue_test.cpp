@@ -1,6 +1,7 @@
 // The queue: the order in which messages come out, and timers on the
 // virtual clock.
-#include "fixture.h"
+#include "tests/platform/fixture.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -52,30 +53,38 @@ TEST_F(PlatformQueue, FilteredGetMessageLeavesOtherWindowsMessages)
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
 }
 
-TEST_F(PlatformQueue, ShortIntervalsRunAtTenMilliseconds)
+struct Interval {
+    const char* name;
+    UINT interval;
+    std::vector<DWORD> times;
+};
+
+const Interval kIntervals[] = {
+    {"0 ms", 0, {10, 20, 30}},   {"1 ms", 1, {10, 20, 30}}, {"9 ms", 9, {10, 20, 30}},
+    {"10 ms", 10, {10, 20, 30}}, {"15 ms", 15, {15, 30}},
+};
+
+using TimerInterval = Rows<PlatformQueue, Interval>;
+
+TEST_P(TimerInterval, ShortIntervalsRunAtTenMilliseconds)
 {
-    struct Case {
-        UINT interval;
-        std::vector<DWORD> times;
-    } cases[] = {
-        {0, {10, 20, 30}}, {1, {10, 20, 30}}, {9, {10, 20, 30}}, {10, {10, 20, 30}}, {15, {15, 30}},
+    const Interval& c = GetParam();
+    HWND h = make(WS_POPUP, 0, 0, 10, 10);
+    std::vector<DWORD> times;
+    answer_ = [&](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_TIMER) times.push_back(GetTickCount());
+        return std::nullopt;
     };
-    for (const Case& c : cases) {
-        HWND h = make(WS_POPUP, 0, 0, 10, 10);
-        std::vector<DWORD> times;
-        answer_ = [&](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (msg == WM_TIMER) times.push_back(GetTickCount());
-            return std::nullopt;
-        };
-        uint64_t start = host_.now();
-        ASSERT_NE(SetTimer(h, 1, c.interval, nullptr), 0);
-        host_.run_until(start + 30);
-        for (DWORD& t : times) t -= (DWORD)start;
-        EXPECT_EQ(times, c.times) << "interval " << c.interval;
-        DestroyWindow(h);
-        answer_ = nullptr;
-    }
+    uint64_t start = host_.now();
+    ASSERT_NE(SetTimer(h, 1, c.interval, nullptr), 0);
+    host_.run_until(start + 30);
+    for (DWORD& t : times) t -= (DWORD)start;
+    EXPECT_EQ(times, c.times) << "interval " << c.interval;
+    DestroyWindow(h);
+    answer_ = nullptr;
 }
+
+INSTANTIATE_TEST_SUITE_P(, TimerInterval, testing::ValuesIn(kIntervals), row_name);
 
 TEST_F(PlatformQueue, ASlowProgramGetsOneTimerMessageNotABacklog)
 {

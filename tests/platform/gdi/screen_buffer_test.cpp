@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "tests/platform/fixture.h"
 #include "platform/host.h"
 #include "platform/gdi/screen_memory.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -107,9 +108,27 @@ size_t mapped_bytes()
 // of one: the memory is zero, writable to its last pixel, starts on a huge
 // page when it spans one, and maps exactly its pages, giving back the rest
 // (and nothing of anyone else's) when it goes.
-TEST(ScreenMemory, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
+struct Screen {
+    const char* name;
+    size_t pixels;
+};
+
+constexpr size_t kHuge = size_t(2) << 20;  // a huge page
+const Screen kScreens[] = {
+    {"one pixel", 1},
+    {"a pixel short of a huge page", kHuge / 4 - 1},
+    {"a huge page", kHuge / 4},
+    {"a pixel over a huge page", kHuge / 4 + 1},
+    {"1920 by 1080", size_t(1920) * 1080},
+    {"2000 by 1500", size_t(2000) * 1500},
+    {"3840 by 2160", size_t(3840) * 2160},
+};
+
+using ScreenMemorySize = Rows<testing::Test, Screen>;
+
+TEST_P(ScreenMemorySize, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
 {
-    const size_t huge = size_t(2) << 20;
+    const size_t huge = kHuge, pixels = GetParam().pixels;
     // A first mapping, and the first reading of the list of mappings, may
     // set up memory of the C library's that stays (under qemu, a heap grown
     // for the longer list): both are done once before counting.
@@ -118,27 +137,26 @@ TEST(ScreenMemory, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
         warm_up.assign(1);
         EXPECT_GT(mapped_bytes(), 0u);
     }
-    for (size_t pixels : {size_t(1), huge / 4 - 1, huge / 4, huge / 4 + 1, size_t(1920) * 1080, size_t(2000) * 1500,
-                          size_t(3840) * 2160}) {
-        const size_t before = mapped_bytes();
-        {
-            plat::ScreenMemory m;
-            m.assign(pixels);
-            uint32_t* px = m.data();
-            ASSERT_NE(px, nullptr);
-            EXPECT_EQ(px[0], 0u);
-            EXPECT_EQ(px[pixels - 1], 0u);
-            px[0] = px[pixels - 1] = 0xFFFFFF;
-            const size_t bytes = pixels * 4;
-            if (bytes >= huge) {
-                EXPECT_EQ(reinterpret_cast<uintptr_t>(px) % huge, 0u) << pixels;
-                EXPECT_EQ(mapped_bytes() - before, (bytes + huge - 1) / huge * huge) << pixels;
-            }
-            m.assign(pixels / 2 + 1);  // again, smaller: the first is given back
-            EXPECT_EQ(m.data()[0], 0u);
+    const size_t before = mapped_bytes();
+    {
+        plat::ScreenMemory m;
+        m.assign(pixels);
+        uint32_t* px = m.data();
+        ASSERT_NE(px, nullptr);
+        EXPECT_EQ(px[0], 0u);
+        EXPECT_EQ(px[pixels - 1], 0u);
+        px[0] = px[pixels - 1] = 0xFFFFFF;
+        const size_t bytes = pixels * 4;
+        if (bytes >= huge) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(px) % huge, 0u) << pixels;
+            EXPECT_EQ(mapped_bytes() - before, (bytes + huge - 1) / huge * huge) << pixels;
         }
-        EXPECT_EQ(mapped_bytes(), before) << pixels;
+        m.assign(pixels / 2 + 1);  // again, smaller: the first is given back
+        EXPECT_EQ(m.data()[0], 0u);
     }
+    EXPECT_EQ(mapped_bytes(), before) << pixels;
 }
+
+INSTANTIATE_TEST_SUITE_P(, ScreenMemorySize, testing::ValuesIn(kScreens), row_name);
 
 }  // namespace
