@@ -246,9 +246,10 @@ struct X11Presenter::State {
         b.pitch = pitch_for(b.w);
         const size_t bytes = size_t(b.pitch) * size_t(b.h);
         // A large one is no cheaper packed: it goes from the platform's
-        // pixels themselves, and the shared image stays as small in memory
-        // as the small ones keep it.
-        if (direct && k == 1 && bytes > kDirectBytes) {
+        // pixels themselves (converted a band at a time where they are not
+        // the window's format, or at a scale), and the shared image stays as
+        // small in memory as the small ones keep it.
+        if (bytes > kDirectBytes) {
             large.push_back(r);
             return true;
         }
@@ -377,7 +378,7 @@ struct X11Presenter::State {
             flush();
             return;
         }
-        for (const RECT& r : large) put_from_screen(screen, r);
+        for (const RECT& r : large) send_rect(screen, r);
         if (boxes.empty()) {
             if (!large.empty()) flush();
             return;
