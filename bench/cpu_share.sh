@@ -52,6 +52,7 @@ find_fluidballs() {
     for d in /usr/libexec/xscreensaver /usr/lib/xscreensaver; do
         [ -x "$d/fluidballs" ] && { echo "$d/fluidballs"; return; }
     done
+    return 0  # none: the caller installs it
 }
 
 for p in "$molvane" "$fair" "$floor" ${other:+"$other"}; do
