@@ -213,6 +213,10 @@ size_t platform_windows_rects(RECT* out, size_t max);
 // when nothing is there (*target is path itself, or the missing end of a
 // dangling link); ELOOP for a loop or a longer chain; or the errno of the
 // lstat or readlink that failed. A relative link is read from its own folder.
+// EACCES for a link that anyone could have planted, as the kernel refuses
+// them (in a sticky folder that everyone may write to, only the caller's
+// links and the folder owner's are followed); for root, for any link but its
+// own, and for a chain that ends in another user's file.
 struct stat;
 int platform_follow_links(const std::string& path, std::string* target);
 // Whether a file found by platform_follow_links (st its stat) may be

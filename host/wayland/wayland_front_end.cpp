@@ -60,20 +60,28 @@ int run_wayland(const HostRun& run)
         std::fprintf(stderr, "molvane: %s; run with --headless (or --record FILE.gif) instead\n", error.c_str());
         return 2;
     }
-    const WaylandHostSetup setup = setup_for(run.options, run.saver, host);
+    WaylandHostSetup setup = setup_for(run.options, run.saver, host);
     InstanceLock lock;
     const bool other_instance = setup.fullscreen && another_instance_runs(run, instance_lock_display("wayland"), &lock);
     platform_set_windows_directory(run.windows_directory.c_str());
-    // The compositor keeps its own keys and lets other windows over the
-    // saver's, so its password here keeps a passer-by from closing it and no
-    // more: said once, where a locker is what is wanted.
-    if (run.saver && !other_instance && program_protected())
-        std::fprintf(stderr, "molvane: on Wayland this saver does not lock the session: its password only keeps "
-                             "the saver from closing; lock with the compositor's locker (swaylock)\n");
+    // A protected saver locks the session where the compositor lets it, and
+    // holds what it can elsewhere (saying what it cannot).
+    const bool protect = run.saver && !other_instance && program_protected();
+    setup.protect = protect && setup.fullscreen;
+    if (protect && !setup.fullscreen)
+        std::fprintf(stderr, "molvane: a saver in a window does not lock the session: its password only keeps the "
+                             "saver from closing; lock with the compositor's locker (swaylock)\n");
     host.set_window(setup);
     TimedRun timed{host.callbacks(), run.options};
     run_program_on(timed.callbacks(), setup.screen_width, setup.screen_height, run, other_instance);
-    return host.connection_lost() ? 1 : 0;
+    if (host.connection_lost()) return 1;
+    // Only the program's own end, after its password, gives the session
+    // back; a signal or the end of a timed run leave it locked.
+    if (!end_signal_caught() && !timed.quit_posted && !host.unlock(&error)) {
+        std::fprintf(stderr, "molvane: the session could not be unlocked: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace

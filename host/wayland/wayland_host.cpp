@@ -31,6 +31,15 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
     } else if (i == xdg_wm_base_interface.name && !s->wm_base) {
         s->wm_base = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(s->wm_base, &kWmBaseListener, s);
+    } else if (i == zwlr_layer_shell_v1_interface.name && !s->layer_shell) {
+        s->layer_shell =
+            static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+    } else if (i == ext_session_lock_manager_v1_interface.name && !s->lock_manager) {
+        s->lock_manager = static_cast<ext_session_lock_manager_v1*>(
+            wl_registry_bind(registry, name, &ext_session_lock_manager_v1_interface, 1));
+    } else if (i == zwlr_input_inhibit_manager_v1_interface.name && !s->inhibit_manager) {
+        s->inhibit_manager = static_cast<zwlr_input_inhibit_manager_v1*>(
+            wl_registry_bind(registry, name, &zwlr_input_inhibit_manager_v1_interface, 1));
     } else if (i == wl_seat_interface.name && !s->seat) {
         s->add_seat(name, version);
     } else if (i == wl_output_interface.name) {
@@ -44,9 +53,17 @@ constexpr wl_registry_listener kRegistryListener = {registry_global, registry_gl
 
 WaylandHost::State::~State()
 {
+    // A session locked and not given back stays locked: the lock goes with
+    // the connection, and the compositor keeps the session locked.
+    if (lock && lock_state == Lock::Locked) {
+        wl_display_disconnect(display);
+        return;
+    }
     destroy_windows();
+    destroy_lock();
     destroy_input();
     for (auto& o : outputs) wl_output_destroy(o->output);
+    if (layer_shell) zwlr_layer_shell_v1_destroy(layer_shell);
     if (wm_base) xdg_wm_base_destroy(wm_base);
     if (shm) wl_shm_destroy(shm);
     if (compositor) wl_compositor_destroy(compositor);
@@ -100,6 +117,8 @@ bool WaylandHost::output_size(int index, int* width, int* height) const
 void WaylandHost::set_window(const WaylandHostSetup& setup) { s_->setup = setup; }
 
 bool WaylandHost::connection_lost() const { return s_->lost; }
+
+bool WaylandHost::unlock(std::string* error) { return s_->unlock(error); }
 
 PlatformHostCallbacks WaylandHost::callbacks()
 {

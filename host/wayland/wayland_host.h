@@ -4,11 +4,16 @@
 // loaded when the display is opened (host/wayland/wayland_library.h), so a
 // run elsewhere maps none of them.
 //
-// Full screen, every output gets a full-screen window of its own: the
+// Full screen, every output gets a full-screen surface of its own: the
 // screen's on one, plain black on the others; input on any of them counts,
 // the pointer over a black one standing for the same place on the screen in
-// proportion. Otherwise the screen gets one window, which the compositor may
-// make bigger (a tiling one does): the screen lies in its middle on black.
+// proportion. Where the compositor offers wlroots' layer shell, these are
+// layer surfaces that take the keyboard: a protected saver's in the overlay
+// layer, above every window and panel; an unprotected one's in the top
+// layer, above the windows and under a locker. Elsewhere full-screen
+// toplevels. Otherwise the screen gets one
+// window, which the compositor may make bigger (a tiling one does): the
+// screen lies in its middle on black.
 // Each platform pixel is an N by N block at scale N, on an output's own
 // pixels (its scale factor included).
 //
@@ -22,9 +27,12 @@
 // (platform_unicode_text) unless the platform makes that character itself.
 // Keys repeat at the rate the compositor asks.
 //
-// A client of Wayland cannot keep the keyboard or stay above other windows
-// against the compositor: a protected saver here guards nothing, and the
-// front end says so (host/wayland/wayland_front_end.h).
+// A protected saver holds what the compositor lets a client hold: where it
+// offers ext-session-lock-v1 the session is locked, its surfaces are lock
+// surfaces, and only the accepted password unlocks it (every other end of
+// the process leaves it locked); elsewhere, with wlroots' input inhibitor,
+// every other client's input is held for the run. What it cannot hold it
+// says once on stderr.
 #pragma once
 
 #include <string>
@@ -35,8 +43,9 @@ struct WaylandHostSetup {
     bool fullscreen = false;  // full screen on every output, else a window
     int screen_width = 640;
     int screen_height = 480;
-    int scale = 1;   // each pixel of the screen as a scale by scale block
-    int output = 0;  // full screen: the output that shows the screen
+    int scale = 1;         // each pixel of the screen as a scale by scale block
+    int output = 0;        // full screen: the output that shows the screen
+    bool protect = false;  // full screen: lock the session, else hold all input
     const char* title = "Molvane";
 };
 
@@ -63,6 +72,11 @@ public:
     // The compositor closed the connection while the program ran (it was
     // said on stderr and the program ended).
     bool connection_lost() const;
+    // The program accepted its password and ended: the session's lock, if
+    // the saver holds one, is given back (and the compositor has seen it
+    // when this returns true). False, with the reason, when it could not be.
+    // Without this call the session stays locked when the process ends.
+    bool unlock(std::string* error);
 
     struct State;  // opaque
 

@@ -153,8 +153,13 @@ void keyboard_key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, ui
             s->repeat_due = monotonic_ms() + uint64_t(s->repeat_delay);
         }
     } else {
+        // The key that went down goes up, whatever the modifiers are now.
         bool chars = false;
-        const WORD vk = xkb_key_to_vk(s->first_level(code), s->num_lock(), &chars);
+        WORD vk = xkb_key_to_vk(s->first_level(code), s->num_lock(), &chars);
+        if (const auto it = s->pressed.find(code); it != s->pressed.end()) {
+            vk = it->second;
+            s->pressed.erase(it);
+        }
         platform_key_up(vk);
         s->note_held(vk, false);
         if (s->repeat_key == code) s->repeat_key = 0;
@@ -290,14 +295,17 @@ uint32_t WaylandHost::State::first_level(uint32_t code) const
 void WaylandHost::State::press(uint32_t code, bool repeat)
 {
     (void)repeat;
-    bool chars = false;
-    const WORD vk = xkb_key_to_vk(first_level(code), num_lock(), &chars);
-    platform_key_down(vk);
-    note_held(vk, true);
-    // With Ctrl and Alt held together, or the third level's shift (AltGr),
-    // the platform makes no character: the layout's text is typed.
-    const bool layout_text = (modifier(XKB_MOD_NAME_CTRL) && modifier(XKB_MOD_NAME_ALT)) || modifier("Mod5");
-    if (keys && (!chars || layout_text)) {
+    const char32_t typed = keys ? char32_t(xkb_state_key_get_utf32(keys, code)) : 0;
+    const bool caps = keys && xkb_state_mod_name_is_active(keys, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_EFFECTIVE) > 0;
+    const WaylandKeyPress k =
+        wayland_key_press(first_level(code), typed, num_lock(), modifier(XKB_MOD_NAME_SHIFT), caps);
+    platform_key_down(k.vk);
+    note_held(k.vk, true);
+    pressed[code] = k.vk;
+    if (k.text) {
+        platform_unicode_char(k.text);
+    } else if (keys && k.vk == 0xFF && typed == 0) {
+        // A key of no meaning that types more than one character.
         char text[64];
         if (xkb_state_key_get_utf8(keys, code, text, sizeof text) > 0) platform_unicode_text(text);
     }

@@ -14,3 +14,11 @@ WORD xkb_key_to_vk(uint32_t key, bool num_lock, bool* makes_character)
     *makes_character = k.makes_character;
     return k.vk ? k.vk : kVkNoMeaning;
 }
+
+WaylandKeyPress wayland_key_press(uint32_t first_level, char32_t typed, bool num_lock, bool shift, bool caps_lock)
+{
+    bool makes = false;
+    const WORD vk = xkb_key_to_vk(first_level, num_lock, &makes);
+    const KeyPress k = key_press({vk, makes}, typed, shift, caps_lock);
+    return {k.vk, k.text};
+}

@@ -14,3 +14,14 @@
 // the one every front end shares (host/common/keys.h); a key outside it is
 // 0xFF, a key with no meaning of its own: still a key press.
 WORD xkb_key_to_vk(uint32_t keysym, bool num_lock, bool* makes_character);
+
+// What goes in for one key press: the key, and the text to type after it
+// (0: none), from the key's first-level symbol and the character xkb types
+// for it with the modifiers held (0: none, or more than one). As on X11 and
+// in a browser, a key whose text is not the US layout's goes in as 0xFF with
+// its text.
+struct WaylandKeyPress {
+    WORD vk;
+    char32_t text;
+};
+WaylandKeyPress wayland_key_press(uint32_t first_level, char32_t typed, bool num_lock, bool shift, bool caps_lock);

@@ -4,7 +4,8 @@
 // fills, under its own name: the names are macros for the pointers, set
 // before the protocols' inline requests are seen, so those call through the
 // pointers too. The protocols' interface descriptions are compiled in
-// (wayland-scanner's code for the core protocol and xdg-shell).
+// (wayland-scanner's code for the core protocol, xdg-shell, the session lock
+// and wlroots' layer shell and input inhibitor).
 //
 // Include this header, never <wayland-client.h>, in the front end's files.
 #pragma once
@@ -43,6 +44,7 @@
     X(xkb_state_update_mask)                                                                                           \
     X(xkb_state_key_get_layout)                                                                                        \
     X(xkb_state_key_get_utf8)                                                                                          \
+    X(xkb_state_key_get_utf32)                                                                                         \
     X(xkb_state_mod_name_is_active)
 
 struct WaylandLibrary {
@@ -82,8 +84,12 @@ bool load_wayland_library(std::string* error);
 #define xkb_state_update_mask (*wayland_library.p_xkb_state_update_mask)
 #define xkb_state_key_get_layout (*wayland_library.p_xkb_state_key_get_layout)
 #define xkb_state_key_get_utf8 (*wayland_library.p_xkb_state_key_get_utf8)
+#define xkb_state_key_get_utf32 (*wayland_library.p_xkb_state_key_get_utf32)
 #define xkb_state_mod_name_is_active (*wayland_library.p_xkb_state_mod_name_is_active)
 
 #include <wayland-client-protocol.h>
 
+#include "ext-session-lock-v1-client-protocol.h"
+#include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"

@@ -124,6 +124,7 @@ void WaylandHost::State::wait(uint64_t deadline, bool forever)
             connection_broke();
             return;
         }
+        if (lock_gone()) reopen_windows();
         if (fed) {
             sync_output(*this);
             return;
@@ -138,6 +139,7 @@ void WaylandHost::State::pump()
     open_windows();
     if (lost) return;
     if (monotonic_ms() - last_read >= kReadEveryMs && !read_connection(0)) connection_broke();
+    if (lock_gone()) reopen_windows();
     repeat_keys();
     sync_output(*this);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +26,15 @@ struct WaylandHost::State {
         std::vector<RECT> stale;  // screen rectangles changed since it was last drawn
     };
 
-    // A toplevel window: the screen's, or another output's black one.
+    // A window: the screen's, or another output's black one. Its surface is
+    // a toplevel, a layer surface above every window, or a lock surface.
     struct Window {
         State* host = nullptr;
         wl_surface* surface = nullptr;
         xdg_surface* xdg = nullptr;
         xdg_toplevel* toplevel = nullptr;
+        zwlr_layer_surface_v1* layer = nullptr;
+        ext_session_lock_surface_v1* lock_surface = nullptr;
         bool cover = false;
         bool configured = false;
         int pending_width = 0, pending_height = 0;  // logical, from the last configure
@@ -59,6 +63,7 @@ struct WaylandHost::State {
     uint32_t compositor_version = 0;
     wl_shm* shm = nullptr;
     xdg_wm_base* wm_base = nullptr;
+    zwlr_layer_shell_v1* layer_shell = nullptr;
     bool lost = false;
     WaylandHostSetup setup;
 
@@ -74,9 +79,31 @@ struct WaylandHost::State {
 
     void add_output(uint32_t name, uint32_t version);
     void open_windows();
+    void reopen_windows();
     void destroy_windows();
     Window* window_of(wl_surface* surface) const;
     void damage_all(Window& w);
+
+    // ---- holding the session: its lock, or all input (wayland_lock.cpp) ----
+    enum class Lock {
+        None,     // not asked for (or given up)
+        Asked,    // asked for; neither locked nor finished yet
+        Locked,   // the session is locked and its surfaces ours
+        Refused,  // finished before it locked: another locker holds it
+        Ended,    // finished after it locked: the compositor ended it
+    };
+    ext_session_lock_manager_v1* lock_manager = nullptr;
+    ext_session_lock_v1* lock = nullptr;
+    Lock lock_state = Lock::None;
+    zwlr_input_inhibit_manager_v1* inhibit_manager = nullptr;
+    zwlr_input_inhibitor_v1* inhibitor = nullptr;
+
+    void ask_lock();
+    void hold_without_lock(const char* why);
+    bool lock_gone() const { return lock_state == Lock::Refused || lock_state == Lock::Ended; }
+    void settle_lock();
+    bool unlock(std::string* error);
+    void destroy_lock();
 
     // ---- input (wayland_input.cpp) ----
     wl_seat* seat = nullptr;
@@ -93,7 +120,8 @@ struct WaylandHost::State {
     bool focused = false;
     bool focus_lost = false;  // left one of our windows, perhaps for another
     int repeat_rate = 25, repeat_delay = 600;
-    uint32_t repeat_key = 0;  // the held key that repeats (an xkb keycode), or 0
+    uint32_t repeat_key = 0;           // the held key that repeats (an xkb keycode), or 0
+    std::map<uint32_t, WORD> pressed;  // the virtual key each held key went down as
     uint64_t repeat_due = 0;
     // Shift, Ctrl and Alt as the platform has them: held by their keys, or
     // by the compositor's word alone (a virtual keyboard may set modifiers

@@ -1,6 +1,8 @@
-// Outputs and windows: each output's current mode and scale, and the
-// toplevels on them (the screen's, and black covers on the other outputs when
-// full screen), sized as the compositor configures them.
+// Outputs and windows: each output's current mode and scale, and the windows
+// on them (the screen's, and black covers on the other outputs when full
+// screen), sized as the compositor configures them. A full-screen window is
+// a lock surface while the saver locks the session, else a layer surface
+// where the compositor has the layer shell, else a toplevel.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -101,24 +103,76 @@ const xdg_toplevel_listener* toplevel_listener()
     return &l;
 }
 
+void layer_configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height)
+{
+    auto* w = static_cast<Window*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    w->pending_width = int(width);
+    w->pending_height = int(height);
+    w->configured = true;
+    size_window(*w);
+}
+// The compositor will not show it again (its output went, say): as a close
+// of a toplevel, which the program answers as it does any request to close.
+void layer_closed(void* data, zwlr_layer_surface_v1*)
+{
+    auto* w = static_cast<Window*>(data);
+    platform_request_close();
+    w->host->fed = true;
+}
+constexpr zwlr_layer_surface_v1_listener kLayerListener = {layer_configure, layer_closed};
+
+void lock_surface_configure(void* data, ext_session_lock_surface_v1* surface, uint32_t serial, uint32_t width,
+                            uint32_t height)
+{
+    auto* w = static_cast<Window*>(data);
+    ext_session_lock_surface_v1_ack_configure(surface, serial);
+    w->pending_width = int(width);
+    w->pending_height = int(height);
+    w->configured = true;
+    size_window(*w);
+}
+constexpr ext_session_lock_surface_v1_listener kLockSurfaceListener = {lock_surface_configure};
+
 Window* make_window(State& s, bool cover, State::Output* output)
 {
     auto w = std::make_unique<Window>();
     w->host = &s;
     w->cover = cover;
     w->surface = wl_compositor_create_surface(s.compositor);
-    w->xdg = xdg_wm_base_get_xdg_surface(s.wm_base, w->surface);
-    xdg_surface_add_listener(w->xdg, &kXdgSurfaceListener, w.get());
-    w->toplevel = xdg_surface_get_toplevel(w->xdg);
-    xdg_toplevel_add_listener(w->toplevel, toplevel_listener(), w.get());
-    xdg_toplevel_set_title(w->toplevel, s.setup.title);
-    xdg_toplevel_set_app_id(w->toplevel, "molvane");
     if (output) {
         w->buffer_scale = std::max(1, output->scale);
         if (s.compositor_version >= 3) wl_surface_set_buffer_scale(w->surface, w->buffer_scale);
-        xdg_toplevel_set_fullscreen(w->toplevel, output->output);
     }
-    wl_surface_commit(w->surface);
+    if (output && s.lock) {
+        w->lock_surface = ext_session_lock_v1_get_lock_surface(s.lock, w->surface, output->output);
+        ext_session_lock_surface_v1_add_listener(w->lock_surface, &kLockSurfaceListener, w.get());
+    } else if (output && s.layer_shell) {
+        // The whole output, and the keyboard. A protected saver lies over
+        // every window and panel; an unprotected one in the layer below,
+        // over the windows, so that a locker started while it runs (in the
+        // overlay layer, whose newer surfaces sway puts under older ones)
+        // is seen over it.
+        const uint32_t layer = s.setup.protect ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP;
+        w->layer = zwlr_layer_shell_v1_get_layer_surface(s.layer_shell, w->surface, output->output, layer, "molvane");
+        zwlr_layer_surface_v1_add_listener(w->layer, &kLayerListener, w.get());
+        zwlr_layer_surface_v1_set_anchor(w->layer,
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_exclusive_zone(w->layer, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(w->layer, 1);
+    } else {
+        w->xdg = xdg_wm_base_get_xdg_surface(s.wm_base, w->surface);
+        xdg_surface_add_listener(w->xdg, &kXdgSurfaceListener, w.get());
+        w->toplevel = xdg_surface_get_toplevel(w->xdg);
+        xdg_toplevel_add_listener(w->toplevel, toplevel_listener(), w.get());
+        xdg_toplevel_set_title(w->toplevel, s.setup.title);
+        xdg_toplevel_set_app_id(w->toplevel, "molvane");
+        if (output) xdg_toplevel_set_fullscreen(w->toplevel, output->output);
+    }
+    // A lock surface's first commit brings its first buffer; the others' is
+    // the empty one that asks for their first configure.
+    if (!w->lock_surface) wl_surface_commit(w->surface);
     s.windows.push_back(std::move(w));
     return s.windows.back().get();
 }
@@ -136,11 +190,23 @@ void destroy_window(Window& w)
     if (w.frame) wl_callback_destroy(w.frame);
     if (w.toplevel) xdg_toplevel_destroy(w.toplevel);
     if (w.xdg) xdg_surface_destroy(w.xdg);
+    if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
+    if (w.lock_surface) ext_session_lock_surface_v1_destroy(w.lock_surface);
     if (w.surface) wl_surface_destroy(w.surface);
     w.frame = nullptr;
     w.toplevel = nullptr;
     w.xdg = nullptr;
+    w.layer = nullptr;
+    w.lock_surface = nullptr;
     w.surface = nullptr;
+}
+
+void drop_windows(State& s)
+{
+    s.destroy_windows();
+    s.windows.clear();
+    s.gas = nullptr;
+    s.pointer_over = nullptr;
 }
 
 }  // namespace
@@ -156,32 +222,51 @@ void WaylandHost::State::add_output(uint32_t name, uint32_t version)
 }
 
 // Full screen: the other outputs' black windows first, so that the screen's
-// own one opens last and takes the focus.
+// own one opens last and takes the focus. A protected saver asks for the
+// session's lock first; when the compositor refuses it, the windows are made
+// again without it.
 void WaylandHost::State::open_windows()
 {
     if (opened) return;
     opened = true;
     // Where the pointer is, the compositor says only as it enters a window.
     platform_lose_pointer();
-    if (setup.fullscreen && !outputs.empty()) {
-        const int shown = std::clamp(setup.output, 0, int(outputs.size()) - 1);
-        for (int i = 0; i < int(outputs.size()); i++)
-            if (i != shown) make_window(*this, true, outputs[size_t(i)].get());
-        gas = make_window(*this, false, outputs[size_t(shown)].get());
-    } else {
-        gas = make_window(*this, false, nullptr);
-    }
-    const uint64_t until = monotonic_ms() + kShowWithinMs;
+    const bool fullscreen = setup.fullscreen && !outputs.empty();
+    if (fullscreen && setup.protect) ask_lock();
     for (;;) {
-        bool all = true;
-        for (const auto& w : windows) all = all && w->configured;
-        if (all) break;
-        const uint64_t now = monotonic_ms();
-        if (now >= until) cannot_show("the compositor did not answer the windows (no configure event came)");
-        if (!read_connection(int(until - now))) cannot_show(connection_error());
-        if (end_signal_caught()) return;
+        if (fullscreen) {
+            const int shown = std::clamp(setup.output, 0, int(outputs.size()) - 1);
+            for (int i = 0; i < int(outputs.size()); i++)
+                if (i != shown) make_window(*this, true, outputs[size_t(i)].get());
+            gas = make_window(*this, false, outputs[size_t(shown)].get());
+        } else {
+            gas = make_window(*this, false, nullptr);
+        }
+        const uint64_t until = monotonic_ms() + kShowWithinMs;
+        for (;;) {
+            bool all = true;
+            for (const auto& w : windows) all = all && w->configured;
+            if (all || lock_gone()) break;
+            const uint64_t now = monotonic_ms();
+            if (now >= until) cannot_show("the compositor did not answer the windows (no configure event came)");
+            if (!read_connection(int(until - now))) cannot_show(connection_error());
+            if (end_signal_caught()) return;
+        }
+        if (!lock_gone()) break;
+        drop_windows(*this);
+        settle_lock();
     }
     wl_display_flush(display);
+}
+
+// The lock ended while the saver ran: its surfaces are shown no more, and
+// the windows are made again without it.
+void WaylandHost::State::reopen_windows()
+{
+    drop_windows(*this);
+    settle_lock();
+    opened = false;
+    open_windows();
 }
 
 void WaylandHost::State::destroy_windows()

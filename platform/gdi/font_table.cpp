@@ -1,4 +1,4 @@
-// Glyphs from the table made at build time (see glyphs.h). A size the table
+// GDI: glyphs from the table made at build time (see glyphs.h). A size the table
 // does not hold is drawn at the nearest one it does.
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-// Filling and copying blocks of 32-bit pixels. Most of what the platform
+// GDI: filling and copying blocks of 32-bit pixels. Most of what the platform
 // draws is small (an 11-pixel ball, a glyph, a frame edge), so short rows are
 // done with a few wide stores inline rather than a library call per row.
 #pragma once

@@ -1,4 +1,4 @@
-// Rectangles and rectangle-list regions in plain ints, for clipping and for
+// GDI: rectangles and rectangle-list regions in plain ints, for clipping and for
 // the bookkeeping of what needs repainting.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The screen: the framebuffer every window is drawn into, and the record of
+// GDI: the screen: the framebuffer every window is drawn into, and the record of
 // what changed on it since the host last looked.
 #include <algorithm>
 #include <climits>

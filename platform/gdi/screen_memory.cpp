@@ -1,3 +1,4 @@
+// GDI: the memory of the screen's pixels (see screen_memory.h).
 #include "platform/gdi/screen_memory.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-// The memory of the screen's pixels: zeroed, and on a large screen laid in
+// GDI: the memory of the screen's pixels: zeroed, and on a large screen laid in
 // huge pages where the system offers them. A frame's drawing is scattered
 // (a hundred small squares, each row of them in a page of its own with small
 // pages), so with small pages nearly every row drawn misses the TLB.

@@ -1,4 +1,4 @@
-// The profile file: control.ini and its kin, read and written key by key.
+// KERNEL: the profile file: control.ini and its kin, read and written key by key.
 //
 // The file is shared with the desktop and with other savers, so a write
 // touches nothing but its own line and replaces the file in one step under a

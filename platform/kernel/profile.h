@@ -1,4 +1,4 @@
-// What the profile calls tell beyond the platform's contract.
+// KERNEL: what the profile calls tell beyond the platform's contract.
 #pragma once
 
 // Why the last WritePrivateProfileString failed, as "FILE: reason" (the line

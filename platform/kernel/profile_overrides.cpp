@@ -1,3 +1,4 @@
+// KERNEL: this run's settings over the profile file (see profile_overrides.h).
 #include "platform/kernel/profile_overrides.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// This run's settings over the profile file: values the profile calls hand
+// KERNEL: this run's settings over the profile file: values the profile calls hand
 // out in place of what the file holds, for this process only. Nothing of
 // them is ever written; a write still goes to the file.
 #pragma once

@@ -1,4 +1,4 @@
-// Strings of the ANSI character set and wsprintf.
+// KERNEL: strings of the ANSI character set and wsprintf.
 #include <algorithm>
 #include <cstring>
 

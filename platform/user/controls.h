@@ -1,4 +1,4 @@
-// What the standard controls share: their drawing helpers, the messages every
+// USER: what the standard controls share: their drawing helpers, the messages every
 // one answers alike, and their window procedures (button.cpp, static.cpp,
 // edit.cpp).
 #pragma once

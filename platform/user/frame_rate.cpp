@@ -1,4 +1,4 @@
-// The frame rate in the screen's bottom-left corner, as xscreensaver's hacks
+// USER: the frame rate in the screen's bottom-left corner, as xscreensaver's hacks
 // show theirs: a black box above every window, which no window draws over
 // and which input passes through, holding the frames shown and the share of
 // one processor used, each over the last second. A frame is a batch of

@@ -146,21 +146,29 @@ BOOL WinHelp(HWND, LPCSTR file, UINT cmd, DWORD data)
         }
     }
 
+    // The window is kColumns wide, or wider where the screen is too low for
+    // the topic at that width: it opens tall enough to show its last line.
     FontMetrics m = font_metrics(kStandardPixels);
     HFONT title_font = font_for_points(10);
     FontMetrics tm = font_metrics(font_pixels(title_font));
-    int margin = m.ave_width * 2, cw = kColumns * m.ave_width;
-    RECT body{0, 0, (int16_t)(cw - 2 * margin), 0};
-    if (HDC dc = GetDC(0)) {
-        HGDIOBJ old = SelectObject(dc, font_for_points(8));
-        DrawText(dc, topic.body.c_str(), -1, &body, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        SelectObject(dc, old);
-        ReleaseDC(0, dc);
-    }
     Frame f = frame_of(WS_CAPTION | WS_SYSMENU, 0);
-    int title_h = tm.height + m.height / 2;
-    int ch = m.height / 2 + title_h + body.bottom + m.height;
-    int w = cw + f.left + f.right, h = std::min(ch + f.top + f.bottom, screen_height() - 16);
+    const int margin = m.ave_width * 2, title_h = tm.height + m.height / 2;
+    const int max_h = screen_height() - 16, max_cw = std::max(1, screen_width() - 16 - f.left - f.right);
+    int cw = 0, ch = 0;
+    RECT body{};
+    for (int columns = kColumns;; columns += 4) {
+        cw = std::min(columns * m.ave_width, max_cw);
+        body = RECT{0, 0, (int16_t)(cw - 2 * margin), 0};
+        if (HDC dc = GetDC(0)) {
+            HGDIOBJ old = SelectObject(dc, font_for_points(8));
+            DrawText(dc, topic.body.c_str(), -1, &body, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            SelectObject(dc, old);
+            ReleaseDC(0, dc);
+        }
+        ch = m.height / 2 + title_h + body.bottom + m.height;
+        if (ch + f.top + f.bottom <= max_h || cw >= max_cw) break;
+    }
+    int w = cw + f.left + f.right, h = std::min(ch + f.top + f.bottom, max_h);
     if (is_ours()) DestroyWindow(help_window);
     help_window = CreateWindowEx(0, kHelpClass, "Help", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
                                  std::max(0, screen_width() - w - 8), 8, w, h, 0, 0, 0, nullptr);

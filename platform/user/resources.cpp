@@ -1,4 +1,4 @@
-// Resources: bitmaps and icons from a module's device-independent bitmaps,
+// USER: resources: bitmaps and icons from a module's device-independent bitmaps,
 // and the platform's own icons and cursors.
 #include <cstring>
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/draw_stub.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -88,26 +89,30 @@ TEST(Sweep, ContactAtTheWindowsEndIsNeverCarriedOut)
     EXPECT_EQ(a[2].vx, -10);
 }
 
-TEST(Sweep, WhichNeighbourCellsAreTested)
+struct Neighbours {
+    const char* name;
+    extended ax, ay, bx, by, bvx, bvy;
+    bool tested;
+};
+const Neighbours kNeighbours[] = {
+    {"(2,3) with (3,4), below right", 70, 75, 80, 80, -20, -10, true},
+    {"(3,3) with (2,4), below left", 78, 75, 68, 82, 20, -14, true},
+    {"(2,3) with (4,3), two apart", 76, 65, 103, 65, -200, 0, false},
+};
+struct NoFixture : testing::Test {};
+using SweepCells = Rows<NoFixture, Neighbours>;
+
+TEST_P(SweepCells, WhichNeighbourCellsAreTested)
 {
-    struct Case {
-        const char* what;
-        extended ax, ay, bx, by, bvx, bvy;
-        bool tested;
-    } cases[] = {
-        {"(2,3) with (3,4), below right", 70, 75, 80, 80, -20, -10, true},
-        {"(3,3) with (2,4), below left", 78, 75, 68, 82, 20, -14, true},
-        {"(2,3) with (4,3), two apart", 76, 65, 103, 65, -200, 0, false},
-    };
-    for (const Case& c : cases) {
-        empty_area();
-        file_at(0, c.ax, c.ay, 0, 0);
-        file_at(1, c.bx, c.by, c.bvx, c.bvy);
-        ASSERT_LT(brag(&a[0], &a[1]), 0.1) << c.what;  // they would meet within the tick
-        slag();
-        EXPECT_EQ(collided(0, 0), c.tested) << c.what;
-    }
+    const Neighbours& c = GetParam();
+    empty_area();
+    file_at(0, c.ax, c.ay, 0, 0);
+    file_at(1, c.bx, c.by, c.bvx, c.bvy);
+    ASSERT_LT(brag(&a[0], &a[1]), 0.1);  // they would meet within the tick
+    slag();
+    EXPECT_EQ(collided(0, 0), c.tested);
 }
+INSTANTIATE_TEST_SUITE_P(, SweepCells, testing::ValuesIn(kNeighbours), row_name);
 
 TEST(Sweep, NoCollisionIsNeverCarriedOutHoweverLateTheClock)
 {

@@ -3,6 +3,7 @@
 // display, -h and -help print the usage.
 #include <regex>
 
+#include "tests/rows.h"
 #include "xserver.h"
 
 namespace {
@@ -35,29 +36,40 @@ protected:
     }
 };
 
-TEST_F(HackFlags, VisualIsTheNamedOneWhenTheDisplayHasItElseTheDefault)
+struct VisualAsked {
+    const char* name;
+    const char* visual;  // null: the DirectColor visual's id
+    bool direct;         // that visual is shown, else the default one
+    bool note;           // with a word that the default is used
+};
+const VisualAsked kVisuals[] = {
+    {"the DirectColor visual's id", nullptr, true, false},
+    {"DirectColor", "DirectColor", true, false},
+    {"default", "default", false, false},
+    {"TrueColor", "TrueColor", false, false},
+    {"mono", "mono", false, true},
+    {"an id the display does not have", "0x7fffff", false, true},
+    {"PseudoColor", "PseudoColor", false, true},
+};
+using HackVisual = Rows<HackFlags, VisualAsked>;
+
+TEST_P(HackVisual, IsTheNamedOneWhenTheDisplayHasItElseTheDefault)
 {
+    const VisualAsked& c = GetParam();
     const std::string direct = visual_of_class("DirectColor"), def = default_visual();
     ASSERT_FALSE(direct.empty()) << "Xvfb offers no DirectColor visual";
     ASSERT_FALSE(def.empty());
-    const struct {
-        std::string name, visual;
-        bool note;
-    } cases[] = {
-        {direct, direct, false}, {"DirectColor", direct, false}, {"default", def, false},    {"TrueColor", def, false},
-        {"mono", def, true},     {"0x7fffff", def, true},        {"PseudoColor", def, true},
-    };
-    for (const auto& c : cases) {
-        molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "-visual", c.name, "--window", "/s"}, env, -1,
-                        dir + "/molvane.err");
-        ASSERT_NO_FATAL_FAILURE(wait_shown());
-        EXPECT_EQ(window_visual(), c.visual) << "-visual " << c.name;
-        EXPECT_EQ(errors().find("using the default visual") != std::string::npos, c.note)
-            << "-visual " << c.name << ": " << errors();
-        stop(molvane, SIGTERM);
-        molvane = -1;
-    }
+    const std::string asked = c.visual ? c.visual : direct;
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "-visual", asked, "--window", "/s"}, env, -1,
+                    dir + "/molvane.err");
+    ASSERT_NO_FATAL_FAILURE(wait_shown());
+    EXPECT_EQ(window_visual(), c.direct ? direct : def) << "-visual " << asked;
+    EXPECT_EQ(errors().find("using the default visual") != std::string::npos, c.note)
+        << "-visual " << asked << ": " << errors();
+    stop(molvane, SIGTERM);
+    molvane = -1;
 }
+INSTANTIATE_TEST_SUITE_P(, HackVisual, testing::ValuesIn(kVisuals), row_name);
 
 TEST_F(HackFlags, DisplayNamesTheDisplayWithoutTheVariable)
 {
@@ -81,49 +93,63 @@ TEST_F(HackFlags, DisplayNamesTheDisplayWithoutTheVariable)
 
 // -fps: a frame rate in the bottom-left corner, white on black, where the
 // saver alone draws no white.
-TEST_F(HackFlags, FpsShowsTheFrameRateInTheBottomLeftCorner)
-{
-    for (bool fps : {true, false}) {
-        std::vector<std::string> args = {MOLVANE_EXE, "--windir", dir + "/win", "-root"};
-        if (fps) args.push_back("-fps");
-        molvane = spawn(args, env, -1, dir + "/molvane.err");
-        ASSERT_NO_FATAL_FAILURE(wait_drawn());
-        std::this_thread::sleep_for(1500ms);  // the first figures come after a second
-        Picture pic;
-        ASSERT_TRUE(screenshot(&pic));
-        size_t white = 0, elsewhere = 0;
-        for (int y = 0; y < pic.height; y++)
-            for (int x = 0; x < pic.width; x++) {
-                const bool corner = x < 200 && y >= pic.height - 80;
-                (corner ? white : elsewhere) += pic.rgb[size_t(y) * pic.width + x] == 0xFFFFFF;
-            }
-        if (fps)
-            EXPECT_GT(white, 100u) << "no frame rate in the corner";
-        else
-            EXPECT_EQ(white, 0u);
-        EXPECT_EQ(elsewhere, 0u);
-        stop(molvane, SIGTERM);
-        molvane = -1;
-    }
-}
+struct FpsCase {
+    const char* name;
+    bool fps;
+};
+const FpsCase kFps[] = {{"with -fps", true}, {"without", false}};
+using HackFps = Rows<HackFlags, FpsCase>;
 
-TEST_F(HackFlags, HelpWithOneDashOrTwoPrintsTheUsageWithStatusZero)
+TEST_P(HackFps, ShowsTheFrameRateInTheBottomLeftCorner)
 {
-    for (const char* flag : {"-h", "--h", "-help", "--help"}) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t p = spawn({MOLVANE_EXE, flag}, env, fds[1]);
-        close(fds[1]);
-        std::string out;
-        char buf[4096];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-        close(fds[0]);
-        const int status = wait_for(p, 10000ms);
-        ASSERT_TRUE(WIFEXITED(status)) << flag;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << flag;
-        EXPECT_EQ(out.rfind("usage: molvane", 0), 0u) << flag << ": " << out;
-        EXPECT_EQ(output_of({XDOTOOL_EXE, "search", "--name", "^Molvane$"}, env), "") << flag << " opened a window";
-    }
+    const bool fps = GetParam().fps;
+    std::vector<std::string> args = {MOLVANE_EXE, "--windir", dir + "/win", "-root"};
+    if (fps) args.push_back("-fps");
+    molvane = spawn(args, env, -1, dir + "/molvane.err");
+    ASSERT_NO_FATAL_FAILURE(wait_drawn());
+    std::this_thread::sleep_for(1500ms);  // the first figures come after a second
+    Picture pic;
+    ASSERT_TRUE(screenshot(&pic));
+    size_t white = 0, elsewhere = 0;
+    for (int y = 0; y < pic.height; y++)
+        for (int x = 0; x < pic.width; x++) {
+            const bool corner = x < 200 && y >= pic.height - 80;
+            (corner ? white : elsewhere) += pic.rgb[size_t(y) * pic.width + x] == 0xFFFFFF;
+        }
+    if (fps)
+        EXPECT_GT(white, 100u) << "no frame rate in the corner";
+    else
+        EXPECT_EQ(white, 0u);
+    EXPECT_EQ(elsewhere, 0u);
+    stop(molvane, SIGTERM);
+    molvane = -1;
 }
+INSTANTIATE_TEST_SUITE_P(, HackFps, testing::ValuesIn(kFps), row_name);
+
+struct HelpFlag {
+    const char* name;
+    const char* flag;
+};
+const HelpFlag kHelpFlags[] = {{"h", "-h"}, {"dash dash h", "--h"}, {"help", "-help"}, {"dash dash help", "--help"}};
+using HackHelp = Rows<HackFlags, HelpFlag>;
+
+TEST_P(HackHelp, WithOneDashOrTwoPrintsTheUsageWithStatusZero)
+{
+    const char* flag = GetParam().flag;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t p = spawn({MOLVANE_EXE, flag}, env, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    close(fds[0]);
+    const int status = wait_for(p, 10000ms);
+    ASSERT_TRUE(WIFEXITED(status)) << flag;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << flag;
+    EXPECT_EQ(out.rfind("usage: molvane", 0), 0u) << flag << ": " << out;
+    EXPECT_EQ(output_of({XDOTOOL_EXE, "search", "--name", "^Molvane$"}, env), "") << flag << " opened a window";
+}
+INSTANTIATE_TEST_SUITE_P(, HackHelp, testing::ValuesIn(kHelpFlags), row_name);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Where the saver's screen goes on the display: its window, its place, its
 // scale, and the monitors around it.
+#include "tests/rows.h"
 #include "xserver.h"
 
 #include <functional>
@@ -112,29 +113,30 @@ protected:
     }
 };
 
-TEST_F(ScreensOnX, WindowOpensAtTheScreensSizeTimesTheScale)
+struct WindowSize {
+    const char* name;
+    std::vector<std::string> args;
+    int w, h;
+};
+const WindowSize kWindowSizes[] = {
+    {"640x480 by default", {"--window", "/s"}, 640, 480},
+    {"320x200 asked", {"--window", "--screen", "320x200", "/s"}, 320, 200},
+    {"320x200 at scale 2", {"--window", "--screen", "320x200", "--scale", "2", "/s"}, 640, 400},
+};
+using ScreensWindow = Rows<ScreensOnX, WindowSize>;
+
+TEST_P(ScreensWindow, OpensAtTheScreensSizeTimesTheScale)
 {
-    struct Case {
-        std::vector<std::string> args;
-        int w, h;
-    };
-    const Case cases[] = {
-        {{"--window", "/s"}, 640, 480},
-        {{"--window", "--screen", "320x200", "/s"}, 320, 200},
-        {{"--window", "--screen", "320x200", "--scale", "2", "/s"}, 640, 400},
-    };
-    for (const Case& c : cases) {
-        std::string line;
-        for (const std::string& a : c.args) line += a + " ";
-        start(c.args);
-        if (HasFatalFailure()) return;
-        int w = 0, h = 0, x = 0, y = 0;
-        ASSERT_TRUE(geometry(&w, &h, &x, &y)) << line;
-        EXPECT_EQ(w, c.w) << line;
-        EXPECT_EQ(h, c.h) << line;
-        end();
-    }
+    const WindowSize& c = GetParam();
+    start(c.args);
+    if (HasFatalFailure()) return;
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_TRUE(geometry(&w, &h, &x, &y));
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    end();
 }
+INSTANTIATE_TEST_SUITE_P(, ScreensWindow, testing::ValuesIn(kWindowSizes), row_name);
 
 // Without a window manager the full-screen window must cover the monitor by
 // itself, with the smaller screen in its middle and black around it.
@@ -163,8 +165,16 @@ TEST_F(ScreensOnX, SmallerScreenSitsInTheMiddleOnBlack)
 // (centred, the one left over goes to the right) and the screen is 341x256;
 // the same in the saver's own window and drawn into the root window, as
 // xscreensaver has it.
-TEST_F(ScreensOnX, ScaleShowsBlocksFullScreenAndEmbedded)
+struct Where {
+    const char* name;
+    const char* word;
+};
+const Where kWheres[] = {{"full screen", "/s"}, {"in the root window", "-root"}};
+using ScreensScale = Rows<ScreensOnX, Where>;
+
+TEST_P(ScreensScale, ShowsBlocks)
 {
+    const char* where = GetParam().word;
     auto blocks = [](const Picture& pic) {
         for (int y = 0; y < pic.height; y++)
             for (int x = 0; x < pic.width; x++) {
@@ -174,15 +184,14 @@ TEST_F(ScreensOnX, ScaleShowsBlocksFullScreenAndEmbedded)
             }
         return true;
     };
-    for (const char* where : {"/s", "-root"}) {
-        molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "--scale", "3", where}, env, -1, dir + "/molvane.err");
-        Picture pic = picture_once(blocks);
-        ASSERT_EQ(pic.width, 1024);
-        EXPECT_TRUE(balls(pic)) << where << ": no balls on the screen\n" << errors();
-        EXPECT_TRUE(blocks(pic)) << where << ": not every pixel is a 3x3 block";
-        end();
-    }
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "--scale", "3", where}, env, -1, dir + "/molvane.err");
+    Picture pic = picture_once(blocks);
+    ASSERT_EQ(pic.width, 1024);
+    EXPECT_TRUE(balls(pic)) << "no balls on the screen\n" << errors();
+    EXPECT_TRUE(blocks(pic)) << "not every pixel is a 3x3 block";
+    end();
 }
+INSTANTIATE_TEST_SUITE_P(, ScreensScale, testing::ValuesIn(kWheres), row_name);
 
 // Two screens, each its own monitor (":N.0" and ":N.1"), as a server without
 // Xinerama has them: the gas goes where DISPLAY says (or --display-index),
@@ -192,50 +201,53 @@ protected:
     TwoScreensOnX() { server_args = {"-screen", "0", "1024x768x24", "-screen", "1", "800x600x24", "-wr"}; }
 };
 
-TEST_F(TwoScreensOnX, GasWhereDisplaySaysAndTheOtherScreenBlack)
+struct TwoScreens {
+    const char* name;
+    std::string display_screen;  // DISPLAY=:N.this
+    std::vector<std::string> args;
+    int gas;                // the screen with the balls
+    const char* says = "";  // on standard error
+    bool by_key = false;    // ended by a key typed over the black screen, not by movement
+};
+const TwoScreens kTwoScreens[] = {
+    {"screen 0 as DISPLAY says", "0", {"/s"}, 0},
+    {"screen 1 as DISPLAY says", "1", {"/s"}, 1},
+    {"display index 0 over DISPLAY", "1", {"--display-index", "0", "/s"}, 0},
+    {"display index 1 at scale 2", "0", {"--display-index", "1", "--scale", "2", "/s"}, 1},
+    {"no monitor 2", "1", {"--display-index", "2", "/s"}, 1, "there is no monitor 2"},
+    {"a key over the black screen", "1", {"/s"}, 1, "", true},
+};
+using TwoScreensRow = Rows<TwoScreensOnX, TwoScreens>;
+
+TEST_P(TwoScreensRow, GasWhereDisplaySaysAndTheOtherScreenBlack)
 {
-    struct Case {
-        std::string display_screen;  // DISPLAY=:N.this
-        std::vector<std::string> args;
-        int gas;                // the screen with the balls
-        const char* says = "";  // on standard error
-        bool by_key = false;    // ended by a key typed over the black screen, not by movement
-    };
-    const Case cases[] = {
-        {"0", {"/s"}, 0},
-        {"1", {"/s"}, 1},
-        {"1", {"--display-index", "0", "/s"}, 0},
-        {"0", {"--display-index", "1", "--scale", "2", "/s"}, 1},
-        {"1", {"--display-index", "2", "/s"}, 1, "there is no monitor 2"},
-        {"1", {"/s"}, 1, "", true},
-    };
-    for (const Case& c : cases) {
-        std::string line = "DISPLAY=" + display + "." + c.display_screen;
-        for (const std::string& a : c.args) line += " " + a;
-        const std::string gas = std::to_string(c.gas), other = std::to_string(1 - c.gas);
-        if (c.by_key) output_of({XDOTOOL_EXE, "mousemove", "--screen", other, "400", "300"}, env);
-        start(c.args, {"DISPLAY=" + display + "." + c.display_screen});
-        if (HasFatalFailure()) return;
-        Picture with_balls = picture_once([](const Picture&) { return true; }, gas);
-        EXPECT_EQ(with_balls.width, c.gas == 0 ? 1024 : 800) << line;
-        EXPECT_TRUE(balls(with_balls)) << line << ": no balls on screen " << gas;
-        Picture black;
-        ASSERT_TRUE(
-            parse_xwd(output_of({XWD_EXE, "-root", "-silent", "-display", display + "." + other}, env), &black));
-        EXPECT_TRUE(all_black(black)) << line << ": screen " << other << " is not black";
-        EXPECT_NE(errors().find(c.says), std::string::npos) << line << ": " << errors();
-        if (c.by_key) {
-            // The pointer rests over the black screen from before the start;
-            // a key typed there must reach the saver.
-            EXPECT_EQ(wait_for(molvane, 1000ms), -1) << line << ": the saver ended before the key";
-            output_of({XDOTOOL_EXE, "key", "a"}, env);
-        } else {
-            move_pointer_on(other);
-        }
-        ends_with(0);
-        if (HasFatalFailure()) return;
+    const TwoScreens& c = GetParam();
+    const std::string gas = std::to_string(c.gas), other = std::to_string(1 - c.gas);
+    if (c.by_key) output_of({XDOTOOL_EXE, "mousemove", "--screen", other, "400", "300"}, env);
+    start(c.args, {"DISPLAY=" + display + "." + c.display_screen});
+    if (HasFatalFailure()) return;
+    Picture with_balls = picture_once([](const Picture&) { return true; }, gas);
+    EXPECT_EQ(with_balls.width, c.gas == 0 ? 1024 : 800);
+    EXPECT_TRUE(balls(with_balls)) << "no balls on screen " << gas;
+    Picture black;
+    ASSERT_TRUE(parse_xwd(output_of({XWD_EXE, "-root", "-silent", "-display", display + "." + other}, env), &black));
+    EXPECT_TRUE(all_black(black)) << "screen " << other << " is not black";
+    EXPECT_NE(errors().find(c.says), std::string::npos) << errors();
+    if (c.by_key) {
+        // The pointer rests over the black screen from before the start;
+        // a key typed there must reach the saver.
+        EXPECT_EQ(wait_for(molvane, 1000ms), -1) << "the saver ended before the key";
+        output_of({XDOTOOL_EXE, "key", "a"}, env);
+    } else {
+        move_pointer_on(other);
     }
-    // The settings too open on the screen DISPLAY names, in its middle.
+    ends_with(0);
+}
+INSTANTIATE_TEST_SUITE_P(, TwoScreensRow, testing::ValuesIn(kTwoScreens), row_name);
+
+TEST_F(TwoScreensOnX, TheSettingsOpenOnTheScreenDisplayNames)
+{
+    // In its middle.
     start({"/c"}, {"DISPLAY=" + display + ".1"});
     if (HasFatalFailure()) return;
     int w = 0, h = 0, x = 0, y = 0;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "sway.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -65,8 +66,21 @@ TEST_F(SaverOnSway, AProtectedSaverAsksForItsPasswordAndSaysOnceThatItLocksNothi
 
 // A socket that takes the connection and never answers: no window within 2
 // seconds, which the saver says, with status 2, and no hang.
-TEST(Wayland, ACompositorThatDoesNotAnswerMeansStatusTwoWithin2Seconds)
+struct Compositor {
+    const char* name;
+    const char* socket;  // WAYLAND_DISPLAY
+    const char* says;
+};
+const Compositor kCompositors[] = {
+    {"one that does not answer", "wayland-mute", "within 2 seconds"},
+    {"none at all", "wayland-none", "cannot connect"},
+};
+struct NoFixture : testing::Test {};
+using WaylandMissing = Rows<NoFixture, Compositor>;
+
+TEST_P(WaylandMissing, CompositorMeansStatusTwoWithin2Seconds)
 {
+    const Compositor& c = GetParam();
     TempDir tmp("mute");
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
     const std::string dir = tmp.path;
@@ -76,26 +90,21 @@ TEST(Wayland, ACompositorThatDoesNotAnswerMeansStatusTwoWithin2Seconds)
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/wayland-mute", dir.c_str());
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(listen(fd, 1), 0);
-    std::vector<std::string> env = {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "WAYLAND_DISPLAY=wayland-mute",
+    std::vector<std::string> env = {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, std::string("WAYLAND_DISPLAY=") + c.socket,
                                     "PATH=/usr/bin:/bin"};
     add_sanitizer_options(&env);
-    for (const char* missing : {"wayland-mute", "wayland-none"}) {
-        std::vector<std::string> e = env;
-        e[2] = std::string("WAYLAND_DISPLAY=") + missing;
-        const auto began = Clock::now();
-        const pid_t p = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, e, -1, dir + "/err");
-        const int status = wait_for(p, 10000ms);
-        ASSERT_NE(status, -1) << missing << ": still runs";
-        ASSERT_TRUE(WIFEXITED(status)) << missing;
-        EXPECT_EQ(WEXITSTATUS(status), 2) << missing;
-        EXPECT_LT(Clock::now() - began, 4s) << missing;
-        const std::string said = file_text(dir + "/err");
-        EXPECT_NE(said.find(std::string(missing) == "wayland-mute" ? "within 2 seconds" : "cannot connect"),
-                  std::string::npos)
-            << missing << ": " << said;
-    }
+    const auto began = Clock::now();
+    const pid_t p = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, dir + "/err");
+    const int status = wait_for(p, 10000ms);
     close(fd);
+    ASSERT_NE(status, -1) << "still runs";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_LT(Clock::now() - began, 4s);
+    const std::string said = file_text(dir + "/err");
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
 }
+INSTANTIATE_TEST_SUITE_P(, WaylandMissing, testing::ValuesIn(kCompositors), row_name);
 
 // The Wayland libraries are loaded by the Wayland front end alone: a run on
 // X11 maps none but what the executable's own link brings.

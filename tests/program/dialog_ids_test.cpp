@@ -10,6 +10,7 @@
 
 #include "program/molvane_module.h"
 #include "program/resource.h"
+#include "tests/rows.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -76,45 +77,58 @@ const ModuleDialog* dialog(WORD id)
 
 }  // namespace
 
-TEST(DialogIds, EveryIdAProcedureUsesIsAControlOfItsTemplate)
+namespace {
+
+// Each dialog procedure with the template it runs on.
+struct Procedure {
+    const char* name;  // the function
+    const char* file;
+    WORD dialog;
+};
+const Procedure kProcedures[] = {
+    {"ScreenSaverConfigureDialog", "program/gasmain.cpp", DLG_SCRNSAVECONFIGURE},
+    {"DlgGetPassword", "program/password.cpp", DLG_GETPASSWORD},
+    {"CheckPassword", "program/password.cpp", DLG_GETPASSWORD},
+    {"DlgInvalidPassword", "program/password.cpp", DLG_INVALIDPASSWORD},
+    {"DlgChangePassword", "program/password.cpp", DLG_CHANGEPASSWORD},
+    {"ChangePassword", "program/password.cpp", DLG_CHANGEPASSWORD},
+};
+struct NoFixture : testing::Test {};
+using DialogProcedure = Rows<NoFixture, Procedure>;
+
+}  // namespace
+
+TEST_P(DialogProcedure, EveryIdItUsesIsAControlOfItsTemplate)
 {
-    struct Procedure {
-        const char* file;
-        const char* function;
-        WORD dialog;
-    } procedures[] = {
-        {"program/gasmain.cpp", "ScreenSaverConfigureDialog", DLG_SCRNSAVECONFIGURE},
-        {"program/password.cpp", "DlgGetPassword", DLG_GETPASSWORD},
-        {"program/password.cpp", "CheckPassword", DLG_GETPASSWORD},
-        {"program/password.cpp", "DlgInvalidPassword", DLG_INVALIDPASSWORD},
-        {"program/password.cpp", "DlgChangePassword", DLG_CHANGEPASSWORD},
-        {"program/password.cpp", "ChangePassword", DLG_CHANGEPASSWORD},
-    };
-    std::set<WORD> checked;
-    for (const Procedure& p : procedures) {
-        const std::string body = body_of(p.file, p.function);
-        ASSERT_FALSE(body.empty()) << p.function << " not found in " << p.file;
-        const ModuleDialog* d = dialog(p.dialog);
-        ASSERT_NE(d, nullptr) << "no template " << p.dialog;
-        const std::regex id("\\b(ID_[A-Z]+|IDOK|IDCANCEL)\\b");
-        std::set<std::string> names;
-        for (auto it = std::sregex_iterator(body.begin(), body.end(), id); it != std::sregex_iterator(); ++it)
-            names.insert((*it)[1]);
-        EXPECT_FALSE(names.empty()) << p.function;
-        for (const std::string& name : names) {
-            auto known = kIds.find(name);
-            ASSERT_NE(known, kIds.end()) << p.function << " uses " << name << ", which this test does not know";
-            int found = 0;
-            for (const ModuleDialogItem& item : d->items)
-                if ((WORD)item.id == (WORD)known->second.value) {
-                    ++found;
-                    EXPECT_TRUE(is_kind(item, known->second.kind))
-                        << p.function << ": " << name << " is a " << item.class_name << " of style " << std::hex
-                        << item.style;
-                }
-            EXPECT_EQ(found, 1) << p.function << ": " << name << " in dialog " << p.dialog;
-        }
-        checked.insert(p.dialog);
+    const Procedure& p = GetParam();
+    const std::string body = body_of(p.file, p.name);
+    ASSERT_FALSE(body.empty()) << p.name << " not found in " << p.file;
+    const ModuleDialog* d = dialog(p.dialog);
+    ASSERT_NE(d, nullptr) << "no template " << p.dialog;
+    const std::regex id("\\b(ID_[A-Z]+|IDOK|IDCANCEL)\\b");
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), id); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1]);
+    EXPECT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto known = kIds.find(name);
+        ASSERT_NE(known, kIds.end()) << p.name << " uses " << name << ", which this test does not know";
+        int found = 0;
+        for (const ModuleDialogItem& item : d->items)
+            if ((WORD)item.id == (WORD)known->second.value) {
+                ++found;
+                EXPECT_TRUE(is_kind(item, known->second.kind))
+                    << name << " is a " << item.class_name << " of style " << std::hex << item.style;
+            }
+        EXPECT_EQ(found, 1) << name << " in dialog " << p.dialog;
     }
+}
+INSTANTIATE_TEST_SUITE_P(, DialogProcedure, testing::ValuesIn(kProcedures), row_name);
+
+TEST(DialogIds, EveryTemplateIsCheckedAgainstAProcedure)
+{
+    std::set<WORD> checked;
+    for (const Procedure& p : kProcedures) checked.insert(p.dialog);
     EXPECT_EQ(checked.size(), molvane_module.dialogs.size()) << "a template that no procedure is checked against";
 }

@@ -11,6 +11,7 @@
 #include "platform/gdi/glyphs.h"
 #include "program/molvane_module.h"
 #include "program/resource.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -48,28 +49,42 @@ std::vector<std::vector<uint32_t>> screens_of_every_dialog(const plat::GlyphSour
     return screens;
 }
 
-TEST(GlyphTable, HoldsWhatFreeTypeDrawsAtEverySizeThePlatformUses)
+// Every size the platform draws text at, a row each.
+struct GlyphSize {
+    std::string name;
+    int px;
+};
+std::vector<GlyphSize> glyph_size_rows()
+{
+    std::vector<GlyphSize> rows;
+    for (int px : plat::glyph_sizes()) rows.push_back({std::to_string(px) + " px", px});
+    return rows;
+}
+struct NoFixture : testing::Test {};
+using GlyphTableSize = Rows<NoFixture, GlyphSize>;
+
+TEST_P(GlyphTableSize, HoldsWhatFreeTypeDraws)
 {
     const plat::GlyphSource* ft = plat::freetype_glyphs();
     if (!ft) GTEST_SKIP() << "this build draws from the table alone";
     const plat::GlyphSource* table = plat::table_glyphs();
-    for (int px : plat::glyph_sizes()) {
-        int a1 = 0, d1 = 0, a2 = 0, d2 = 0;
-        ASSERT_TRUE(ft->metrics(px, &a1, &d1)) << px;
-        ASSERT_TRUE(table->metrics(px, &a2, &d2)) << px;
-        EXPECT_EQ(a1, a2) << px;
-        EXPECT_EQ(d1, d2) << px;
-        for (int c = 0; c < 256; c++) {
-            plat::GlyphImage g1, g2;
-            const bool p1 = ft->glyph(px, static_cast<uint8_t>(c), &g1);
-            const bool p2 = table->glyph(px, static_cast<uint8_t>(c), &g2);
-            ASSERT_EQ(p1, p2) << px << " px, character " << c;
-            EXPECT_TRUE(g1.advance == g2.advance && g1.left == g2.left && g1.top == g2.top && g1.width == g2.width &&
-                        g1.rows == g2.rows && g1.on == g2.on)
-                << px << " px, character " << c;
-        }
+    const int px = GetParam().px;
+    int a1 = 0, d1 = 0, a2 = 0, d2 = 0;
+    ASSERT_TRUE(ft->metrics(px, &a1, &d1));
+    ASSERT_TRUE(table->metrics(px, &a2, &d2));
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(d1, d2);
+    for (int c = 0; c < 256; c++) {
+        plat::GlyphImage g1, g2;
+        const bool p1 = ft->glyph(px, static_cast<uint8_t>(c), &g1);
+        const bool p2 = table->glyph(px, static_cast<uint8_t>(c), &g2);
+        ASSERT_EQ(p1, p2) << "character " << c;
+        EXPECT_TRUE(g1.advance == g2.advance && g1.left == g2.left && g1.top == g2.top && g1.width == g2.width &&
+                    g1.rows == g2.rows && g1.on == g2.on)
+            << "character " << c;
     }
 }
+INSTANTIATE_TEST_SUITE_P(, GlyphTableSize, testing::ValuesIn(glyph_size_rows()), row_name);
 
 TEST(GlyphTable, EveryDialogAndMessageBoxLooksTheSameDrawnFromIt)
 {

@@ -9,6 +9,7 @@
 
 #include "program/molvane_module.h"
 #include "program/resource.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -118,35 +119,41 @@ std::string text(const char* s) { return s ? s : ""; }
 
 }  // namespace
 
-TEST(Templates, EveryDialogIsItsTableControlByControl)
+TEST(Templates, TheModuleHasADialogForEveryTable) { ASSERT_EQ(molvane_module.dialogs.size(), std::size(kTemplates)); }
+
+namespace {
+struct NoFixture : testing::Test {};
+using DialogTemplate = Rows<NoFixture, Template>;
+}  // namespace
+
+TEST_P(DialogTemplate, IsItsTableControlByControl)
 {
-    ASSERT_EQ(molvane_module.dialogs.size(), std::size(kTemplates));
-    for (const Template& want : kTemplates) {
-        SCOPED_TRACE("dialog " + std::to_string(want.id));
-        const ModuleDialog* got = nullptr;
-        for (const ModuleDialog& d : molvane_module.dialogs)
-            if (!d.name && d.id == want.id) got = &d;
-        ASSERT_NE(got, nullptr);
-        EXPECT_EQ(got->style, want.style);
-        EXPECT_EQ(std::vector<int>({got->x, got->y, got->cx, got->cy}),
-                  std::vector<int>({want.x, want.y, want.cx, want.cy}));
-        EXPECT_EQ(text(got->caption), want.caption);
-        EXPECT_EQ(got->points, want.points);
-        EXPECT_EQ(text(got->face), want.face);
-        ASSERT_EQ(got->items.size(), want.controls.size());
-        for (size_t i = 0; i < want.controls.size(); ++i) {
-            const Control& c = want.controls[i];
-            const ModuleDialogItem& item = got->items[i];
-            SCOPED_TRACE("control " + std::to_string(i + 1) + ", id " + std::to_string(c.id));
-            EXPECT_EQ(item.id, c.id);
-            EXPECT_EQ(text(item.class_name), c.kind);
-            EXPECT_EQ(text(item.text), c.text);
-            EXPECT_EQ(std::vector<int>({item.x, item.y, item.cx, item.cy}), std::vector<int>({c.x, c.y, c.cx, c.cy}));
-            // The platform makes every control a child whether or not the template says so.
-            EXPECT_EQ(item.style | WS_CHILD, c.style) << std::hex << item.style;
-        }
+    const Template& want = GetParam();
+    const ModuleDialog* got = nullptr;
+    for (const ModuleDialog& d : molvane_module.dialogs)
+        if (!d.name && d.id == want.id) got = &d;
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->style, want.style);
+    EXPECT_EQ(std::vector<int>({got->x, got->y, got->cx, got->cy}),
+              std::vector<int>({want.x, want.y, want.cx, want.cy}));
+    EXPECT_EQ(text(got->caption), want.caption);
+    EXPECT_EQ(got->points, want.points);
+    EXPECT_EQ(text(got->face), want.face);
+    ASSERT_EQ(got->items.size(), want.controls.size());
+    for (size_t i = 0; i < want.controls.size(); ++i) {
+        const Control& c = want.controls[i];
+        const ModuleDialogItem& item = got->items[i];
+        SCOPED_TRACE("control " + std::to_string(i + 1) + ", id " + std::to_string(c.id));
+        EXPECT_EQ(item.id, c.id);
+        EXPECT_EQ(text(item.class_name), c.kind);
+        EXPECT_EQ(text(item.text), c.text);
+        EXPECT_EQ(std::vector<int>({item.x, item.y, item.cx, item.cy}), std::vector<int>({c.x, c.y, c.cx, c.cy}));
+        // The platform makes every control a child whether or not the template says so.
+        EXPECT_EQ(item.style | WS_CHILD, c.style) << std::hex << item.style;
     }
 }
+INSTANTIATE_TEST_SUITE_P(, DialogTemplate, testing::ValuesIn(kTemplates),
+                         [](const auto& info) { return "Dialog" + std::to_string(info.param.id); });
 
 TEST(Templates, TheStringTableHoldsTheTenTexts)
 {

@@ -1,5 +1,7 @@
 #include "host/headless/gif_recorder.h"
 #include "gif_decode.h"
+#include "tests/planted_links.h"
+#include "tests/rows.h"
 #include "tests/temp_dir.h"
 
 #include <dirent.h>
@@ -10,8 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,89 +105,124 @@ TEST_F(GifRecorderTest, FailureLeavesNoFileAndKeepsTheOldOne)
 // The path may name a link, which is followed: the file it names is replaced
 // and the link stays. Whatever else is there and is not a regular file that
 // may be written is refused before anything is recorded, and stays as it was.
-TEST_F(GifRecorderTest, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
+struct Target {
+    const char* name;
+    void (*make)(const std::string& path, const std::string& other);
+    const char* refusal;  // null: the recording lands in other/real.gif
+};
+void read_only(const std::string& file)
 {
+    FILE* f = fopen(file.c_str(), "w");
+    fclose(f);
+    chmod(file.c_str(), 0444);
+}
+const Target kTargets[] = {
+    {"a link to a file in another folder",
+     [](const std::string& path, const std::string& other) {
+         FILE* f = fopen((other + "/real.gif").c_str(), "w");
+         fclose(f);
+         EXPECT_EQ(symlink("other/real.gif", path.c_str()), 0);
+     },
+     nullptr},
+    {"a FIFO", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); },
+     "it is not a regular file"},
+    {"a folder", [](const std::string& path, const std::string&) { mkdir(path.c_str(), 0700); },
+     "it is not a regular file"},
+    {"a link to a device",
+     [](const std::string& path, const std::string&) { EXPECT_EQ(symlink("/dev/full", path.c_str()), 0); },
+     "it is not a regular file"},
+    {"a dangling link",
+     [](const std::string& path, const std::string&) { EXPECT_EQ(symlink("other/gone.gif", path.c_str()), 0); },
+     "which does not exist"},
+    {"a loop of links",
+     [](const std::string& path, const std::string&) { EXPECT_EQ(symlink("out.gif", path.c_str()), 0); },
+     "Too many levels of symbolic links"},
+    {"a read-only file", [](const std::string& path, const std::string&) { read_only(path); }, "it is read-only"},
+    {"a link to a read-only file",
+     [](const std::string& path, const std::string& other) {
+         read_only(other + "/real.gif");
+         EXPECT_EQ(symlink("other/real.gif", path.c_str()), 0);
+     },
+     "it is read-only"},
+};
+using GifTarget = Rows<GifRecorderTest, Target>;
+
+TEST_P(GifTarget, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
+{
+    const Target& row = GetParam();
     const std::string other = dir + "/other";
     ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
-    struct Row {
-        const char* what;
-        std::function<void()> make;
-        const char* refusal;  // null: the recording lands in other/real.gif
-    } rows[] = {
-        {"a link to a file in another folder",
-         [&] {
-             FILE* f = fopen((other + "/real.gif").c_str(), "w");
-             fclose(f);
-             EXPECT_EQ(symlink("other/real.gif", path.c_str()), 0);
-         },
-         nullptr},
-        {"a FIFO", [&] { mkfifo(path.c_str(), 0600); }, "it is not a regular file"},
-        {"a folder", [&] { mkdir(path.c_str(), 0700); }, "it is not a regular file"},
-        {"a link to a device", [&] { EXPECT_EQ(symlink("/dev/full", path.c_str()), 0); }, "it is not a regular file"},
-        {"a dangling link", [&] { EXPECT_EQ(symlink("other/gone.gif", path.c_str()), 0); }, "which does not exist"},
-        {"a loop of links", [&] { EXPECT_EQ(symlink("out.gif", path.c_str()), 0); },
-         "Too many levels of symbolic links"},
-        {"a read-only file",
-         [&] {
-             FILE* f = fopen(path.c_str(), "w");
-             fclose(f);
-             chmod(path.c_str(), 0444);
-         },
-         "it is read-only"},
-        {"a link to a read-only file",
-         [&] {
-             FILE* f = fopen((other + "/real.gif").c_str(), "w");
-             fclose(f);
-             chmod((other + "/real.gif").c_str(), 0444);
-             EXPECT_EQ(symlink("other/real.gif", path.c_str()), 0);
-         },
-         "it is read-only"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        row.make();
-        struct stat before, after;
-        ASSERT_EQ(lstat(path.c_str(), &before), 0);
-        std::string error;
-        {
-            GifRecorder rec;
-            bool begun = rec.begin(path, W, H, 0, &error);
-            EXPECT_EQ(begun, row.refusal == nullptr) << error;
-            if (begun) {
-                rec.frame(screen.data(), W, 0);
-                EXPECT_TRUE(rec.finish(100, &error)) << error;
-            } else {
-                EXPECT_EQ(error.rfind("cannot record to " + path + ": ", 0), 0u) << error;
-                EXPECT_NE(error.find(row.refusal), std::string::npos) << error;
-            }
+    row.make(path, other);
+    struct stat before, after;
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+    std::string error;
+    {
+        GifRecorder rec;
+        bool begun = rec.begin(path, W, H, 0, &error);
+        EXPECT_EQ(begun, row.refusal == nullptr) << error;
+        if (begun) {
+            rec.frame(screen.data(), W, 0);
+            EXPECT_TRUE(rec.finish(100, &error)) << error;
+        } else {
+            EXPECT_EQ(error.rfind("cannot record to " + path + ": ", 0), 0u) << error;
+            EXPECT_NE(error.find(row.refusal), std::string::npos) << error;
         }
-        ASSERT_EQ(lstat(path.c_str(), &after), 0);
-        EXPECT_EQ(before.st_mode, after.st_mode);
-        EXPECT_EQ(before.st_ino, after.st_ino);
-        std::vector<std::string> names = files();
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"other", "out.gif"}));
-        struct stat real;
-        if (stat((other + "/real.gif").c_str(), &real) == 0) {
-            if (row.refusal) {
-                EXPECT_EQ(real.st_size, 0);  // refused: as it was
-                EXPECT_EQ(real.st_mode & 0777, 0444u);
-            } else {
-                EXPECT_EQ(decode(other + "/real.gif").frames, 1);
-            }
-            unlink((other + "/real.gif").c_str());
-        }
-        DIR* d = opendir(other.c_str());
-        int left = 0;
-        while (dirent* e = readdir(d)) left += e->d_name[0] != '.';
-        closedir(d);
-        EXPECT_EQ(left, 0);  // no temporary file beside the target
-        if (S_ISDIR(after.st_mode))
-            rmdir(path.c_str());
-        else
-            unlink(path.c_str());
     }
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_mode, after.st_mode);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    std::vector<std::string> names = files();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other", "out.gif"}));
+    struct stat real;
+    if (stat((other + "/real.gif").c_str(), &real) == 0) {
+        if (row.refusal) {
+            EXPECT_EQ(real.st_size, 0);  // refused: as it was
+            EXPECT_EQ(real.st_mode & 0777, 0444u);
+        } else {
+            EXPECT_EQ(decode(other + "/real.gif").frames, 1);
+        }
+        unlink((other + "/real.gif").c_str());
+    }
+    DIR* d = opendir(other.c_str());
+    int left = 0;
+    while (dirent* e = readdir(d)) left += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_EQ(left, 0);  // no temporary file beside the target
+    if (S_ISDIR(after.st_mode))
+        rmdir(path.c_str());
+    else
+        unlink(path.c_str());
     rmdir(other.c_str());
 }
+INSTANTIATE_TEST_SUITE_P(, GifTarget, testing::ValuesIn(kTargets), row_name);
+
+// A recording through a link that someone else could have planted is
+// refused before anything is written, and the file it leads to keeps its
+// bytes; one through a link of the recorder's own replaces that file.
+using RecordingThroughALink = Rows<GifRecorderTest, PlantedLink>;
+TEST_P(RecordingThroughALink, FollowsOnlyALinkTheKernelWould)
+{
+    const PlantedLink& row = GetParam();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files away";
+    const std::string shared = dir + "/shared", target = dir + "/notes.txt";
+    ASSERT_NO_FATAL_FAILURE(plant_link(row, shared, "demo.gif", target, "my notes\n"));
+    std::string error;
+    GifRecorder rec;
+    const bool begun = rec.begin(shared + "/demo.gif", W, H, 0, &error);
+    EXPECT_EQ(begun, row.followed) << error;
+    if (begun) {
+        rec.frame(screen.data(), W, 0);
+        EXPECT_TRUE(rec.finish(100, &error)) << error;
+        EXPECT_EQ(decode(target).frames, 1);
+    } else {
+        EXPECT_EQ(error, "cannot record to " + shared + "/demo.gif: " + std::strerror(EACCES));
+        EXPECT_EQ(file_text(target), "my notes\n");
+    }
+    struct stat st;
+    ASSERT_EQ(lstat((shared + "/demo.gif").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is gone";
+}
+INSTANTIATE_TEST_SUITE_P(, RecordingThroughALink, testing::ValuesIn(kPlantedLinks), row_name);
 
 }  // namespace

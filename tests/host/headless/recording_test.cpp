@@ -35,9 +35,16 @@ protected:
     }
 };
 
-TEST_F(Recording, ScaleShowsEveryPixelAsABlock)
+struct Scale {
+    const char* name;
+    int n;
+};
+const Scale kScales[] = {{"scale 2", 2}, {"scale 3", 3}};
+using RecordingScale = Rows<Recording, Scale>;
+
+TEST_P(RecordingScale, ShowsEveryPixelAsABlock)
 {
-    const int w = 160, h = 120;
+    const int w = 160, h = 120, n = GetParam().n;
     Decoded plain = record("plain", "--screen 160x120");
     ASSERT_EQ(plain.width, w);
     ASSERT_EQ(plain.height, h);
@@ -46,19 +53,18 @@ TEST_F(Recording, ScaleShowsEveryPixelAsABlock)
     for (uint32_t p : plain.pictures.back()) balls |= p == 0x00FFFF;
     EXPECT_TRUE(balls) << "no cyan of the balls in the last frame";
 
-    for (int n : {2, 3}) {
-        Decoded big = record(std::string("x").append(std::to_string(n)),
-                             std::string("--screen 160x120 --scale ").append(std::to_string(n)));
-        ASSERT_EQ(big.width, w * n);
-        ASSERT_EQ(big.height, h * n);
-        ASSERT_EQ(big.frames, plain.frames) << n;
-        std::vector<uint32_t> expect(size_t(w) * n * h * n);
-        for (int i = 0; i < plain.frames; i++) {
-            scale_pixels(plain.pictures[i].data(), w, w, h, n, expect.data(), w * n);
-            ASSERT_EQ(big.pictures[i], expect) << "frame " << i << " at scale " << n;
-        }
+    Decoded big = record(std::string("x").append(std::to_string(n)),
+                         std::string("--screen 160x120 --scale ").append(std::to_string(n)));
+    ASSERT_EQ(big.width, w * n);
+    ASSERT_EQ(big.height, h * n);
+    ASSERT_EQ(big.frames, plain.frames);
+    std::vector<uint32_t> expect(size_t(w) * n * h * n);
+    for (int i = 0; i < plain.frames; i++) {
+        scale_pixels(plain.pictures[i].data(), w, w, h, n, expect.data(), w * n);
+        ASSERT_EQ(big.pictures[i], expect) << "frame " << i;
     }
 }
+INSTANTIATE_TEST_SUITE_P(, RecordingScale, testing::ValuesIn(kScales), row_name);
 
 // A target the recorder refuses ends the run with status 1 and the reason,
 // before anything is written.

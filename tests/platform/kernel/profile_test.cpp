@@ -4,6 +4,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/probe.h"
 #include "tests/rows.h"
+#include "tests/planted_links.h"
 #include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -695,6 +696,32 @@ TEST_P(BrokenOrOddFile, KeepsEveryByteItDoesNotOwn)
     }
 }
 INSTANTIATE_TEST_SUITE_P(, BrokenOrOddFile, testing::ValuesIn(kOddFiles), row_name);
+
+// control.ini through a link that someone else could have planted reads
+// as the defaults, with one line, and a write is refused, keeping the bytes
+// the link leads to; one through a link of our own is edited where it lives.
+using ProfileThroughALink = Rows<ProfileWrite, PlantedLink>;
+TEST_P(ProfileThroughALink, FollowsOnlyALinkTheKernelWould)
+{
+    const PlantedLink& row = GetParam();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files away";
+    const std::string shared = dir + "/shared", target = dir + "/notes.ini";
+    ASSERT_NO_FATAL_FAILURE(plant_link(row, shared, kIni, target, "[S]\nk=1\n"));
+    SetWindir(shared);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Str("S", "k", "default"), row.followed ? "1" : "default");
+    BOOL ok = WritePrivateProfileString("S", "k", "2", kIni);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, row.followed ? TRUE : FALSE) << err;
+    EXPECT_EQ(file_text(target), row.followed ? "[S]\nk=2\n" : "[S]\nk=1\n");
+    if (!row.followed) {
+        EXPECT_NE(err.find(std::strerror(EACCES)), std::string::npos) << err;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(Path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is gone";
+}
+INSTANTIATE_TEST_SUITE_P(, ProfileThroughALink, testing::ValuesIn(kPlantedLinks), row_name);
 
 TEST_F(ProfileWrite, SettingsStandInTheOrderWritten)
 {
