@@ -3,7 +3,9 @@
 #include "platform/kernel/profile_overrides.h"
 #include "program/gasmain.h"
 #include "program/molvane_module.h"
+#include "program/password.h"
 #include "program/resource.h"
+#include "program/skeleton.h"
 
 namespace {
 
@@ -39,4 +41,17 @@ void program_override_settings(int balls, int speed, int interval)
     } settings[] = {{balls, szNrBallsName}, {speed, szBallSpeedName}, {interval, szTimerIntevalName}};
     for (const auto& s : settings)
         if (s.value >= 0) profile_override(file, section, s.key, std::to_string(s.value));
+}
+
+BOOL ChangePasswordAlone(HINSTANCE hInstance)
+{
+    // What WinMain sets first: the dialog stores the password in the
+    // program's own section.
+    hMainInstance = hInstance;
+    LoadString(hInstance, idsAppName, szAppName, sizeof szAppName);
+    FARPROC proc = MakeProcInstance((FARPROC)DlgChangePassword, hInstance);
+    if (!proc) return FALSE;
+    const int result = DialogBox(hInstance, MAKEINTRESOURCE(DLG_CHANGEPASSWORD), 0, (DLGPROC)proc);
+    FreeProcInstance(proc);
+    return result == TRUE;
 }

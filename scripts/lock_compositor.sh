@@ -7,6 +7,8 @@
 #   lock_compositor.sh prepare
 #       makes the tree when it is missing (about a minute, once) and prints
 #       its folder.
+#   lock_compositor.sh path
+#       prints the tree's folder, made or not.
 #   lock_compositor.sh run UID DIR COMMAND [ARG...]
 #       runs COMMAND (sway and its arguments) inside the tree as user UID,
 #       with /proc, /sys, /dev, /dev/shm and /dev/pts and the folder DIR (the
@@ -27,6 +29,7 @@ die()
   exit 2
 }
 
+[ "${1:-}" = path ] && { echo "$tree"; exit 0; }
 [ "$(id -u)" -eq 0 ] || die "needs root (a chroot and bind mounts)"
 
 prepare()
@@ -62,6 +65,7 @@ case "${1:-}" in
     shift 3
     prepare
     # Inside a mount namespace of its own: each bind goes with the command.
+    # shellcheck disable=SC2016 # the inner script expands its own arguments
     exec unshare --mount --propagation private /bin/sh -eu -c '
       tree=$1 uid=$2 dir=$3
       shift 3
@@ -73,6 +77,6 @@ case "${1:-}" in
     ' sh "$tree" "$uid" "$dir" "$@"
     ;;
   *)
-    die "usage: $0 prepare | run UID DIR COMMAND [ARG...]"
+    die "usage: $0 prepare | path | run UID DIR COMMAND [ARG...]"
     ;;
 esac

@@ -1,4 +1,5 @@
-// A fresh folder under /tmp for one test, removed with all it holds.
+// A fresh folder under /tmp (on Windows the user's temporary folder) for one
+// test, removed with all it holds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -15,8 +17,18 @@ public:
     // The path stays empty when the folder could not be made.
     explicit TempDir(const std::string& tag)
     {
+#ifdef _WIN32
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        std::random_device random;
+        for (int tries = 0; tries < 100 && path.empty() && !error; ++tries) {
+            std::filesystem::path p = base / ("molvane-" + tag + "-" + std::to_string(random()));
+            if (std::filesystem::create_directory(p, error)) path = p.string();
+        }
+#else
         std::string pattern = "/tmp/molvane-" + tag + "-XXXXXX";
         if (mkdtemp(pattern.data())) path = pattern;
+#endif
     }
     ~TempDir() { remove(); }
     TempDir(const TempDir&) = delete;

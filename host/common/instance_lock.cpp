@@ -13,6 +13,8 @@
 
 InstanceLock::~InstanceLock() { release(); }
 
+bool InstanceLock::held() const { return fd_ >= 0; }
+
 void InstanceLock::release()
 {
     if (fd_ >= 0) {

@@ -18,10 +18,14 @@ public:
     // when missing (the folder 0700, the file 0600). Failed leaves *error set.
     Result acquire(const std::string& folder, const std::string& display_key, std::string* error);
     void release();
-    bool held() const { return fd_ >= 0; }
+    bool held() const;
 
 private:
+#ifdef _WIN32
+    void* mutex_ = nullptr;  // a named mutex of the session (instance_lock_win32.cpp)
+#else
     int fd_ = -1;
+#endif
 };
 
 // The folder for the locks, the same for every saver of the user whatever

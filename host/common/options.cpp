@@ -4,9 +4,6 @@
 #include "platform/host.h"
 #include "program/molvane_program.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -411,21 +408,4 @@ bool resolve_embedding(HostOptions* o, const char* xscreensaver_window, bool sav
     if (o->speed < 0) o->speed = kDefaultSpeed;
     if (o->interval < 0) o->interval = kDefaultInterval;
     return true;
-}
-
-std::string resolve_windows_directory(const HostOptions& options)
-{
-    if (!options.windir.empty()) return options.windir;
-    const char* env = std::getenv("MOLVANE_WINDIR");
-    if (env && *env) return env;
-    // A relative XDG_CONFIG_HOME is to be ignored, as its convention says.
-    env = std::getenv("XDG_CONFIG_HOME");
-    if (env && env[0] == '/') return std::string(env) + "/molvane";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        struct passwd* pw = getpwuid(getuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || !*home) return {};
-    return std::string(home) + "/.config/molvane";
 }

@@ -29,3 +29,9 @@ int program_run(bool other_instance, const std::string& command_line)
     program_seed_from_platform(false);
     return code;
 }
+
+bool program_change_password()
+{
+    HINSTANCE instance = platform_load_module(molvane_module);
+    return ChangePasswordAlone(instance) == TRUE;
+}

@@ -13,3 +13,8 @@ void program_seed_from_platform(bool on);
 // with the command line; other_instance says another one runs. WinMain's
 // exit code.
 int program_run(bool other_instance, const std::string& command_line);
+
+// The change-password dialog alone on the started platform (Windows' "/a"):
+// the module loaded and the dialog run to its end. Whether it stored a
+// password.
+bool program_change_password();

@@ -53,12 +53,6 @@ constexpr wl_registry_listener kRegistryListener = {registry_global, registry_gl
 
 WaylandHost::State::~State()
 {
-    // A session locked and not given back stays locked: the lock goes with
-    // the connection, and the compositor keeps the session locked.
-    if (lock && lock_state == Lock::Locked) {
-        wl_display_disconnect(display);
-        return;
-    }
     destroy_windows();
     destroy_lock();
     destroy_input();

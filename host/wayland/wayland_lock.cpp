@@ -79,7 +79,14 @@ bool WaylandHost::State::unlock(std::string* error)
 
 void WaylandHost::State::destroy_lock()
 {
-    if (lock) ext_session_lock_v1_destroy(lock);
+    // A session locked and not given back stays locked: the lock's object
+    // goes on this side only (its destroy request would be an error while
+    // locked), and the compositor keeps the session locked once the
+    // connection closes.
+    if (lock && lock_state == Lock::Locked)
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(lock));
+    else if (lock)
+        ext_session_lock_v1_destroy(lock);
     if (inhibitor) zwlr_input_inhibitor_v1_destroy(inhibitor);
     if (inhibit_manager) zwlr_input_inhibit_manager_v1_destroy(inhibit_manager);
     if (lock_manager) ext_session_lock_manager_v1_destroy(lock_manager);

@@ -1,13 +1,12 @@
 // USER: the help engine. Help files are plain text of numbered topics (see
 // dist/control.hlp), kept in the platform's help folder; WinHelp shows one
 // topic in a small window beside the program and HELP_QUIT closes it.
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "platform/user/help_folder.h"
 #include "platform/user/ui.h"
 
 namespace plat {
@@ -29,19 +28,14 @@ bool is_ours()
     return IsWindow(help_window) && GetClassName(help_window, name, sizeof name) && !lstrcmpi(name, kHelpClass);
 }
 
-// The folders searched for help files: beside the program as installed (its
-// prefix's share/molvane), the prefix it was built for, and the source tree,
-// so that a program run from its build folder finds them too.
+// The folders searched for help files: where they are installed beside the
+// program, the prefix it was built for, and the source tree, so that a
+// program run from its build folder finds them too.
 std::vector<std::string> help_folders()
 {
     std::vector<std::string> out;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        std::string path(exe, (size_t)n);
-        size_t slash = path.rfind('/');
-        if (slash != std::string::npos) out.push_back(path.substr(0, slash) + "/../share/molvane");
-    }
+    std::string beside = help_folder_beside_program();
+    if (!beside.empty()) out.push_back(beside);
 #ifdef MOLVANE_HELP_INSTALLED
     out.emplace_back(MOLVANE_HELP_INSTALLED);
 #endif

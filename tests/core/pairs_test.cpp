@@ -1,34 +1,43 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/draw_stub.h"
+#include "tests/rows.h"
 
-TEST(Pairs, CollisionTimeTable)
+namespace {
+
+struct PairCase {
+    const char* name;
+    extended clock;
+    extended bx, by, bvx, bvy, bt0;
+    double expected;
+};
+const PairCase kPairs[] = {
+    {"approaching: first contact", 0, 130, 100, -10, 0, 0, 2},
+    {"same line anchored elsewhere", 0, 120, 100, -10, 0, 1, 2},
+    {"receding: both roots behind", 0, 130, 100, 10, 0, 0, 999999},
+    {"passing 20 pixels away", 0, 130, 120, -10, 0, 0, 999999},
+    {"equal velocities", 0, 130, 100, 0, 0, 0, 999999},
+    {"overlapping after a missed contact", 2.5, 130, 100, -10, 0, 0, 999999},
+    {"overlapping and approaching", 0, 105, 100, -10, 0, 0, 999999},
+    {"overlapping and receding: separation", 0, 105, 100, 10, 0, 0, 0.5},
+    {"grazing: touching tangentially ahead", 0, 130, 110, -10, 0, 0, 3},
+    {"contact exactly at the clock is behind", 2, 130, 100, -10, 0, 0, 999999},
+};
+struct NoFixture : testing::Test {};
+using PairsCollision = Rows<NoFixture, PairCase>;
+
+TEST_P(PairsCollision, TimeIsInTheTable)
 {
-    struct Case {
-        const char* what;
-        extended clock;
-        extended bx, by, bvx, bvy, bt0;
-        double expected;
-    } cases[] = {
-        {"approaching: first contact", 0, 130, 100, -10, 0, 0, 2},
-        {"same line anchored elsewhere", 0, 120, 100, -10, 0, 1, 2},
-        {"receding: both roots behind", 0, 130, 100, 10, 0, 0, 999999},
-        {"passing 20 pixels away", 0, 130, 120, -10, 0, 0, 999999},
-        {"equal velocities", 0, 130, 100, 0, 0, 0, 999999},
-        {"overlapping after a missed contact", 2.5, 130, 100, -10, 0, 0, 999999},
-        {"overlapping and approaching", 0, 105, 100, -10, 0, 0, 999999},
-        {"overlapping and receding: separation", 0, 105, 100, 10, 0, 0, 0.5},
-        {"grazing: touching tangentially ahead", 0, 130, 110, -10, 0, 0, 3},
-        {"contact exactly at the clock is behind", 2, 130, 100, -10, 0, 0, 999999},
-    };
-    for (const Case& c : cases) {
-        reset_core();
-        t = c.clock;
-        place(0, 100, 100, 0, 0, 0);
-        place(1, c.bx, c.by, c.bvx, c.bvy, c.bt0);
-        EXPECT_EQ(brag(&a[0], &a[1]), c.expected) << c.what;
-    }
+    const PairCase& c = GetParam();
+    reset_core();
+    t = c.clock;
+    place(0, 100, 100, 0, 0, 0);
+    place(1, c.bx, c.by, c.bvx, c.bvy, c.bt0);
+    EXPECT_EQ(brag(&a[0], &a[1]), c.expected);
 }
+INSTANTIATE_TEST_SUITE_P(, PairsCollision, testing::ValuesIn(kPairs), row_name);
+
+}  // namespace
 
 TEST(Pairs, CoefficientsOfTheFirstCase)
 {

@@ -268,6 +268,7 @@ TEST(SoftExtended, TruncationTowardZeroIntoIntegers)
         {{0, 1}, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(hex(c.v));
         EXPECT_EQ(static_cast<int32_t>(soft(c.v)), c.want) << hex(c.v);
 #ifdef HAVE_X87
         const volatile long double h = x87_value(c.v);

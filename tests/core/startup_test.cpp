@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/core/draw_stub.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -65,29 +66,39 @@ TEST(Startup, KicksFollowTheSeed)
     EXPECT_EQ(idum, s);
 }
 
-TEST(Startup, BallCounts)
+namespace {
+
+struct BallCount {
+    uint16_t mol;
+    int maxmol, m, rows;
+};
+const BallCount kBallCounts[] = {{0, 0, 0, 0},       {1, 1, 1, 1},       {3, 3, 1, 3},
+                                 {7, 7, 2, 4},       {99, 99, 9, 11},    {100, 100, 10, 10},
+                                 {101, 100, 10, 10}, {250, 100, 10, 10}, {65535, 100, 10, 10}};
+struct NoFixture : testing::Test {};
+using StartupBalls = Rows<NoFixture, BallCount>;
+
+TEST_P(StartupBalls, CountsAndRows)
 {
-    struct Case {
-        uint16_t mol;
-        int maxmol, m, rows;
-    } cases[] = {{0, 0, 0, 0},       {1, 1, 1, 1},       {3, 3, 1, 3},       {7, 7, 2, 4},        {99, 99, 9, 11},
-                 {100, 100, 10, 10}, {101, 100, 10, 10}, {250, 100, 10, 10}, {65535, 100, 10, 10}};
-    for (const Case& c : cases) {
-        reset_core();
-        gas_initialiser(c.mol, 201);
-        EXPECT_EQ(maxmol, c.maxmol) << c.mol;
-        EXPECT_EQ(FakeScreen::calls.size(), size_t(c.maxmol));
-        int lastrow = 0;
-        for (int n = 0; n < maxmol; n++) lastrow = std::max(lastrow, n / c.m);
-        if (c.maxmol) {
-            EXPECT_EQ(lastrow + 1, c.rows) << c.mol;
-        }
-        // With m + 2 rows the last one lies on the bottom bound.
-        if (c.rows == c.m + 2) {
-            EXPECT_EQ(a[maxmol - 1].y0, maxy) << c.mol;
-        }
+    const BallCount& c = GetParam();
+    reset_core();
+    gas_initialiser(c.mol, 201);
+    EXPECT_EQ(maxmol, c.maxmol);
+    EXPECT_EQ(FakeScreen::calls.size(), size_t(c.maxmol));
+    int lastrow = 0;
+    for (int n = 0; n < maxmol; n++) lastrow = std::max(lastrow, n / c.m);
+    if (c.maxmol) {
+        EXPECT_EQ(lastrow + 1, c.rows);
+    }
+    // With m + 2 rows the last one lies on the bottom bound.
+    if (c.rows == c.m + 2) {
+        EXPECT_EQ(a[maxmol - 1].y0, maxy);
     }
 }
+INSTANTIATE_TEST_SUITE_P(, StartupBalls, testing::ValuesIn(kBallCounts),
+                         [](const auto& info) { return std::to_string(info.param.mol) + "Asked"; });
+
+}  // namespace
 
 TEST(Startup, OneBallTakesEveryKick)
 {

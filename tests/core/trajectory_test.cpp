@@ -126,6 +126,7 @@ TEST_P(Trajectory, TheWholeStateHashesAsOnTheX87)
     gas_initialiser(s.balls, s.speed);
     int tick = 0;
     for (const Checkpoint& c : GetParam().checkpoints) {
+        SCOPED_TRACE("tick " + std::to_string(c.tick));
         if (c.tick > kLastTick) break;
         for (; tick < c.tick; tick++) gas_iterer();
         const uint64_t h = state_hash();

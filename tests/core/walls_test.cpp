@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tests/core/draw_stub.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -24,36 +25,44 @@ extended y_at(const molekyle& m, extended tau) { return m.y0 + m.vy * (tau - m.t
 
 }  // namespace
 
-TEST(Walls, Reflections)
+namespace {
+
+struct WallCase {
+    const char* name;
+    Ball before, after;
+    extended x, y;  // position at the clock value afterwards
+};
+const WallCase kWalls[] = {
+    {"bottom", {0, 300, 470, 50, 100}, {0.05, 302.5, 475, 50, -100}, 305, 470},
+    {"corner: bottom then right", {0, 632, 472, 100, 60}, {0.03, 635, 476.2, -100, -60}, 628, 472},
+    {"left", {0, 8, 100, -100, 0}, {0.03, 5, 100, 100, 0}, 12, 100},
+    {"top", {0, 100, 8, 0, -100}, {0.03, 100, 5, 0, 100}, 100, 12},
+    {"beyond the bottom but moving up", {0, 300, 490, 0, -100}, {0, 300, 490, 0, -100}, 300, 480},
+    {"exactly on the bound", {0.1, 300, 475, 0, 100}, {0.1, 300, 475, 0, 100}, 300, 475},
+    {"inside", {0, 300, 300, 50, 50}, {0, 300, 300, 50, 50}, 305, 305},
+};
+struct NoFixture : testing::Test {};
+using WallsReflection = Rows<NoFixture, WallCase>;
+
+TEST_P(WallsReflection, MeetsTheTable)
 {
+    const WallCase& c = GetParam();
     const extended tick = 0.1;
-    struct Case {
-        const char* what;
-        Ball before, after;
-        extended x, y;  // position at the clock value afterwards
-    } cases[] = {
-        {"bottom", {0, 300, 470, 50, 100}, {0.05, 302.5, 475, 50, -100}, 305, 470},
-        {"corner: bottom then right", {0, 632, 472, 100, 60}, {0.03, 635, 476.2, -100, -60}, 628, 472},
-        {"left", {0, 8, 100, -100, 0}, {0.03, 5, 100, 100, 0}, 12, 100},
-        {"top", {0, 100, 8, 0, -100}, {0.03, 100, 5, 0, 100}, 100, 12},
-        {"beyond the bottom but moving up", {0, 300, 490, 0, -100}, {0, 300, 490, 0, -100}, 300, 480},
-        {"exactly on the bound", {0.1, 300, 475, 0, 100}, {0.1, 300, 475, 0, 100}, 300, 475},
-        {"inside", {0, 300, 300, 50, 50}, {0, 300, 300, 50, 50}, 305, 305},
-    };
-    for (const Case& c : cases) {
-        standard_screen_at(tick);
-        place(0, c.before.x0, c.before.y0, c.before.vx, c.before.vy, c.before.t0);
-        testkant(&a[0]);
-        const double tol = 1e-12;
-        EXPECT_NEAR(double(a[0].t0), double(c.after.t0), tol) << c.what;
-        EXPECT_NEAR(double(a[0].x0), double(c.after.x0), tol) << c.what;
-        EXPECT_NEAR(double(a[0].y0), double(c.after.y0), tol) << c.what;
-        EXPECT_EQ(a[0].vx, c.after.vx) << c.what;
-        EXPECT_EQ(a[0].vy, c.after.vy) << c.what;
-        EXPECT_NEAR(double(x_at(a[0], t)), double(c.x), tol) << c.what;
-        EXPECT_NEAR(double(y_at(a[0], t)), double(c.y), tol) << c.what;
-    }
+    standard_screen_at(tick);
+    place(0, c.before.x0, c.before.y0, c.before.vx, c.before.vy, c.before.t0);
+    testkant(&a[0]);
+    const double tol = 1e-12;
+    EXPECT_NEAR(double(a[0].t0), double(c.after.t0), tol);
+    EXPECT_NEAR(double(a[0].x0), double(c.after.x0), tol);
+    EXPECT_NEAR(double(a[0].y0), double(c.after.y0), tol);
+    EXPECT_EQ(a[0].vx, c.after.vx);
+    EXPECT_EQ(a[0].vy, c.after.vy);
+    EXPECT_NEAR(double(x_at(a[0], t)), double(c.x), tol);
+    EXPECT_NEAR(double(y_at(a[0], t)), double(c.y), tol);
 }
+INSTANTIATE_TEST_SUITE_P(, WallsReflection, testing::ValuesIn(kWalls), row_name);
+
+}  // namespace
 
 TEST(Walls, AFastBallIsFoldedBackUntilItIsHome)
 {

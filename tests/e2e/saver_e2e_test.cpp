@@ -2,6 +2,7 @@
 // with balls on black and ends when the mouse moves.
 #include <algorithm>
 
+#include "tests/rows.h"
 #include "xserver.h"
 
 namespace {
@@ -173,5 +174,35 @@ TEST_F(SaverOnX, TwoSaversWithDifferentFoldersShareTheDisplaysLock)
     ASSERT_EQ(lstat((dir + "/tmp/molvane-" + std::to_string(geteuid())).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
+
+// Too little memory for its screen (8192x8192 in 100 MB of address space)
+// is one line and status 1 on a display too, in every mode.
+struct Starved {
+    const char* name;
+    const char* arguments;
+};
+const Starved kStarved[] = {
+    {"the saver", "/s"},
+    {"the saver in a window", "--window /s"},
+    {"the settings", "/c"},
+};
+using OutOfMemoryOnX = Rows<SaverOnX, Starved>;
+TEST_P(OutOfMemoryOnX, IsOneLineAndStatusOne)
+{
+#ifdef MOLVANE_SANITIZED
+    GTEST_SKIP() << "a sanitizer keeps its own account of memory";
+#endif
+    const Starved& c = GetParam();
+    molvane = spawn({"/bin/sh", "-c",
+                     std::string("ulimit -v 100000 && exec '") + MOLVANE_EXE + "' --windir '" + dir +
+                         "/win' --screen 8192x8192 " + c.arguments},
+                    env, -1, dir + "/molvane.err");
+    const int status = wait_for(molvane, 20000ms);
+    ASSERT_NE(status, -1) << "still runs";
+    molvane = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(errors(), "molvane: out of memory\n");
+}
+INSTANTIATE_TEST_SUITE_P(, OutOfMemoryOnX, testing::ValuesIn(kStarved), row_name);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pointer's place in the window, divided by the scale, is the place on the
 // dialog. The settings dialog and its Cancel button are found where the
 // headless host lays them out; the button is clicked at twice that.
+#include "tests/rows.h"
 #include "xserver.h"
 
 #include "host/headless/headless.h"
@@ -71,32 +72,39 @@ TEST_F(ScaledInputOnX, AClickOnTheBlockOfAButtonPressesIt)
 // The settings are a dialog of the desktop: a window the size of the dialog
 // at the scale (auto: 1 on this 1600-pixel monitor), in the middle of the
 // monitor, with the program's icon, as a dialog.
-TEST_F(ScaledInputOnX, TheSettingsAreAWindowTheSizeOfTheDialog)
+struct SettingsScale {
+    const char* name;
+    int scale;
+};
+const SettingsScale kSettingsScales[] = {{"scale 1", 1}, {"scale 2", 2}};
+using ScaledSettings = Rows<ScaledInputOnX, SettingsScale>;
+
+TEST_P(ScaledSettings, AreAWindowTheSizeOfTheDialog)
 {
+    const int scale = GetParam().scale;
     int bx = 0, by = 0;
     RECT dialog{};
     ASSERT_TRUE(settings_layout(dir + "/win", &dialog, &bx, &by));
     const int w = dialog.right - dialog.left, h = dialog.bottom - dialog.top;
-    for (int scale : {1, 2}) {
-        std::vector<std::string> args = {MOLVANE_EXE, "--windir", dir + "/win", "/c"};
-        if (scale == 2) args.insert(args.begin() + 3, {"--scale", "2"});
-        molvane = spawn(args, env, -1, dir + "/molvane.err");
-        wait_shown();
-        if (HasFatalFailure()) return;
-        const std::string info = window_info();
-        EXPECT_EQ(field(info, "Width: "), w * scale) << "scale " << scale;
-        EXPECT_EQ(field(info, "Height: "), h * scale) << "scale " << scale;
-        EXPECT_EQ(field(info, "Absolute upper-left X: "), (1600 - w * scale) / 2) << "scale " << scale;
-        EXPECT_EQ(field(info, "Absolute upper-left Y: "), (1200 - h * scale) / 2) << "scale " << scale;
-        const std::string props =
-            output_of({XPROP_EXE, "-name", "Molvane", "_NET_WM_WINDOW_TYPE", "_NET_WM_ICON", "WM_CLASS"}, env);
-        EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << props;
-        EXPECT_NE(props.find("Icon (32 x 32)"), std::string::npos) << props;
-        EXPECT_NE(props.find("\"molvane\", \"molvane\""), std::string::npos) << props;
-        stop(molvane, SIGTERM);
-        molvane = -1;
-    }
+    std::vector<std::string> args = {MOLVANE_EXE, "--windir", dir + "/win", "/c"};
+    if (scale == 2) args.insert(args.begin() + 3, {"--scale", "2"});
+    molvane = spawn(args, env, -1, dir + "/molvane.err");
+    wait_shown();
+    if (HasFatalFailure()) return;
+    const std::string info = window_info();
+    EXPECT_EQ(field(info, "Width: "), w * scale) << "scale " << scale;
+    EXPECT_EQ(field(info, "Height: "), h * scale) << "scale " << scale;
+    EXPECT_EQ(field(info, "Absolute upper-left X: "), (1600 - w * scale) / 2) << "scale " << scale;
+    EXPECT_EQ(field(info, "Absolute upper-left Y: "), (1200 - h * scale) / 2) << "scale " << scale;
+    const std::string props =
+        output_of({XPROP_EXE, "-name", "Molvane", "_NET_WM_WINDOW_TYPE", "_NET_WM_ICON", "WM_CLASS"}, env);
+    EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << props;
+    EXPECT_NE(props.find("Icon (32 x 32)"), std::string::npos) << props;
+    EXPECT_NE(props.find("\"molvane\", \"molvane\""), std::string::npos) << props;
+    stop(molvane, SIGTERM);
+    molvane = -1;
 }
+INSTANTIATE_TEST_SUITE_P(, ScaledSettings, testing::ValuesIn(kSettingsScales), row_name);
 
 // A message box that reaches beyond the settings grows their window for it,
 // and nothing of the desktop's colour shows around the two; the window

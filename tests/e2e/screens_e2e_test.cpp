@@ -288,54 +288,55 @@ protected:
     }
 };
 
-TEST_F(MonitorsOnX, GasOnOneMonitorOfTheScreenTheOtherBlack)
+struct TwoMonitors {
+    const char* name;
+    const char* pointer;  // where the pointer rests at the start
+    std::vector<std::string> args;
+    int gas;  // 0: the left monitor, 1: the right one
+};
+const TwoMonitors kTwoMonitors[] = {
+    {"the pointer's on the left", "100 100", {"/s"}, 0},
+    {"the pointer's on the right", "1200 100", {"/s"}, 1},
+    {"display index 1 over the pointer's", "100 100", {"--display-index", "1", "/s"}, 1},
+    {"display index 0 at scale 2", "1200 100", {"--display-index", "0", "--scale", "2", "/s"}, 0},
+};
+using MonitorsRow = Rows<MonitorsOnX, TwoMonitors>;
+
+TEST_P(MonitorsRow, GasOnOneMonitorOfTheScreenTheOtherBlack)
 {
-    struct Case {
-        const char* pointer;  // where the pointer rests at the start
-        std::vector<std::string> args;
-        int gas;  // 0: the left monitor, 1: the right one
-    } cases[] = {
-        {"100 100", {"/s"}, 0},
-        {"1200 100", {"/s"}, 1},
-        {"100 100", {"--display-index", "1", "/s"}, 1},
-        {"1200 100", {"--display-index", "0", "--scale", "2", "/s"}, 0},
-    };
+    const TwoMonitors& c = GetParam();
     const struct {
         int x, y, w, h;
     } monitors[2] = {{0, 0, 1024, 768}, {1024, 0, 800, 600}};
-    for (const Case& c : cases) {
-        std::string line = std::string("pointer at ") + c.pointer;
-        for (const std::string& a : c.args) line += " " + a;
-        const std::string px = std::string(c.pointer).substr(0, std::string(c.pointer).find(' '));
-        const std::string py = std::string(c.pointer).substr(std::string(c.pointer).find(' ') + 1);
-        output_of({XDOTOOL_EXE, "mousemove", px, py}, env);
-        start(c.args);
-        if (HasFatalFailure()) return;
-        const auto& m = monitors[c.gas];
-        auto inside = [&](int x, int y) { return x >= m.x && x < m.x + m.w && y >= m.y && y < m.y + m.h; };
-        auto balls_only_there = [&](const Picture& pic) {
-            if (!no_white(pic)) return false;
-            for (int y = 0; y < pic.height; y++)
-                for (int x = 0; x < pic.width; x++)
-                    if (!inside(x, y) && pic.rgb[size_t(y) * pic.width + x] != 0) return false;
-            return true;
-        };
-        Picture pic = picture_once(balls_only_there);
-        EXPECT_EQ(pic.width, 1824) << line;
-        EXPECT_TRUE(balls(pic)) << line << ": no balls\n" << errors();
-        EXPECT_TRUE(balls_only_there(pic)) << line << ": not black beyond the gas's monitor, or white shows";
-        // Over the other monitor, movements are the saver's too.
-        const auto& other = monitors[1 - c.gas];
-        for (int step = 0; step < 3; step++) {
-            output_of({XDOTOOL_EXE, "mousemove", std::to_string(other.x + 100 + 80 * step),
-                       std::to_string(other.y + 100 + 60 * step)},
-                      env);
-            std::this_thread::sleep_for(150ms);
-        }
-        ends_with(0);
-        if (HasFatalFailure()) return;
+    const std::string px = std::string(c.pointer).substr(0, std::string(c.pointer).find(' '));
+    const std::string py = std::string(c.pointer).substr(std::string(c.pointer).find(' ') + 1);
+    output_of({XDOTOOL_EXE, "mousemove", px, py}, env);
+    start(c.args);
+    if (HasFatalFailure()) return;
+    const auto& m = monitors[c.gas];
+    auto inside = [&](int x, int y) { return x >= m.x && x < m.x + m.w && y >= m.y && y < m.y + m.h; };
+    auto balls_only_there = [&](const Picture& pic) {
+        if (!no_white(pic)) return false;
+        for (int y = 0; y < pic.height; y++)
+            for (int x = 0; x < pic.width; x++)
+                if (!inside(x, y) && pic.rgb[size_t(y) * pic.width + x] != 0) return false;
+        return true;
+    };
+    Picture pic = picture_once(balls_only_there);
+    EXPECT_EQ(pic.width, 1824);
+    EXPECT_TRUE(balls(pic)) << "no balls\n" << errors();
+    EXPECT_TRUE(balls_only_there(pic)) << "not black beyond the gas's monitor, or white shows";
+    // Over the other monitor, movements are the saver's too.
+    const auto& other = monitors[1 - c.gas];
+    for (int step = 0; step < 3; step++) {
+        output_of({XDOTOOL_EXE, "mousemove", std::to_string(other.x + 100 + 80 * step),
+                   std::to_string(other.y + 100 + 60 * step)},
+                  env);
+        std::this_thread::sleep_for(150ms);
     }
+    ends_with(0);
 }
+INSTANTIATE_TEST_SUITE_P(, MonitorsRow, testing::ValuesIn(kTwoMonitors), row_name);
 
 // With Xinerama the two monitors are one X screen; Xvfb lays both heads out
 // from the same corner, so the desktop is the larger one, covered whole.

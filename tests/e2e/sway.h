@@ -59,7 +59,7 @@ protected:
                             << "output HEADLESS-2 resolution " << kOutputWidth << "x" << kOutputHeight << " position "
                             << kOutputWidth << " 0\n";
         ASSERT_EQ(chmod(conf.c_str(), 0644), 0);
-        sway = spawn(as_user({SWAY_EXE, "-c", conf}),
+        sway = spawn(compositor(conf),
                      {"HOME=" + home, "XDG_RUNTIME_DIR=" + run, "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
                       "WLR_LIBINPUT_NO_DEVICES=1", "WLR_HEADLESS_OUTPUTS=2", "PATH=/usr/bin:/bin"},
                      -1, dir + "/sway.log");
@@ -94,6 +94,20 @@ protected:
             tmp.keep();
             std::fprintf(stderr, "left for a look: %s\n", dir.c_str());
         }
+    }
+
+    // The compositor's command line: this machine's sway, unless a fixture
+    // runs another.
+    virtual std::vector<std::string> compositor(const std::string& conf) { return as_user({SWAY_EXE, "-c", conf}); }
+
+    // sway's socket for swaymsg, once sway listens.
+    std::string ipc_socket() const
+    {
+        for (const auto& e : std::filesystem::directory_iterator(run)) {
+            const std::string name = e.path().filename();
+            if (name.rfind("sway-ipc.", 0) == 0) return e.path();
+        }
+        return "";
     }
 
     // sway refuses root: as root the test runs it, and every client, as an

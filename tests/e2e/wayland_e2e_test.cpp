@@ -59,9 +59,58 @@ TEST_F(SaverOnSway, AProtectedSaverAsksForItsPasswordAndSaysOnceThatItLocksNothi
          at = said.find("does not lock the session", at + 1))
         ++times;
     EXPECT_EQ(times, 1u) << said;
+    EXPECT_NE(said.find("offers no session lock"), std::string::npos) << said;
+    EXPECT_NE(said.find("keeps every key"), std::string::npos) << said;
     EXPECT_NE(said.find("swaylock"), std::string::npos) << said;
     kill(molvane, SIGTERM);
     ends_with(0, kPromptly, "on SIGTERM");
+}
+
+// sway's own commands and another client's windows, against a protected
+// saver on Debian 12's sway (the layer shell and the input inhibitor): both
+// outputs stay covered, and the keys stay with the saver.
+TEST_F(SaverOnSway, AProtectedSaverStaysOverEveryWindowAndKeepsTheKeys)
+{
+    std::ofstream(home + "/win/control.ini") << "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=20\n";
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((home + "/win/control.ini").c_str(), kUser, kUser), 0);
+    }
+    molvane = start({"/s"});
+    Ppm pic;
+    auto black = [](uint32_t p) { return p == 0; };
+    auto grey = [](uint32_t p) { return p == 0xC0C0C0; };
+    auto covered = [&](const Ppm& p) {
+        return count(p, 0, kOutputWidth, ball_colour) > 200 && count(p, 0, p.width, grey) == 0 &&
+               count(p, kOutputWidth, 2 * kOutputWidth, black) == size_t(kOutputWidth) * kOutputHeight;
+    };
+    wait_until(covered, &pic, "gas on the first output and black on the second");
+    std::vector<std::string> with_ipc = env;
+    with_ipc.push_back("SWAYSOCK=" + ipc_socket());
+    auto swaymsg = [&](const std::string& command) { return output_of(as_user({SWAYMSG_EXE, command}), with_ipc); };
+
+    // Another client's window, focused, then full screen, and the saver's
+    // title sent to the scratchpad.
+    const pid_t other = spawn(as_user({MOLVANE_EXE, "--windir", home + "/win", "/c"}), env, -1, dir + "/c.err");
+    std::this_thread::sleep_for(1500ms);
+    swaymsg("[app_id=molvane] focus");
+    swaymsg("[app_id=molvane] fullscreen enable");
+    swaymsg("[title=\"^Molvane$\"] move scratchpad");
+    std::this_thread::sleep_for(1000ms);
+    const std::string tree = output_of(as_user({SWAYMSG_EXE, "-t", "get_tree"}), with_ipc);
+    EXPECT_NE(tree.find("\"app_id\": \"molvane\""), std::string::npos) << "no other window:\n" << tree;
+    for (int shot = 0; shot < 3; shot++) {
+        ASSERT_TRUE(screenshot(&pic));
+        EXPECT_TRUE(covered(pic)) << "uncovered, shot " << shot << ":\n" << errors();
+        std::this_thread::sleep_for(300ms);
+    }
+    // The settings window would end on Escape; the saver asks for its
+    // password.
+    type({"-k", "Escape"});
+    wait_until([&](const Ppm& p) { return count(p, 0, kOutputWidth, grey) > 10000; }, &pic, "password prompt");
+    EXPECT_EQ(wait_for(other, 0ms), -1) << "the other window took the key";
+    type({"-k", "Return"});
+    ends_with(0, 10000ms, "after the password");
+    stop(other, SIGKILL);
 }
 
 // A socket that takes the connection and never answers: no window within 2

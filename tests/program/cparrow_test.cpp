@@ -208,6 +208,7 @@ TEST_F(ArrowControl, TheHalfUnderThePointerIsInvertedAndRepeated)
     } buttons[] = {{PLATFORM_BUTTON_LEFT, 0, 1}, {PLATFORM_BUTTON_RIGHT, 2, 3}};
     uint64_t base = 1000;
     for (const auto& b : buttons) {
+        SCOPED_TRACE("button " + std::to_string(int(b.button)));
         press(base, kUpX, kUpY, b.button);
         host_.move_at(base + 210, kDownX, kDownY);
         host_.move_at(base + 260, kOutX, kDownY);  // off the control, over the parent
@@ -351,6 +352,7 @@ TEST_F(ArrowControl, OddArrowWindowWidensAnEvenControlByOnePixel)
         int after;
     } cases[] = {{16, 0, 17}, {17, 1, 17}};
     for (const auto& c : cases) {
+        SCOPED_TRACE("width " + std::to_string(c.width));
         make_arrow(c.width, 15);
         EXPECT_EQ(OddArrowWindow(arrow_), c.result) << c.width;
         RECT rc;
@@ -377,6 +379,7 @@ TEST(ArrowVScroll, CodesValuesAndLimits)
         {SB_ENDSCROLL, 4, 4, 0},     {SB_ENDSCROLL, 12, 10, 2}, {9, 4, 4, 0},           {0xFFFF, -3, 0, 4},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code) + ", value " + std::to_string(c.value));
         steps.status = 0xFF;
         EXPECT_EQ(ArrowVScrollProc(c.code, c.value, &steps), c.result) << c.code << " " << c.value;
         EXPECT_EQ(steps.status, c.status) << c.code << " " << c.value;

@@ -53,7 +53,7 @@ TEST_P(EndingFromOutside, LeavesEveryStateAtOnceThroughTheProgramsEnd)
     const std::string guarded =
         "[ScreenSaver.Molvane]\nPWProtected=1\nNumberOfBalls=10\n[ScreenSaver]\nPassword=" + converted("pw") + "\n";
     const std::string& ini = c.guarded ? guarded : plain;
-    std::ofstream(windir_ / "control.ini") << ini;
+    std::ofstream(windir_ / "control.ini", std::ios::binary) << ini;
     Script s(host());
     c.go(s);
     int windows = 0;

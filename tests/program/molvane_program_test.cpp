@@ -29,7 +29,7 @@ protected:
         profile_overrides_clear();
         InTempDir::TearDown();
     }
-    void ini(const std::string& lines) { std::ofstream(dir + "/control.ini") << lines; }
+    void ini(const std::string& lines) { std::ofstream(dir + "/control.ini", std::ios::binary) << lines; }
 };
 
 TEST_F(ProgramSettings, ProtectedIsTheSaversOwnSwitchReadAfresh)
@@ -45,6 +45,7 @@ TEST_F(ProgramSettings, ProtectedIsTheSaversOwnSwitchReadAfresh)
         {"[ScreenSaver]\nPWProtected=1\n", false},  // the shared section is not the saver's
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         ini(c.file);
         platform_set_windows_directory(dir.c_str());
         EXPECT_EQ(program_protected(), c.expect) << c.file;

@@ -43,7 +43,7 @@ protected:
     // The saver's section of control.ini, e.g. "NumberOfBalls=0\nBallSpeed=0".
     void settings(const std::string& lines)
     {
-        std::ofstream(windir_ / "control.ini") << "[ScreenSaver.Molvane]\n" << lines << "\n";
+        std::ofstream(windir_ / "control.ini", std::ios::binary) << "[ScreenSaver.Molvane]\n" << lines << "\n";
     }
 
     // A password as the dialogs store it.

@@ -118,6 +118,7 @@ std::vector<Fit> fits_of(HWND dlg, const std::string& name)
 void expect_fit(const std::vector<Fit>& fits)
 {
     for (const Fit& f : fits) {
+        SCOPED_TRACE(f.what);
         EXPECT_TRUE(f.text.left >= f.room.left && f.text.right <= f.room.right)
             << f.what << ": drawn from " << f.text.left << " to " << f.text.right << ", room from " << f.room.left
             << " to " << f.room.right;
@@ -167,6 +168,7 @@ TEST_F(TextFit, EveryControlOfEveryDialog)
         {DLG_SCRNSAVECONFIGURE, 9},
     };
     for (const auto& d : dialogs) {
+        SCOPED_TRACE("dialog " + std::to_string(d.id));
         name_ = "dialog " + std::to_string(d.id);
         fits_.clear();
         host_.stop_at(host_.now() + 1000);
@@ -207,6 +209,7 @@ TEST_F(TextFit, EveryMessageBox)
         {"x", "A caption far longer than the text of its box", MB_OKCANCEL},
     };
     for (const auto& b : boxes) {
+        SCOPED_TRACE(b.text);
         std::vector<Fit> fits;
         host_.at(host_.now() + 10, [&] { fits = fits_of(GetActiveWindow(), "box \"" + b.text + "\""); });
         host_.key_at(host_.now() + 20, VK_RETURN);

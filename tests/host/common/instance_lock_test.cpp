@@ -217,6 +217,7 @@ TEST_F(InstanceLockTest, OneDisplayOneKey)
         {"kmsdrm", nullptr, "kmsdrm"},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.driver) + " " + (row.display ? row.display : ""));
         const char* variable = std::string(row.driver) == "wayland" ? "WAYLAND_DISPLAY" : "DISPLAY";
         if (row.display)
             setenv(variable, row.display, 1);

@@ -110,6 +110,7 @@ TEST(Sliders, WhatXscreensaverShowsIsWhatTheSaverRunsWith)
     EXPECT_EQ(defaults["interval"], kDefaultInterval);
 
     for (const Slider& s : d.sliders) {
+        SCOPED_TRACE(s.id);
         EXPECT_LE(s.low, s.def);
         EXPECT_LE(s.def, s.high);
         for (int v : {s.low, s.low + s.step, s.def - s.step, s.def, s.def + s.step, s.high - s.step, s.high}) {

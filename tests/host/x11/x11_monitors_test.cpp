@@ -31,6 +31,7 @@ TEST(X11Monitors, TheSaverGoesWhereThePointerIsOrWhereItIsAsked)
         {"asked for one that is not there", 3, 0, 0, 2000, 500, 1, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::string note;
         EXPECT_EQ(x11_choose_monitor(kLayout, c.asked, c.default_screen, c.pointer_screen, c.px, c.py, &note), c.expect)
             << c.what;

@@ -9,6 +9,9 @@
 #include "platform/host.h"
 #include "platform/gdi/screen_memory.h"
 #include "tests/rows.h"
+#ifdef _WIN32
+#include "tests/platform/win32_system.h"
+#endif
 
 namespace {
 
@@ -94,6 +97,9 @@ namespace {
 // Bytes mapped into the process, from the kernel's list of mappings.
 size_t mapped_bytes()
 {
+#ifdef _WIN32
+    return committed_bytes();
+#else
     std::ifstream maps("/proc/self/maps");
     size_t total = 0;
     std::string line;
@@ -102,6 +108,7 @@ size_t mapped_bytes()
         if (std::sscanf(line.c_str(), "%lx-%lx", &lo, &hi) == 2) total += hi - lo;
     }
     return total;
+#endif
 }
 
 // Sizes below, at and around a huge page and screens that are no multiple
@@ -147,7 +154,12 @@ TEST_P(ScreenMemorySize, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
         EXPECT_EQ(px[pixels - 1], 0u);
         px[0] = px[pixels - 1] = 0xFFFFFF;
         const size_t bytes = pixels * 4;
-        if (bytes >= huge) {
+#ifdef _WIN32
+        const bool huge_pages = false;  // a user's process gets none on Windows
+#else
+        const bool huge_pages = bytes >= huge;
+#endif
+        if (huge_pages) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(px) % huge, 0u) << pixels;
             EXPECT_EQ(mapped_bytes() - before, (bytes + huge - 1) / huge * huge) << pixels;
         }

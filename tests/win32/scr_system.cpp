@@ -1,0 +1,258 @@
+#include "tests/win32/scr_system.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+HWND hwnd_of(uint64_t w) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(w)); }
+
+std::wstring wide(const std::string& s)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+    std::wstring w((size_t)std::max(n, 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
+    w.resize(wcslen(w.c_str()));
+    return w;
+}
+
+struct Search {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK find_visible(HWND w, LPARAM lp)
+{
+    auto* s = reinterpret_cast<Search*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    wchar_t name[64];
+    if (pid == s->process && IsWindowVisible(w) && GetClassNameW(w, name, 64) && !wcscmp(name, L"MolvaneScreen")) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+ScrProcess::ScrProcess(const std::string& arguments, const std::string& windows_directory)
+{
+    std::wstring exe = wide(system_path(MOLVANE_SCR));
+    std::wstring command = L"\"" + exe + L"\" " + wide(arguments);
+    SetEnvironmentVariableW(L"MOLVANE_WINDIR", wide(windows_directory).c_str());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+        id_ = pi.dwProcessId;
+    }
+    SetEnvironmentVariableW(L"MOLVANE_WINDIR", nullptr);
+}
+
+ScrProcess::~ScrProcess()
+{
+    if (!process_) return;
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_, 9);
+        WaitForSingleObject(process_, 10000);
+    }
+    CloseHandle(process_);
+}
+
+bool ScrProcess::ended_within(unsigned ms, int* code)
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (;;) {
+        if (WaitForSingleObject(process_, 10) == WAIT_OBJECT_0) {
+            DWORD c = 0;
+            GetExitCodeProcess(process_, &c);
+            if (code) *code = (int)c;
+            return true;
+        }
+        if (GetTickCount64() >= end) return false;
+        pump_for(0);
+    }
+}
+
+uint64_t ScrProcess::window_within(unsigned ms) const
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    do {
+        Search s{id_, nullptr};
+        EnumWindows(find_visible, reinterpret_cast<LPARAM>(&s));
+        if (s.found) return reinterpret_cast<uintptr_t>(s.found);
+        pump_for(20);
+    } while (GetTickCount64() < end);
+    return 0;
+}
+
+ScrRect window_rect(uint64_t window)
+{
+    RECT r{};
+    GetWindowRect(hwnd_of(window), &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+bool window_topmost(uint64_t window) { return (GetWindowLongW(hwnd_of(window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+bool window_exists(uint64_t window) { return IsWindow(hwnd_of(window)) != 0; }
+
+uint64_t first_child(uint64_t window)
+{
+    return reinterpret_cast<uintptr_t>(FindWindowExW(hwnd_of(window), nullptr, nullptr, nullptr));
+}
+
+void close_window(uint64_t window) { PostMessageW(hwnd_of(window), WM_CLOSE, 0, 0); }
+
+ScrRect virtual_screen()
+{
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+ScrRect work_area()
+{
+    RECT r{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+void move_pointer(int x, int y) { SetCursorPos(x, y); }
+
+std::vector<uint32_t> screen_pixels(const ScrRect& r)
+{
+    std::vector<uint32_t> px((size_t)r.width() * (size_t)r.height());
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = r.width();
+    bi.bmiHeader.biHeight = -r.height();
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, r.width(), r.height(), screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const uint32_t* src = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = src[i] & 0xFFFFFF;
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return px;
+}
+
+TestWindow::TestWindow(int client_width, int client_height)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = (HBRUSH)GetStockObject(GRAY_BRUSH);
+    wc.lpszClassName = L"MolvaneTestPreview";
+    RegisterClassW(&wc);
+    RECT r{0, 0, client_width, client_height};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND w = CreateWindowW(L"MolvaneTestPreview", L"Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    hwnd_ = reinterpret_cast<uintptr_t>(w);
+}
+
+TestWindow::~TestWindow() { destroy(); }
+
+void TestWindow::destroy()
+{
+    if (hwnd_) DestroyWindow(hwnd_of(hwnd_));
+    hwnd_ = 0;
+}
+
+ScrRect TestWindow::client() const
+{
+    RECT r{};
+    GetClientRect(hwnd_of(hwnd_), &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+void pump_for(unsigned ms)
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    do {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        if (ms) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (GetTickCount64() < end);
+}
+
+std::string system_path(const std::string& path)
+{
+    if (path.empty() || path[0] != '/') return path;
+    std::string out = "Z:" + path;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+int run_to_end(const std::string& program, const std::string& arguments)
+{
+    std::wstring exe = wide(system_path(program));
+    std::wstring command = L"\"" + exe + L"\" " + wide(arguments);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    CloseHandle(pi.hThread);
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(pi.hProcess, &code))
+        code = (DWORD)-1;
+    CloseHandle(pi.hProcess);
+    return (int)code;
+}
+
+std::string local_app_data()
+{
+    wchar_t* folder = nullptr;
+    std::string out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+        int n = WideCharToMultiByte(CP_UTF8, 0, folder, -1, nullptr, 0, nullptr, nullptr);
+        out.assign((size_t)std::max(n, 1), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, folder, -1, out.data(), n, nullptr, nullptr);
+        out.resize(strlen(out.c_str()));
+    }
+    CoTaskMemFree(folder);
+    return out;
+}
+
+std::string registry_string(bool current_user, const std::string& key, const std::string& name, bool* found)
+{
+    wchar_t buf[1024];
+    DWORD size = sizeof buf;
+    *found = RegGetValueW(current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, wide(key).c_str(), wide(name).c_str(),
+                          RRF_RT_REG_SZ, nullptr, buf, &size) == ERROR_SUCCESS;
+    if (!*found) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, buf, -1, nullptr, 0, nullptr, nullptr);
+    std::string out((size_t)std::max(n, 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buf, -1, out.data(), n, nullptr, nullptr);
+    out.resize(strlen(out.c_str()));
+    return out;
+}
+
+bool path_exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void set_registry_string(const std::string& key, const std::string& name, const std::string& value)
+{
+    const std::wstring v = wide(value);
+    RegSetKeyValueW(HKEY_CURRENT_USER, wide(key).c_str(), wide(name).c_str(), REG_SZ, v.c_str(),
+                    DWORD((v.size() + 1) * sizeof(wchar_t)));
+}
