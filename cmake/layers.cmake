@@ -31,6 +31,8 @@ set(private_rules
   "platform/user/controls.h|platform/user/|platform/user/controls.h is the windowing part's own"
   "platform/gdi/gdi_state.h|platform/gdi/ platform/platform.cpp|the drawing part's state is its own: other parts ask through platform/gdi/gdi.h"
   "platform/gdi/pixels.h|platform/gdi/|platform/gdi/pixels.h is the drawing part's own"
+  "platform/kernel/profile_file.h|platform/kernel/|platform/kernel/profile_file.h is the kernel's own"
+  "platform/user/help_folder.h|platform/user/|platform/user/help_folder.h is the windowing part's own"
 )
 
 cmake_minimum_required(VERSION 3.25)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # A compositor that offers the session lock (ext-session-lock-v1) to the
-# tests: Debian 13's sway, in a minimal Debian 13 tree of its own made with
-# debootstrap and kept between runs, so that nothing of Debian 13 is installed
-# into the machine itself. Root only (a chroot, bind mounts).
+# tests: Debian 13's sway, with its swaylock for a lock held by another
+# client, in a minimal Debian 13 tree of its own made with debootstrap and
+# kept between runs, so that nothing of Debian 13 is installed into the
+# machine itself. Root only (a chroot, bind mounts).
 #
 #   lock_compositor.sh prepare
 #       makes the tree when it is missing (about a minute, once) and prints
@@ -10,10 +11,10 @@
 #   lock_compositor.sh path
 #       prints the tree's folder, made or not.
 #   lock_compositor.sh run UID DIR COMMAND [ARG...]
-#       runs COMMAND (sway and its arguments) inside the tree as user UID,
-#       with /proc, /sys, /dev, /dev/shm and /dev/pts and the folder DIR (the
-#       test's own: its runtime folder, home and configuration) bound in at
-#       the same places. The mounts live in a mount namespace of the command's
+#       runs COMMAND (sway or swaylock, and its arguments) inside the tree as
+#       user UID, with /proc, /sys, /dev, /dev/shm and /dev/pts and the folder
+#       DIR (the test's own: its runtime folder, home and configuration) bound
+#       in at the same places. The mounts live in a mount namespace of the command's
 #       own, so they go when it ends; the command keeps this process's id.
 #
 # $MOLVANE_LOCK_CHROOT names the tree's folder (by default
@@ -32,19 +33,24 @@ die()
 [ "${1:-}" = path ] && { echo "$tree"; exit 0; }
 [ "$(id -u)" -eq 0 ] || die "needs root (a chroot and bind mounts)"
 
+made()
+{
+  [ -x "$tree/usr/bin/sway" ] && [ -x "$tree/usr/bin/swaylock" ]
+}
+
 prepare()
 {
-  [ -x "$tree/usr/bin/sway" ] && return 0
+  made && return 0
   root=$(cd "$(dirname "$0")/.." && pwd)
   "$root/scripts/debian_packages.sh" debootstrap debian-archive-keyring >&2
   mkdir -p "$(dirname "$tree")"
   # One maker at a time; a second waits and then finds the tree made.
   exec 8>"$tree.lock"
   flock 8
-  if [ ! -x "$tree/usr/bin/sway" ]; then
+  if ! made; then
     echo "Making Debian 13's sway in $tree (once)" >&2
     rm -rf "$tree.new"
-    debootstrap --variant=minbase --include=sway trixie "$tree.new" "$mirror" >"$tree.log" 2>&1 ||
+    debootstrap --variant=minbase --include=sway,swaylock trixie "$tree.new" "$mirror" >"$tree.log" 2>&1 ||
       die "debootstrap failed; see $tree.log"
     rm -rf "$tree.new/var/cache/apt/archives"/*.deb
     rm -rf "$tree"

@@ -39,9 +39,10 @@ cmake --build "$web" -j"$MOLVANE_JOBS"
 [ "$test" -eq 1 ] || exit 0
 # Left out under node: what needs processes (fork), resource limits, the
 # kernel's list of mappings or a captured standard error, none of which node
-# gives a WebAssembly program; and the million-tick invariant runs, whose
+# gives a WebAssembly program; files owned by other users, which node's file
+# system does not keep (the planted links' rows); and the million-tick invariant runs, whose
 # every tick the trajectories' hashes check already.
-skip='^LongRun(Field)?\.|^ScreenMemorySize\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters)|^KilledSave\.|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.'
+skip='^LongRun(Field)?\.|^ScreenMemorySize\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters)|^KilledSave\.|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.|^ProfileThroughALink\..*/(AnotherUser|TheFolderOwner|OurOwnLinkToAnotherUser)'
 # shellcheck disable=SC2086 # the words of the narrowing, as written
 ctest --test-dir "$web" --output-on-failure -j"$MOLVANE_JOBS" -E "$skip" ${MOLVANE_CTEST_ARGS:-}
 

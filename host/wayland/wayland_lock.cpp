@@ -54,6 +54,7 @@ void WaylandHost::State::hold_without_lock(const char* why)
                            ? "it stays above every window and keeps every key while it runs, but not once it is killed"
                        : layer_shell ? "it stays above every window and takes the keyboard, but the compositor's own "
                                        "keys still work and a kill of it ends that"
+                       : inhibitor   ? "it keeps every key while it runs, but other windows may cover it"
                                      : "its password only keeps the saver from closing";
     std::fprintf(stderr,
                  "molvane: %s, so this saver does not lock the session: %s; lock with the compositor's locker "

@@ -58,7 +58,7 @@ struct Win32Run {
     {
         switch (e.kind) {
         case Win32Event::KeyDown: {
-            const Win32KeyPress k = win32_key_press(WORD(e.vk), e.typed, e.shift, e.caps);
+            const KeyPress k = win32_key_press(WORD(e.vk), e.typed, e.shift, e.caps);
             sent[e.vk & 0xFF] = k.vk;
             platform_key_down(k.vk);
             if (k.text) platform_unicode_char(k.text);

@@ -20,29 +20,29 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s)
+std::string_view trim(std::string_view s)
 {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
 // Names match in the letter case of the ANSI character set, accented
 // letters included, as the rest of the window system folds them.
-unsigned char Fold(unsigned char c)
+unsigned char fold(unsigned char c)
 {
     char ch = (char)c;
     AnsiUpperBuff(&ch, 1);
     return (unsigned char)ch;
 }
 
-bool SameName(std::string_view a, std::string_view b)
+bool same_name(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (Fold((unsigned char)a[i]) != Fold((unsigned char)b[i])) return false;
+        if (fold((unsigned char)a[i]) != fold((unsigned char)b[i])) return false;
     return true;
 }
 
@@ -55,34 +55,34 @@ struct Line {
     std::string_view name, value;
 };
 
-void Classify(Line& line, std::string_view text)
+void classify(Line& line, std::string_view text)
 {
-    text = Trim(text);
+    text = trim(text);
     if (text.empty() || text[0] == ';') return;
     if (text[0] == '[') {
         size_t close = text.find(']');
         if (close != std::string_view::npos) {
             line.kind = Line::Section;
-            line.name = Trim(text.substr(1, close - 1));
+            line.name = trim(text.substr(1, close - 1));
         }
         return;
     }
     size_t eq = text.find('=');
     if (eq == std::string_view::npos) return;
     line.kind = Line::Entry;
-    line.name = Trim(text.substr(0, eq));
-    line.value = Trim(text.substr(eq + 1));
+    line.name = trim(text.substr(0, eq));
+    line.value = trim(text.substr(eq + 1));
 }
 
 // A UTF-8 byte order mark, as some editors put at the start of a text: it is
 // not part of the first line (or it would hide the first section's name), and
 // it stays where it is when the file is rewritten.
-size_t BomLength(const std::string& data) { return data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+size_t bom_length(const std::string& data) { return data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
 
-std::vector<Line> SplitLines(const std::string& data)
+std::vector<Line> split_lines(const std::string& data)
 {
     std::vector<Line> lines;
-    for (size_t pos = BomLength(data); pos < data.size();) {
+    for (size_t pos = bom_length(data); pos < data.size();) {
         Line line;
         line.begin = pos;
         size_t nl = data.find('\n', pos);
@@ -92,7 +92,7 @@ std::vector<Line> SplitLines(const std::string& data)
             line.end = nl + 1;
             line.textEnd = (nl > pos && data[nl - 1] == '\r') ? nl - 1 : nl;
         }
-        Classify(line, std::string_view(data).substr(line.begin, line.textEnd - line.begin));
+        classify(line, std::string_view(data).substr(line.begin, line.textEnd - line.begin));
         lines.push_back(line);
         pos = line.end;
     }
@@ -108,11 +108,11 @@ struct Place {
     size_t end = 0;       // the line after the section
 };
 
-Place Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key)
+Place locate(const std::vector<Line>& lines, std::string_view section, std::string_view key)
 {
     Place place;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == Line::Section && SameName(lines[i].name, section)) {
+        if (lines[i].kind == Line::Section && same_name(lines[i].name, section)) {
             place.header = (long)i;
             break;
         }
@@ -122,7 +122,7 @@ Place Locate(const std::vector<Line>& lines, std::string_view section, std::stri
     for (; i < lines.size() && lines[i].kind != Line::Section; ++i) {
         if (lines[i].kind != Line::Entry) continue;
         place.lastEntry = (long)i;
-        if (place.entry < 0 && !key.empty() && SameName(lines[i].name, key)) place.entry = (long)i;
+        if (place.entry < 0 && !key.empty() && same_name(lines[i].name, key)) place.entry = (long)i;
     }
     place.end = i;
     return place;
@@ -130,7 +130,7 @@ Place Locate(const std::vector<Line>& lines, std::string_view section, std::stri
 
 // The Windows directory, where a file name without a folder lives; "" when
 // there is none.
-std::string WindowsDirectory()
+std::string windows_directory()
 {
     std::string dir(256, '\0');
     UINT n = GetWindowsDirectory(dir.data(), (UINT)dir.size());
@@ -145,7 +145,7 @@ std::string WindowsDirectory()
 
 // A file that cannot be used says so once, not at every one of the reads
 // that a start makes; it says so again after it has been fine.
-void ReportUnusable(const std::string& path, const ProfileFileText& f)
+void report_unusable(const std::string& path, const ProfileFileText& f)
 {
     static std::string reported;
     std::string line = f.kind == ProfileFileText::Unusable ? path + ": " + f.why : "";
@@ -154,32 +154,32 @@ void ReportUnusable(const std::string& path, const ProfileFileText& f)
     reported = line;
 }
 
-std::optional<std::string> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file)
+std::optional<std::string> read_value(LPCSTR section, LPCSTR key, LPCSTR file)
 {
     if (!section || !key || !file || !*file) return std::nullopt;
-    std::string_view sec = Trim(section), k = Trim(key);
+    std::string_view sec = trim(section), k = trim(key);
     if (sec.empty() || k.empty()) return std::nullopt;
     // The latest one counts, also over one whose names differ only in case.
     const std::vector<ProfileOverride>& overrides = profile_overrides();
     for (auto o = overrides.rbegin(); o != overrides.rend(); ++o)
-        if (SameName(o->file, file) && SameName(o->section, sec) && SameName(o->key, k)) return o->value;
+        if (same_name(o->file, file) && same_name(o->section, sec) && same_name(o->key, k)) return o->value;
     std::string path;
-    if (!ProfileFilePath(WindowsDirectory(), file, &path)) return std::nullopt;
+    if (!profile_file_path(windows_directory(), file, &path)) return std::nullopt;
 
     // A file that cannot be read gives the defaults, as a missing one does.
-    ProfileFileText f = ReadProfileFile(path);
-    ReportUnusable(path, f);
+    ProfileFileText f = read_profile_file(path);
+    report_unusable(path, f);
     if (f.kind != ProfileFileText::Present) return std::nullopt;
 
-    std::vector<Line> lines = SplitLines(f.data);
-    Place place = Locate(lines, sec, k);
+    std::vector<Line> lines = split_lines(f.data);
+    Place place = locate(lines, sec, k);
     if (place.entry < 0) return std::nullopt;
     return std::string(lines[place.entry].value);
 }
 
 std::string g_writeFailure;
 
-BOOL Fail(const std::string& path, const std::string& reason)
+BOOL fail(const std::string& path, const std::string& reason)
 {
     g_writeFailure = path + ": " + reason;
     std::fprintf(stderr, "molvane: cannot write %s\n", g_writeFailure.c_str());
@@ -188,13 +188,13 @@ BOOL Fail(const std::string& path, const std::string& reason)
 
 // Why a write must not be made, or null. Each refusal keeps one entry from
 // turning into lines or sections of its own.
-const char* Refusal(LPCSTR section, LPCSTR key, LPCSTR value)
+const char* refusal_of(LPCSTR section, LPCSTR key, LPCSTR value)
 {
     if (!section) return "no section name";
-    if (Trim(section).empty()) return "empty section name";
+    if (trim(section).empty()) return "empty section name";
     if (std::strpbrk(section, "]\r\n")) return "section name holds ']' or a line break";
     if (key) {
-        std::string_view k = Trim(key);
+        std::string_view k = trim(key);
         if (k.empty()) return "empty key name";
         if (std::strpbrk(key, "=\r\n")) return "key name holds '=' or a line break";
         if (k[0] == '[' || k[0] == ';') return "key name begins with '[' or ';'";
@@ -207,20 +207,20 @@ const char* Refusal(LPCSTR section, LPCSTR key, LPCSTR value)
 // line that ends in a lone CR keeps that CR as part of its text (only the
 // LF of a CRLF ends a line), so it gets a CRLF: an LF alone would turn the
 // CR into a line ending and change the line's value.
-std::string LastLineEnd(const std::string& data, const std::string& eol)
+std::string last_line_end(const std::string& data, const std::string& eol)
 {
-    if (data.size() == BomLength(data) || data.back() == '\n') return "";
+    if (data.size() == bom_length(data) || data.back() == '\n') return "";
     return data.back() == '\r' ? "\r\n" : eol;
 }
 
 // The file after the write: one line changed, added or taken out (or one
 // section taken out); every other byte stays.
-std::string Edit(const std::string& data, std::string_view section, LPCSTR key, LPCSTR value)
+std::string edit_text(const std::string& data, std::string_view section, LPCSTR key, LPCSTR value)
 {
-    std::vector<Line> lines = SplitLines(data);
+    std::vector<Line> lines = split_lines(data);
     // New lines end like the file's first line.
     std::string eol = (!lines.empty() && lines[0].end == lines[0].textEnd + 2) ? "\r\n" : "\n";
-    Place place = Locate(lines, section, key ? Trim(key) : std::string_view());
+    Place place = locate(lines, section, key ? trim(key) : std::string_view());
     std::string out = data;
 
     if (!key) {
@@ -235,17 +235,17 @@ std::string Edit(const std::string& data, std::string_view section, LPCSTR key, 
         return out.erase(line.begin, line.end - line.begin);
     }
 
-    std::string entry = std::string(Trim(key)) + "=" + value;
+    std::string entry = std::string(trim(key)) + "=" + value;
     if (place.entry >= 0) {
         const Line& line = lines[place.entry];
         return out.replace(line.begin, line.textEnd - line.begin, entry);
     }
     if (place.header >= 0) {
         const Line& after = lines[place.lastEntry >= 0 ? place.lastEntry : place.header];
-        std::string added = (after.end == data.size() ? LastLineEnd(data, eol) : "") + entry + eol;
+        std::string added = (after.end == data.size() ? last_line_end(data, eol) : "") + entry + eol;
         return out.insert(after.end, added);
     }
-    out += LastLineEnd(data, eol);
+    out += last_line_end(data, eol);
     out += "[" + std::string(section) + "]" + eol + entry + eol;
     return out;
 }
@@ -254,10 +254,10 @@ std::string Edit(const std::string& data, std::string_view section, LPCSTR key, 
 
 UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LPCSTR lpszFilename)
 {
-    std::optional<std::string> value = ReadValue(lpszSection, lpszEntry, lpszFilename);
+    std::optional<std::string> value = read_value(lpszSection, lpszEntry, lpszFilename);
     if (!value) return (UINT)nDefault;
     size_t i = 0;
-    while (i < value->size() && IsBlank((*value)[i])) ++i;
+    while (i < value->size() && is_blank((*value)[i])) ++i;
     if (i == value->size() || (*value)[i] < '0' || (*value)[i] > '9') return (UINT)nDefault;
     unsigned long n = 0;
     for (; i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9'; ++i) {
@@ -271,7 +271,7 @@ int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDef
                             int cbReturnBuffer, LPCSTR lpszFilename)
 {
     if (!lpszReturnBuffer || cbReturnBuffer <= 0) return 0;
-    std::optional<std::string> value = ReadValue(lpszSection, lpszEntry, lpszFilename);
+    std::optional<std::string> value = read_value(lpszSection, lpszEntry, lpszFilename);
     std::string_view text = value ? std::string_view(*value) : std::string_view(lpszDefault ? lpszDefault : "");
     size_t n = text.size() < (size_t)cbReturnBuffer - 1 ? text.size() : (size_t)cbReturnBuffer - 1;
     std::memcpy(lpszReturnBuffer, text.data(), n);
@@ -281,15 +281,15 @@ int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDef
 
 BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString, LPCSTR lpszFilename)
 {
-    if (!lpszFilename || !*lpszFilename) return Fail("(none)", "no file name");
+    if (!lpszFilename || !*lpszFilename) return fail("(none)", "no file name");
     std::string path;
-    if (!ProfileFilePath(WindowsDirectory(), lpszFilename, &path)) return Fail(lpszFilename, "no Windows directory");
-    if (const char* refusal = Refusal(lpszSection, lpszEntry, lpszString)) return Fail(path, refusal);
+    if (!profile_file_path(windows_directory(), lpszFilename, &path)) return fail(lpszFilename, "no Windows directory");
+    if (const char* refusal = refusal_of(lpszSection, lpszEntry, lpszString)) return fail(path, refusal);
 
-    const std::string_view section = Trim(lpszSection);
-    std::string failure =
-        RewriteProfileFile(path, [&](const std::string& data) { return Edit(data, section, lpszEntry, lpszString); });
-    if (!failure.empty()) return Fail(path, failure);
+    const std::string_view section = trim(lpszSection);
+    std::string failure = rewrite_profile_file(
+        path, [&](const std::string& data) { return edit_text(data, section, lpszEntry, lpszString); });
+    if (!failure.empty()) return fail(path, failure);
     g_writeFailure.clear();
     return TRUE;
 }

@@ -28,7 +28,7 @@ namespace {
 // Why the write under way failed.
 std::string g_failure;
 
-BOOL Fail(const std::string&, const std::string& reason)
+BOOL fail(const std::string&, const std::string& reason)
 {
     g_failure = reason;
     return FALSE;
@@ -40,7 +40,7 @@ BOOL Fail(const std::string&, const std::string& reason)
 const size_t kMaxFile = 4u << 20;
 
 // 0, or the errno of the failed read; EFBIG past kMaxFile.
-int ReadAll(int fd, std::string& out)
+int read_all(int fd, std::string& out)
 {
     char chunk[16384];
     for (;;) {
@@ -66,7 +66,7 @@ struct Found {
 // kMaxFile is a profile file: a FIFO would block every start, a device could
 // be read for ever. Whatever else stands there is unusable: reads give the
 // defaults and writes refuse, since replacing it would lose what it is.
-Found Load(const std::string& path)
+Found load(const std::string& path)
 {
     Found f;
     int err = platform_follow_links(path, &f.target);
@@ -97,7 +97,7 @@ Found Load(const std::string& path)
         f.why = S_ISDIR(f.st.st_mode) ? "it is a folder" : "it is not a regular file";
     } else if ((size_t)f.st.st_size > kMaxFile) {
         f.why = "it is larger than 4 MiB";
-    } else if ((err = ReadAll(fd, f.data))) {
+    } else if ((err = read_all(fd, f.data))) {
         f.why = err == EFBIG ? "it is larger than 4 MiB" : std::strerror(err);
     } else {
         f.kind = Found::Present;
@@ -107,7 +107,7 @@ Found Load(const std::string& path)
     return f;
 }
 
-int WriteAll(int fd, const std::string& data)
+int write_all(int fd, const std::string& data)
 {
     size_t done = 0;
     while (done < data.size()) {
@@ -125,13 +125,13 @@ constexpr char kCopyTag[] = ".molvane-save-";
 constexpr size_t kCopyLetters = 6;
 
 // The folder an absolute path's file is in.
-std::string FolderOf(const std::string& path)
+std::string folder_of(const std::string& path)
 {
     std::string dir = path.substr(0, path.rfind('/'));
     return dir.empty() ? "/" : dir;
 }
 
-std::string CopyName(const std::string& path)
+std::string copy_name(const std::string& path)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[kCopyLetters] = {};
@@ -147,9 +147,9 @@ std::string CopyName(const std::string& path)
 // What a save killed while its copy had a name left behind. Only the holder
 // of the lock writes a copy, so any copy there now is stale; nothing but a
 // regular file under such a name is touched.
-void RemoveStaleCopies(const std::string& target)
+void remove_stale_copies(const std::string& target)
 {
-    const std::string dir = FolderOf(target);
+    const std::string dir = folder_of(target);
     const std::string prefix = target.substr(target.rfind('/') + 1) + kCopyTag;
     DIR* d = opendir(dir.c_str());
     if (!d) return;
@@ -166,19 +166,20 @@ void RemoveStaleCopies(const std::string& target)
 // The same, once a run for each file, by a reader that finds the lock free
 // (it never waits for it): a saver that only reads would otherwise keep for
 // ever what a killed save of the settings left.
-void RemoveStaleCopiesOnce(const std::string& path, const std::string& target)
+void remove_stale_copies_once(const std::string& path, const std::string& target)
 {
     static std::set<std::string> done;
     if (!done.insert(path).second) return;
     int lock = open((path + ".lock").c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (lock < 0) return;  // no save has been made here
     struct stat st;
-    if (fstat(lock, &st) == 0 && S_ISREG(st.st_mode) && flock(lock, LOCK_EX | LOCK_NB) == 0) RemoveStaleCopies(target);
+    if (fstat(lock, &st) == 0 && S_ISREG(st.st_mode) && flock(lock, LOCK_EX | LOCK_NB) == 0)
+        remove_stale_copies(target);
     close(lock);
 }
 
 // mkdir -p, private to the user: the file holds the scrambled password.
-int MakeFolders(const std::string& dir)
+int make_folders(const std::string& dir)
 {
     struct stat st;
     if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
@@ -196,7 +197,7 @@ int MakeFolders(const std::string& dir)
     }
 }
 
-int SyncFolder(const std::string& dir)
+int sync_folder(const std::string& dir)
 {
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -212,8 +213,8 @@ int SyncFolder(const std::string& dir)
 // so a save killed while it writes leaves nothing; a named one has it from
 // the start, and the next save removes it. A replaced file keeps its mode
 // and owner, a new one is 0600.
-int WriteCopy(const std::string& path, const std::string& dir, const std::string& text, const struct stat* old,
-              bool unnamed, std::string* copy)
+int write_copy(const std::string& path, const std::string& dir, const std::string& text, const struct stat* old,
+               bool unnamed, std::string* copy)
 {
     copy->clear();
     int fd;
@@ -229,12 +230,12 @@ int WriteCopy(const std::string& path, const std::string& dir, const std::string
     // Best effort only: when root rewrites a user's file it should stay the user's.
     if (old && (old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) < 0) {}
     if (fchmod(fd, old ? old->st_mode & 07777 : 0600) < 0) err = errno;
-    if (!err) err = WriteAll(fd, text);
+    if (!err) err = write_all(fd, text);
     if (!err && fsync(fd) < 0) err = errno;
     if (!err && unnamed) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
         for (int tries = 0; tries < 10; ++tries) {
-            *copy = CopyName(path);
+            *copy = copy_name(path);
             if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, copy->c_str(), AT_SYMLINK_FOLLOW) == 0) break;
             err = errno;
             copy->clear();
@@ -253,40 +254,40 @@ int WriteCopy(const std::string& path, const std::string& dir, const std::string
 // Writes the new text beside the file and renames it over the file. Where
 // the file system has no unnamed files (or no /proc to name one by), the
 // copy is a named one.
-BOOL ReplaceFile(const std::string& path, const std::string& dir, const std::string& text, const struct stat* old)
+BOOL replace_file(const std::string& path, const std::string& dir, const std::string& text, const struct stat* old)
 {
     std::string copy;
-    int err = plat::fault(PlatformFault::UnnamedFile) ? EOPNOTSUPP : WriteCopy(path, dir, text, old, true, &copy);
-    if (err) err = WriteCopy(path, dir, text, old, false, &copy);
-    if (err) return Fail(path, std::strerror(err));
+    int err = plat::fault(PlatformFault::UnnamedFile) ? EOPNOTSUPP : write_copy(path, dir, text, old, true, &copy);
+    if (err) err = write_copy(path, dir, text, old, false, &copy);
+    if (err) return fail(path, std::strerror(err));
     if (rename(copy.c_str(), path.c_str()) < 0) {
         err = errno;
         unlink(copy.c_str());
-        return Fail(path, std::strerror(err));
+        return fail(path, std::strerror(err));
     }
-    if ((err = SyncFolder(dir))) return Fail(path, std::strerror(err));
+    if ((err = sync_folder(dir))) return fail(path, std::strerror(err));
     return TRUE;
 }
 
 // Reads, edits and replaces the file, at the end of its links and in its own
 // folder; the caller holds the lock.
-BOOL Rewrite(const std::string& path, const std::function<std::string(const std::string&)>& edit)
+BOOL rewrite(const std::string& path, const std::function<std::string(const std::string&)>& edit)
 {
     // Rewriting a file we could not read would throw its entries away.
-    Found f = Load(path);
-    if (!f.target.empty()) RemoveStaleCopies(f.target);
-    if (f.kind == Found::Unusable) return Fail(path, f.why);
+    Found f = load(path);
+    if (!f.target.empty()) remove_stale_copies(f.target);
+    if (f.kind == Found::Unusable) return fail(path, f.why);
     const bool exists = f.kind == Found::Present;
 
     std::string text = edit(f.data);
     if (exists ? text == f.data : text.empty()) return TRUE;
-    if (exists && !platform_may_replace(f.target, f.st)) return Fail(path, "the file is read-only");
-    return ReplaceFile(f.target, FolderOf(f.target), text, exists ? &f.st : nullptr);
+    if (exists && !platform_may_replace(f.target, f.st)) return fail(path, "the file is read-only");
+    return replace_file(f.target, folder_of(f.target), text, exists ? &f.st : nullptr);
 }
 
 }  // namespace
 
-bool ProfileFilePath(const std::string& windows_directory, const char* file, std::string* path)
+bool profile_file_path(const std::string& windows_directory, const char* file, std::string* path)
 {
     if (file[0] == '/') {
         *path = file;
@@ -299,22 +300,22 @@ bool ProfileFilePath(const std::string& windows_directory, const char* file, std
     return true;
 }
 
-ProfileFileText ReadProfileFile(const std::string& path)
+ProfileFileText read_profile_file(const std::string& path)
 {
-    Found f = Load(path);
+    Found f = load(path);
     ProfileFileText out;
     out.kind = f.kind == Found::Present   ? ProfileFileText::Present
                : f.kind == Found::Missing ? ProfileFileText::Missing
                                           : ProfileFileText::Unusable;
     out.why = f.why;
-    if (f.kind == Found::Present) RemoveStaleCopiesOnce(path, f.target);
+    if (f.kind == Found::Present) remove_stale_copies_once(path, f.target);
     out.data = std::move(f.data);
     return out;
 }
 
-std::string RewriteProfileFile(const std::string& path, const std::function<std::string(const std::string&)>& edit)
+std::string rewrite_profile_file(const std::string& path, const std::function<std::string(const std::string&)>& edit)
 {
-    if (int err = MakeFolders(FolderOf(path))) return std::strerror(err);
+    if (int err = make_folders(folder_of(path))) return std::strerror(err);
 
     // The lock lives on a file of its own: the profile file itself is replaced
     // by every write, so a lock on it would not keep out a writer that opened
@@ -338,7 +339,7 @@ std::string RewriteProfileFile(const std::string& path, const std::function<std:
         return std::strerror(err);
     }
     g_failure.clear();
-    BOOL ok = Rewrite(path, edit);
+    BOOL ok = rewrite(path, edit);
     close(lock);
     return ok ? std::string() : g_failure;
 }

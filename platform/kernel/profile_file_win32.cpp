@@ -24,7 +24,7 @@ const DWORD kMaxFile = 4u << 20;
 constexpr wchar_t kCopyTag[] = L".molvane-save-";
 constexpr size_t kCopyLetters = 6;
 
-std::wstring Wide(const std::string& utf8)
+std::wstring to_wide(const std::string& utf8)
 {
     if (utf8.empty()) return {};
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), nullptr, 0);
@@ -33,7 +33,7 @@ std::wstring Wide(const std::string& utf8)
     return out;
 }
 
-std::string Utf8(const std::wstring& wide)
+std::string to_utf8(const std::wstring& wide)
 {
     if (wide.empty()) return {};
     int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
@@ -43,7 +43,7 @@ std::string Utf8(const std::wstring& wide)
 }
 
 // The system's words for an error, without the line break it ends them with.
-std::string Reason(DWORD err)
+std::string reason_of(DWORD err)
 {
     wchar_t* text = nullptr;
     DWORD n =
@@ -52,19 +52,19 @@ std::string Reason(DWORD err)
     std::wstring w = n && text ? std::wstring(text, n) : L"";
     if (text) LocalFree(text);
     while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L' ' || w.back() == L'.')) w.pop_back();
-    return w.empty() ? "error " + std::to_string(err) : Utf8(w);
+    return w.empty() ? "error " + std::to_string(err) : to_utf8(w);
 }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // The folder a path's file is in ("" for a bare name).
-std::wstring FolderOf(const std::wstring& path)
+std::wstring folder_of(const std::wstring& path)
 {
     size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-std::wstring NameOf(const std::wstring& path)
+std::wstring name_of(const std::wstring& path)
 {
     size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
@@ -73,7 +73,7 @@ std::wstring NameOf(const std::wstring& path)
 // The file a path names at the end of its links (symbolic links and
 // junctions alike), so that a linked file is replaced where it lives; the
 // path itself when it cannot be told.
-std::wstring FinalPath(HANDLE file, const std::wstring& path)
+std::wstring final_path(HANDLE file, const std::wstring& path)
 {
     wchar_t buf[MAX_PATH + 8];
     DWORD n = GetFinalPathNameByHandleW(file, buf, MAX_PATH + 8, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -102,7 +102,7 @@ struct Found {
 
 // Reads the file at path. A folder, a device or a pipe standing there is
 // unusable, as is a file too large to be a profile file.
-Found Load(const std::wstring& path)
+Found load(const std::wstring& path)
 {
     Found f;
     f.target = path;
@@ -122,7 +122,8 @@ Found Load(const std::wstring& path)
         }
         f.kind = Found::Unusable;
         DWORD attrs = GetFileAttributesW(path.c_str());
-        f.why = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) ? "it is a folder" : Reason(err);
+        f.why =
+            attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) ? "it is a folder" : reason_of(err);
         return f;
     }
     f.kind = Found::Unusable;
@@ -130,13 +131,13 @@ Found Load(const std::wstring& path)
     if (GetFileType(h) != FILE_TYPE_DISK) {
         f.why = "it is not a regular file";
     } else if (!GetFileInformationByHandle(h, &info)) {
-        f.why = Reason(GetLastError());
+        f.why = reason_of(GetLastError());
     } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         f.why = "it is a folder";
     } else if (info.nFileSizeHigh != 0 || info.nFileSizeLow > kMaxFile) {
         f.why = "it is larger than 4 MiB";
     } else {
-        f.target = FinalPath(h, path);
+        f.target = final_path(h, path);
         f.attributes = info.dwFileAttributes;
         f.kind = Found::Present;
         char chunk[16384];
@@ -144,7 +145,7 @@ Found Load(const std::wstring& path)
             DWORD got = 0;
             if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr)) {
                 f.kind = Found::Unusable;
-                f.why = Reason(GetLastError());
+                f.why = reason_of(GetLastError());
                 break;
             }
             if (got == 0) break;
@@ -162,7 +163,7 @@ Found Load(const std::wstring& path)
 }
 
 // Whether a directory entry is a plain file: no folder, no link.
-bool IsPlainFile(DWORD attributes)
+bool is_plain_file(DWORD attributes)
 {
     return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
@@ -170,10 +171,10 @@ bool IsPlainFile(DWORD attributes)
 // What a killed save left: only the lock's holder writes a copy, so every
 // copy of this file standing now is stale. Nothing but a plain file under
 // such a name is touched.
-void RemoveStaleCopies(const std::wstring& target)
+void remove_stale_copies(const std::wstring& target)
 {
-    const std::wstring dir = FolderOf(target);
-    const std::wstring prefix = NameOf(target) + kCopyTag;
+    const std::wstring dir = folder_of(target);
+    const std::wstring prefix = name_of(target) + kCopyTag;
     WIN32_FIND_DATAW e;
     HANDLE find = FindFirstFileW(((dir.empty() ? L"" : dir + L"\\") + prefix + L"*").c_str(), &e);
     if (find == INVALID_HANDLE_VALUE) return;
@@ -181,7 +182,7 @@ void RemoveStaleCopies(const std::wstring& target)
         std::wstring_view name = e.cFileName;
         // FindFirstFile also matches the short 8.3 names; only the long one counts.
         if (name.size() == prefix.size() + kCopyLetters && name.substr(0, prefix.size()) == prefix &&
-            IsPlainFile(e.dwFileAttributes))
+            is_plain_file(e.dwFileAttributes))
             DeleteFileW(((dir.empty() ? L"" : dir + L"\\") + std::wstring(name)).c_str());
     } while (FindNextFileW(find, &e));
     FindClose(find);
@@ -189,23 +190,23 @@ void RemoveStaleCopies(const std::wstring& target)
 
 // The lock file beside the profile file, opened (and created when create is
 // true) as itself: a link planted there is refused, not followed.
-HANDLE OpenLock(const std::wstring& path, bool create, std::string* why)
+HANDLE open_lock(const std::wstring& path, bool create, std::string* why)
 {
     const std::wstring lock = path + L".lock";
     HANDLE h = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        if (why) *why = Utf8(lock) + ": " + Reason(GetLastError());
+        if (why) *why = to_utf8(lock) + ": " + reason_of(GetLastError());
         return h;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-        !IsPlainFile(info.dwFileAttributes)) {
+        !is_plain_file(info.dwFileAttributes)) {
         CloseHandle(h);
         if (why)
-            *why = Utf8(lock) + (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT ? " is a symbolic link"
-                                                                                      : " is not a regular file");
+            *why = to_utf8(lock) + (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT ? " is a symbolic link"
+                                                                                         : " is not a regular file");
         return INVALID_HANDLE_VALUE;
     }
     return h;
@@ -214,7 +215,7 @@ HANDLE OpenLock(const std::wstring& path, bool create, std::string* why)
 // Locks the whole lock file (its first byte stands for it), waiting when
 // wait is true. The system lets the lock go when the process ends, however
 // it ends.
-bool Lock(HANDLE h, bool wait)
+bool take_lock(HANDLE h, bool wait)
 {
     OVERLAPPED at{};
     return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, 1, 0, &at) != 0;
@@ -223,18 +224,18 @@ bool Lock(HANDLE h, bool wait)
 // Once a run for each file, by a reader that finds the lock free (it never
 // waits for it): a saver that only reads would otherwise keep for ever what
 // a killed save of the settings left.
-void RemoveStaleCopiesOnce(const std::wstring& path, const std::wstring& target)
+void remove_stale_copies_once(const std::wstring& path, const std::wstring& target)
 {
     static std::set<std::wstring> done;
     if (!done.insert(path).second) return;
-    HANDLE lock = OpenLock(path, false, nullptr);
+    HANDLE lock = open_lock(path, false, nullptr);
     if (lock == INVALID_HANDLE_VALUE) return;  // no save has been made here
-    if (Lock(lock, false)) RemoveStaleCopies(target);
+    if (take_lock(lock, false)) remove_stale_copies(target);
     CloseHandle(lock);
 }
 
 // Six letters or digits that no other save of this file is using now.
-std::wstring CopyName(const std::wstring& path, unsigned attempt)
+std::wstring copy_name(const std::wstring& path, unsigned attempt)
 {
     static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     LARGE_INTEGER t;
@@ -251,19 +252,19 @@ std::wstring CopyName(const std::wstring& path, unsigned attempt)
 
 // Writes text into a new copy beside the file, through to the disk, with the
 // file's attributes (hidden, say); "" or the reason, and then no copy is left.
-std::string WriteCopy(const std::wstring& path, const std::string& text, DWORD attributes, std::wstring* copy)
+std::string write_copy(const std::wstring& path, const std::string& text, DWORD attributes, std::wstring* copy)
 {
     HANDLE h = INVALID_HANDLE_VALUE;
     DWORD err = 0;
     for (unsigned attempt = 0; attempt < 10 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        *copy = CopyName(path, attempt);
+        *copy = copy_name(path, attempt);
         h = CreateFileW(copy->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                         (attributes ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_WRITE_THROUGH, nullptr);
         if (h == INVALID_HANDLE_VALUE && (err = GetLastError()) != ERROR_FILE_EXISTS) break;
     }
     if (h == INVALID_HANDLE_VALUE) {
         copy->clear();
-        return Reason(err);
+        return reason_of(err);
     }
     size_t done = 0;
     while (done < text.size() && !err) {
@@ -277,72 +278,73 @@ std::string WriteCopy(const std::wstring& path, const std::string& text, DWORD a
     if (err) {
         DeleteFileW(copy->c_str());
         copy->clear();
-        return Reason(err);
+        return reason_of(err);
     }
     return {};
 }
 
 }  // namespace
 
-bool ProfileFilePath(const std::string& windows_directory, const char* file, std::string* path)
+bool profile_file_path(const std::string& windows_directory, const char* file, std::string* path)
 {
     // C:\..., \\server\..., \... and /... name their folder themselves.
-    std::wstring w = Wide(file);
-    if ((w.size() >= 2 && w[1] == L':') || (!w.empty() && IsSeparator(w[0]))) {
+    std::wstring w = to_wide(file);
+    if ((w.size() >= 2 && w[1] == L':') || (!w.empty() && is_separator(w[0]))) {
         *path = file;
         return true;
     }
     if (windows_directory.empty()) return false;
     *path = windows_directory;
-    if (!IsSeparator((wchar_t)path->back())) *path += '\\';
+    if (!is_separator((wchar_t)path->back())) *path += '\\';
     *path += file;
     return true;
 }
 
-ProfileFileText ReadProfileFile(const std::string& path)
+ProfileFileText read_profile_file(const std::string& path)
 {
-    const std::wstring wide = Wide(path);
-    Found f = Load(wide);
+    const std::wstring wide = to_wide(path);
+    Found f = load(wide);
     ProfileFileText out;
     out.kind = f.kind == Found::Present   ? ProfileFileText::Present
                : f.kind == Found::Missing ? ProfileFileText::Missing
                                           : ProfileFileText::Unusable;
     out.why = f.why;
-    if (f.kind == Found::Present) RemoveStaleCopiesOnce(wide, f.target);
+    if (f.kind == Found::Present) remove_stale_copies_once(wide, f.target);
     out.data = std::move(f.data);
     return out;
 }
 
-std::string RewriteProfileFile(const std::string& utf8_path, const std::function<std::string(const std::string&)>& edit)
+std::string rewrite_profile_file(const std::string& utf8_path,
+                                 const std::function<std::string(const std::string&)>& edit)
 {
-    const std::wstring path = Wide(utf8_path);
+    const std::wstring path = to_wide(utf8_path);
     // The folders on the way, as mkdir -p; in the user's own profile they
     // take its folder's access rights, which keep other users out.
-    const std::wstring dir = FolderOf(path);
+    const std::wstring dir = folder_of(path);
     for (size_t at = 0; at != std::wstring::npos && !dir.empty();) {
         at = dir.find_first_of(L"\\/", at + 1);
         std::wstring part = dir.substr(0, at);
         if (part.empty() || part.back() == L':' || part == L"\\" || part == L"\\\\") continue;
         DWORD attrs = GetFileAttributesW(part.c_str());
         if (attrs != INVALID_FILE_ATTRIBUTES) {
-            if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) return Utf8(part) + " is not a folder";
+            if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) return to_utf8(part) + " is not a folder";
             continue;
         }
         if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-            return Utf8(part) + ": " + Reason(GetLastError());
+            return to_utf8(part) + ": " + reason_of(GetLastError());
     }
 
     std::string why;
-    HANDLE lock = OpenLock(path, true, &why);
+    HANDLE lock = open_lock(path, true, &why);
     if (lock == INVALID_HANDLE_VALUE) return why;
-    if (!Lock(lock, true)) {
-        why = Reason(GetLastError());
+    if (!take_lock(lock, true)) {
+        why = reason_of(GetLastError());
         CloseHandle(lock);
         return why;
     }
 
-    Found f = Load(path);
-    RemoveStaleCopies(f.target);
+    Found f = load(path);
+    remove_stale_copies(f.target);
     if (f.kind == Found::Unusable) {
         why = f.why;
     } else {
@@ -353,10 +355,10 @@ std::string RewriteProfileFile(const std::string& utf8_path, const std::function
             why = "the file is read-only";
         } else {
             std::wstring copy;
-            why = WriteCopy(f.target, text, exists ? f.attributes & ~FILE_ATTRIBUTE_NORMAL : 0, &copy);
+            why = write_copy(f.target, text, exists ? f.attributes & ~FILE_ATTRIBUTE_NORMAL : 0, &copy);
             if (why.empty() &&
                 !MoveFileExW(copy.c_str(), f.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                why = Reason(GetLastError());
+                why = reason_of(GetLastError());
                 DeleteFileW(copy.c_str());
             }
         }

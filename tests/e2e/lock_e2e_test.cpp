@@ -70,6 +70,13 @@ protected:
     }
 
     std::string tree;
+    pid_t locker = -1;
+
+    void TearDown() override
+    {
+        stop(locker, SIGKILL);
+        SaverOnSway::TearDown();
+    }
 };
 
 TEST_F(SaverOnLockingSway, AProtectedSaverLocksAndOnlyItsPasswordUnlocks)
@@ -158,6 +165,31 @@ TEST_F(SaverOnLockingSway, ASignalEndsTheSaverAndLeavesTheSessionLocked)
     kill(molvane, SIGTERM);
     ends_with(0, kPromptly, "on SIGTERM");
     EXPECT_TRUE(eventually([&](const Ppm& p) { return whole(p, lock_red); }, &pic)) << "a signal unlocked the session";
+}
+
+// Another locker holds the lock: the saver's is refused, and it says so once
+// and runs on, holding what it can.
+TEST_F(SaverOnLockingSway, ALockThatAnotherLockerHoldsIsRefusedAndSaidOnce)
+{
+    protect();
+    locker = spawn({LOCK_COMPOSITOR, "run", std::to_string(kUser), dir, "swaylock"}, env, -1, dir + "/swaylock.log");
+    Ppm pic;
+    auto white = [](uint32_t p) { return p == 0xFFFFFF; };
+    ASSERT_TRUE(eventually([&](const Ppm& p) { return whole(p, white); }, &pic)) << "swaylock did not lock:\n"
+                                                                                 << file_text(dir + "/swaylock.log");
+    molvane = start({"/s"});
+    const std::string refused = "refused the session lock";
+    for (auto until = Clock::now() + 10s; errors().find(refused) == std::string::npos && Clock::now() < until;)
+        std::this_thread::sleep_for(200ms);
+    const std::string said = errors();
+    ASSERT_NE(said.find(refused), std::string::npos) << said;
+    EXPECT_EQ(said.find(refused, said.find(refused) + 1), std::string::npos) << "said more than once:\n" << said;
+    EXPECT_NE(said.find("does not lock the session"), std::string::npos) << said;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(wait_for(molvane, 0ms), -1) << "the saver ended:\n" << said;
+    // swaylock's lock is untouched.
+    ASSERT_TRUE(screenshot(&pic));
+    EXPECT_TRUE(whole(pic, white));
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ protected:
         }
         env = {"HOME=" + home, "XDG_RUNTIME_DIR=" + run, "WAYLAND_DISPLAY=" + socket, "PATH=/usr/bin:/bin"};
         add_sanitizer_options(&env);
+        if (!start_when_listening.empty()) molvane = start(start_when_listening);
         Ppm pic;
         while (!screenshot(&pic) || pic.width != 2 * kOutputWidth) {
             ASSERT_LT(Clock::now(), until) << "grim sees no two outputs; see " << dir << "/sway.log";
@@ -168,6 +169,10 @@ protected:
         ASSERT_TRUE(WIFEXITED(status)) << what << ": died by signal " << WTERMSIG(status) << "\n" << errors();
         EXPECT_EQ(WEXITSTATUS(status), code) << what << "\n" << errors();
     }
+
+    // When set, molvane is started with these arguments as soon as sway
+    // listens, before its outputs are up.
+    std::vector<std::string> start_when_listening;
 
     TempDir tmp{"sway"};
     std::string dir, run, home;

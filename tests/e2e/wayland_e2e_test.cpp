@@ -113,6 +113,39 @@ TEST_F(SaverOnSway, AProtectedSaverStaysOverEveryWindowAndKeepsTheKeys)
     stop(other, SIGKILL);
 }
 
+// A saver started the moment sway listens is full screen from the start:
+// its balls reach the edges of the first output, beyond the middle 640 by
+// 480 of a window of the default size.
+class SaverAsSwayStarts : public SaverOnSway {
+protected:
+    void SetUp() override
+    {
+        start_when_listening = {"/s"};
+        SaverOnSway::SetUp();
+    }
+};
+
+TEST_F(SaverAsSwayStarts, IsFullScreenFromTheStart)
+{
+    const int band_x = (kOutputWidth - 640) / 2, band_y = (kOutputHeight - 480) / 2;
+    auto at_edge = [&](const Ppm& p) {
+        size_t n = 0;
+        for (int y = 0; y < kOutputHeight; y++)
+            for (int x = 0; x < kOutputWidth; x++)
+                if (x < band_x || x >= kOutputWidth - band_x || y < band_y || y >= kOutputHeight - band_y)
+                    n += ball_colour(p.at(x, y));
+        return n > 0;
+    };
+    auto black = [](uint32_t p) { return p == 0; };
+    Ppm pic;
+    wait_until(
+        [&](const Ppm& p) {
+            return at_edge(p) &&
+                   count(p, kOutputWidth, 2 * kOutputWidth, black) == size_t(kOutputWidth) * kOutputHeight;
+        },
+        &pic, "balls at the first output's edges and black on the second");
+}
+
 // A socket that takes the connection and never answers: no window within 2
 // seconds, which the saver says, with status 2, and no hang.
 struct Compositor {

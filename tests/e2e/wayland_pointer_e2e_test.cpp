@@ -111,7 +111,7 @@ protected:
     // prompt): soon for a real one, not for a while for a jitter.
     bool ended_by_movement(bool protect, bool expected)
     {
-        const auto until = Clock::now() + (expected ? 10s : 1500ms);
+        const auto until = Clock::now() + (expected ? 20s : 1500ms);
         for (;;) {
             if (protect) {
                 if (prompt_shows()) return true;

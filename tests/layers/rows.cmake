@@ -15,6 +15,7 @@ set(rows
   "PartReadsAnothersState|platform/gdi/a.cpp|platform/user/user_state.h|the windowing part's state is its own"
   "KernelReadsTheDrawingState|platform/kernel/a.cpp|platform/gdi/gdi_state.h|the drawing part's state is its own"
   "DrawingReachesTheDialogManager|platform/gdi/a.cpp|platform/user/ui.h|platform/user/ui.h is the windowing part's own"
+  "DrawingReachesTheProfilesFiles|platform/gdi/a.cpp|platform/kernel/profile_file.h|platform/kernel/profile_file.h is the kernel's own"
   "PlatformComposesTheStates|platform/platform.cpp|platform/kernel/kernel_state.h|-"
   "PlatformReachesUp|platform/user/a.cpp|program/gasmain.h|the platform includes only platform/"
   "TestProbesThePlatform|tests/platform/a.cpp|platform/probe.h|-"

@@ -127,6 +127,22 @@ TEST_F(Scr, ThePreviewIsAChildOfItsWindowAndEndsWithIt)
     EXPECT_TRUE(preview.ended_within(10000)) << "the preview outlived its window";
 }
 
+TEST_F(Scr, TheChangeOfPasswordOpensItsDialogAloneAndClosesWithIt)
+{
+    TestWindow desktop(320, 200);
+    ScrProcess change("/a " + std::to_string(desktop.handle()), dir);
+    const uint64_t w = change.window_within(15000);
+    ASSERT_NE(w, 0u) << "no window";
+    pump_for(1000);
+    const ScrRect r = window_rect(w);
+    // The dialog alone: far smaller than the screen.
+    EXPECT_GT(r.width(), 100);
+    EXPECT_LT(r.width(), virtual_screen().width() / 2);
+    EXPECT_FALSE(window_topmost(w));
+    close_window(w);
+    EXPECT_TRUE(change.ended_within(10000));
+}
+
 #ifdef MOLVANE_SETUP
 // The installer for the current user, silently: the files under the user's
 // programs folder, Molvane the chosen saver, an uninstaller registered; and

@@ -38,7 +38,7 @@ using Win32KeyPresses = testing::TestWithParam<Press>;
 TEST_P(Win32KeyPresses, GoInAsKeyAndText)
 {
     const Press& p = GetParam();
-    const Win32KeyPress k = win32_key_press(p.vk, p.typed, p.shift, p.caps);
+    const KeyPress k = win32_key_press(p.vk, p.typed, p.shift, p.caps);
     EXPECT_EQ(k.vk, p.sent);
     EXPECT_EQ(k.text, p.text);
 }
