@@ -19,8 +19,9 @@
 // that finds nothing returns FALSE, as for WM_QUIT.
 //
 // Besides input, the platform makes a WM_MOUSEMOVE of its own when the window
-// under a resting pointer changes (a window appears, goes or moves there), and
-// when the program moves the pointer with SetCursorPos.
+// under a resting pointer changes (a window appears, goes or moves there, or
+// the host places the pointer over another), and when the program moves the
+// pointer with SetCursorPos; none while the pointer is lost.
 #pragma once
 
 #include <cstddef>

@@ -125,9 +125,13 @@ void X11Host::State::key(XKeyEvent e, bool down)
     XLookupString(&e, text, sizeof text, &typed, nullptr);
     const X11KeyPress k = x11_key_press(base, typed, (e.state & ShiftMask) != 0, (e.state & LockMask) != 0);
     if (!down) {
-        platform_key_up(k.vk);
+        // The key that went down goes up, whatever the modifiers are now.
+        const auto it = pressed.find(e.keycode);
+        platform_key_up(it != pressed.end() ? it->second : k.vk);
+        if (it != pressed.end()) pressed.erase(it);
         return;
     }
+    pressed[e.keycode] = k.vk;
     platform_key_down(k.vk);
     if (k.text) platform_unicode_char(k.text);
 }

@@ -42,6 +42,7 @@ struct X11Host::State {
     Atom wm_protocols = 0, wm_delete = 0;
     Cursor blank = 0;
     std::map<unsigned, Cursor> cursors;
+    std::map<unsigned, WORD> pressed;  // the virtual key each held key (by keycode) went down as
     bool cursor_known = false, cursor_visible = true;
     int cursor_shape = -1;
 
