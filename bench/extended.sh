@@ -7,14 +7,16 @@
 # seconds of a shared machine.
 #
 #   bench/extended.sh [ROUNDS]     (default 3; needs build/, build-soft/ and
-#                                   build-web/ with test_core_long built)
+#                                   build-web/ with test_core_long built, or
+#                                   the builds named in X87_BUILD, SOFT_BUILD
+#                                   and WEB_BUILD, such as Release builds)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
 filter=--gtest_filter='*Standard*'
-x87=$root/build/tests/core/test_core_long
-soft=$root/build-soft/tests/core/test_core_long
-web=$root/build-web/tests/core/test_core_long.js
+x87=${X87_BUILD:-$root/build}/tests/core/test_core_long
+soft=${SOFT_BUILD:-$root/build-soft}/tests/core/test_core_long
+web=${WEB_BUILD:-$root/build-web}/tests/core/test_core_long.js
 for f in "$x87" "$soft" "$web"; do
   [ -e "$f" ] || { echo "extended.sh: $f is missing" >&2; exit 2; }
 done

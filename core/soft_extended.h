@@ -224,11 +224,11 @@ public:
     {
         soft_extended r;
         if (a.normal() && b.normal() && add_normal(a, b, &r)) return r;
-        return add(a, b);
+        return from_fields(add_slow(a.m_, a.se_, b.m_, b.se_));
     }
     [[gnu::always_inline]] friend constexpr soft_extended operator-(soft_extended a, soft_extended b)
     {
-        if (b.is_nan()) return add(a, b);
+        if (b.is_nan()) return from_fields(add_slow(a.m_, a.se_, b.m_, b.se_));
         b.se_ ^= soft_extended_detail::kSign;
         return a + b;
     }
@@ -236,9 +236,12 @@ public:
     {
         soft_extended r;
         if (a.normal() && b.normal() && multiply_normal(a, b, &r)) return r;
-        return multiply(a, b);
+        return from_fields(multiply_slow(a.m_, a.se_, b.m_, b.se_));
     }
-    friend constexpr soft_extended operator/(soft_extended a, soft_extended b) { return divide(a, b); }
+    friend constexpr soft_extended operator/(soft_extended a, soft_extended b)
+    {
+        return from_fields(divide_slow(a.m_, a.se_, b.m_, b.se_));
+    }
 
     constexpr soft_extended& operator+=(soft_extended b) { return *this = *this + b; }
     constexpr soft_extended& operator-=(soft_extended b) { return *this = *this - b; }
@@ -422,7 +425,33 @@ private:
         return round_normal((a.se_ ^ b.se_) & kSign, e, hi, lo, r);
     }
 
-    [[gnu::noinline]] static constexpr soft_extended add(soft_extended a, soft_extended b)
+    // The ways out of the inline operations take the fields themselves, and
+    // give them back as one wide integer where there is one: in WebAssembly
+    // a value passed or returned whole goes through memory, and the inline
+    // path's results would be made to go the same way.
+#ifdef __SIZEOF_INT128__
+    __extension__ typedef unsigned __int128 fields;
+    static constexpr fields fields_of(soft_extended v) { return (fields(v.se_) << 64) | v.m_; }
+    static constexpr soft_extended from_fields(fields f) { return from_bits(uint16_t(f >> 64), uint64_t(f)); }
+#else
+    typedef soft_extended fields;
+    static constexpr fields fields_of(soft_extended v) { return v; }
+    static constexpr soft_extended from_fields(fields f) { return f; }
+#endif
+    [[gnu::noinline]] static constexpr fields add_slow(uint64_t am, uint16_t ase, uint64_t bm, uint16_t bse)
+    {
+        return fields_of(add(from_bits(ase, am), from_bits(bse, bm)));
+    }
+    [[gnu::noinline]] static constexpr fields multiply_slow(uint64_t am, uint16_t ase, uint64_t bm, uint16_t bse)
+    {
+        return fields_of(multiply(from_bits(ase, am), from_bits(bse, bm)));
+    }
+    [[gnu::noinline]] static constexpr fields divide_slow(uint64_t am, uint16_t ase, uint64_t bm, uint16_t bse)
+    {
+        return fields_of(divide(from_bits(ase, am), from_bits(bse, bm)));
+    }
+
+    static constexpr soft_extended add(soft_extended a, soft_extended b)
     {
         if (a.special() || b.special()) return add_special(a, b);
         return ((a.se_ ^ b.se_) & soft_extended_detail::kSign) ? subtract_magnitudes(a, b) : add_magnitudes(a, b);
@@ -501,7 +530,7 @@ private:
         return round_pack(sign, ea, hi, lo);
     }
 
-    [[gnu::noinline]] static constexpr soft_extended multiply(soft_extended a, soft_extended b)
+    static constexpr soft_extended multiply(soft_extended a, soft_extended b)
     {
         using namespace soft_extended_detail;
         const uint16_t sign = (a.se_ ^ b.se_) & kSign;
@@ -526,7 +555,7 @@ private:
         return round_pack(sign, e, hi, lo);
     }
 
-    [[gnu::noinline]] static constexpr soft_extended divide(soft_extended a, soft_extended b)
+    static constexpr soft_extended divide(soft_extended a, soft_extended b)
     {
         using namespace soft_extended_detail;
         const uint16_t sign = (a.se_ ^ b.se_) & kSign;

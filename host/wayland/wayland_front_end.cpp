@@ -30,6 +30,7 @@ WaylandHostSetup setup_for(const HostOptions& opt, bool saver, const WaylandHost
 {
     WaylandHostSetup setup;
     setup.fullscreen = saver && !opt.window;
+    setup.dialog = !saver;
     // A compositor does not say where the pointer is: the first output,
     // unless another is asked for.
     if (opt.display_index >= host.output_count() && host.output_count() > 0)

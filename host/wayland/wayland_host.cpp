@@ -31,6 +31,9 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
     } else if (i == xdg_wm_base_interface.name && !s->wm_base) {
         s->wm_base = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(s->wm_base, &kWmBaseListener, s);
+    } else if (i == zxdg_decoration_manager_v1_interface.name && !s->decorations) {
+        s->decorations = static_cast<zxdg_decoration_manager_v1*>(
+            wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
     } else if (i == zwlr_layer_shell_v1_interface.name && !s->layer_shell) {
         s->layer_shell =
             static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
@@ -57,6 +60,7 @@ WaylandHost::State::~State()
     destroy_lock();
     destroy_input();
     for (auto& o : outputs) wl_output_destroy(o->output);
+    if (decorations) zxdg_decoration_manager_v1_destroy(decorations);
     if (layer_shell) zwlr_layer_shell_v1_destroy(layer_shell);
     if (wm_base) xdg_wm_base_destroy(wm_base);
     if (shm) wl_shm_destroy(shm);

@@ -41,6 +41,8 @@
 
 struct WaylandHostSetup {
     bool fullscreen = false;  // full screen on every output, else a window
+    // The settings: a window the size of the dialogs, which shows them alone.
+    bool dialog = false;
     int screen_width = 640;
     int screen_height = 480;
     int scale = 1;         // each pixel of the screen as a scale by scale block

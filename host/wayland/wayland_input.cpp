@@ -68,9 +68,10 @@ void pointer_motion(void* data, wl_pointer*, uint32_t, wl_fixed_t sx, wl_fixed_t
 {
     pointer_at(*static_cast<State*>(data), sx, sy);
 }
-void pointer_button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state)
+void pointer_button(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state)
 {
     auto* s = static_cast<State*>(data);
+    if (button == BTN_LEFT && state == WL_POINTER_BUTTON_STATE_PRESSED) s->press_serial = serial;
     PlatformButton b;
     switch (button) {
     case BTN_LEFT: b = PLATFORM_BUTTON_LEFT; break;
@@ -331,4 +332,17 @@ void WaylandHost::State::settle_focus()
         platform_app_activate(false);
         fed = true;
     }
+}
+
+// The settings' window has no frame but the dialog's own: a press on the
+// dialog's caption moves it through the compositor, as a client-side frame's
+// does, while the button is still down.
+void WaylandHost::State::hand_over_caption_drag()
+{
+    if (!platform_take_caption_drag() || !setup.dialog || !gas || !gas->toplevel || !seat || !press_serial) return;
+    xdg_toplevel_move(gas->toplevel, seat, press_serial);
+    press_serial = 0;
+    // The compositor has the button now: for the program the press ended.
+    platform_mouse_button(PLATFORM_BUTTON_LEFT, false);
+    fed = true;
 }

@@ -40,6 +40,7 @@ void sync_output(State& s)
 {
     s.present();
     s.show_pointer();
+    s.hand_over_caption_drag();
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ void WaylandHost::State::damage_all(Window& w)
 // something changed: into a free buffer, with its damage.
 void WaylandHost::State::present()
 {
+    follow_view();
     Window* w = gas;
     if (!w || !w->configured || w->frame || w->width <= 0) return;
     if (!w->need_full && !platform_has_dirty()) return;
@@ -117,7 +118,19 @@ void WaylandHost::State::present()
     if (!b) return;  // both with the compositor: the next release brings one back
     if (!b->buffer && !make_buffer(*b, w->width, w->height)) return;
     const PlatformScreen screen = platform_screen();
-    place = place_screen(w->width, w->height, screen.width, screen.height, setup.scale);
+    place = placement_in(*w);
+    // A dialog's window shows the windows alone, black between them.
+    auto copy_shown = [&](const RECT& r) {
+        if (!setup.dialog) {
+            copy(place, *b, r);
+            return;
+        }
+        for (const RECT& s : shown) {
+            const RECT i{std::max(r.left, s.left), std::max(r.top, s.top), std::min(r.right, s.right),
+                         std::min(r.bottom, s.bottom)};
+            if (i.left < i.right && i.top < i.bottom) copy(place, *b, i);
+        }
+    };
     std::vector<RECT> taken;
     take_all_dirty(&taken);
     const RECT whole{0, 0, int16_t(screen.width), int16_t(screen.height)};
@@ -127,10 +140,10 @@ void WaylandHost::State::present()
     }
     if (b->all_stale) {
         std::fill(b->pixels, b->pixels + size_t(b->width) * b->height, 0u);
-        copy(place, *b, whole);
+        copy_shown(whole);
     } else {
-        for (const RECT& r : b->stale) copy(place, *b, r);
-        for (const RECT& r : taken) copy(place, *b, r);
+        for (const RECT& r : b->stale) copy_shown(r);
+        for (const RECT& r : taken) copy_shown(r);
     }
     b->all_stale = false;
     b->stale.clear();

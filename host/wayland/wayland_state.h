@@ -33,6 +33,7 @@ struct WaylandHost::State {
         wl_surface* surface = nullptr;
         xdg_surface* xdg = nullptr;
         xdg_toplevel* toplevel = nullptr;
+        zxdg_toplevel_decoration_v1* decoration = nullptr;
         zwlr_layer_surface_v1* layer = nullptr;
         ext_session_lock_surface_v1* lock_surface = nullptr;
         bool cover = false;
@@ -63,6 +64,7 @@ struct WaylandHost::State {
     uint32_t compositor_version = 0;
     wl_shm* shm = nullptr;
     xdg_wm_base* wm_base = nullptr;
+    zxdg_decoration_manager_v1* decorations = nullptr;  // when the compositor offers them
     zwlr_layer_shell_v1* layer_shell = nullptr;
     bool lost = false;
     WaylandHostSetup setup;
@@ -76,6 +78,10 @@ struct WaylandHost::State {
     Window* gas = nullptr;  // the window that shows the screen
     bool opened = false;
     ScreenPlacement place;
+    // A dialog's window shows the part of the screen where the program's
+    // windows are, and of that only the windows.
+    RECT view{};
+    std::vector<RECT> shown;
 
     void add_output(uint32_t name, uint32_t version);
     void open_windows();
@@ -83,6 +89,8 @@ struct WaylandHost::State {
     void destroy_windows();
     Window* window_of(wl_surface* surface) const;
     void damage_all(Window& w);
+    ScreenPlacement placement_in(const Window& w) const;
+    void follow_view();
 
     // ---- holding the session: its lock, or all input (wayland_lock.cpp) ----
     enum class Lock {
@@ -111,6 +119,7 @@ struct WaylandHost::State {
     wl_keyboard* keyboard = nullptr;
     Window* pointer_over = nullptr;
     uint32_t pointer_serial = 0;
+    uint32_t press_serial = 0;  // of the left button's last press
     wl_surface* cursor_surface = nullptr;
     Buffer cursor_buffer;
     int cursor_shown = -1;  // -1 unknown, else whether the arrow is set
@@ -138,6 +147,7 @@ struct WaylandHost::State {
     void add_seat(uint32_t name, uint32_t version);
     void destroy_input();
     void show_pointer();
+    void hand_over_caption_drag();
     void repeat_keys();
     void settle_focus();
     void press(uint32_t code, bool repeat);

@@ -52,7 +52,11 @@ void size_window(Window& w)
 {
     State& s = *w.host;
     int width = w.pending_width * w.buffer_scale, height = w.pending_height * w.buffer_scale;
-    if (width <= 0 || height <= 0) {
+    if (s.setup.dialog && !w.cover) {
+        // The dialogs' size, whatever the compositor offers.
+        width = (s.view.right - s.view.left) * s.setup.scale;
+        height = (s.view.bottom - s.view.top) * s.setup.scale;
+    } else if (width <= 0 || height <= 0) {
         width = s.setup.screen_width * s.setup.scale;
         height = s.setup.screen_height * s.setup.scale;
     }
@@ -64,9 +68,18 @@ void size_window(Window& w)
     if (w.cover) {
         paint_cover(w);
     } else {
-        const PlatformScreen screen = platform_screen();
-        s.place = place_screen(w.width, w.height, screen.width, screen.height, s.setup.scale);
+        s.place = s.placement_in(w);
     }
+}
+
+// A window of a fixed size, which a tiling compositor floats.
+void fix_size(Window& w)
+{
+    const State& s = *w.host;
+    const int width = (s.view.right - s.view.left) * s.setup.scale / w.buffer_scale;
+    const int height = (s.view.bottom - s.view.top) * s.setup.scale / w.buffer_scale;
+    xdg_toplevel_set_min_size(w.toplevel, width, height);
+    xdg_toplevel_set_max_size(w.toplevel, width, height);
 }
 
 void xdg_surface_configure(void* data, xdg_surface* xdg, uint32_t serial)
@@ -169,6 +182,14 @@ Window* make_window(State& s, bool cover, State::Output* output)
         xdg_toplevel_set_title(w->toplevel, s.setup.title);
         xdg_toplevel_set_app_id(w->toplevel, "molvane");
         if (output) xdg_toplevel_set_fullscreen(w->toplevel, output->output);
+        if (s.setup.dialog && !cover) {
+            fix_size(*w);
+            // The dialog's caption and frame are the window's own.
+            if (s.decorations) {
+                w->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(s.decorations, w->toplevel);
+                zxdg_toplevel_decoration_v1_set_mode(w->decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+            }
+        }
     }
     // A lock surface's first commit brings its first buffer; the others' is
     // the empty one that asks for their first configure.
@@ -188,6 +209,7 @@ void destroy_window(Window& w)
 {
     for (State::Buffer& b : w.buffers) State::destroy_buffer(b);
     if (w.frame) wl_callback_destroy(w.frame);
+    if (w.decoration) zxdg_toplevel_decoration_v1_destroy(w.decoration);
     if (w.toplevel) xdg_toplevel_destroy(w.toplevel);
     if (w.xdg) xdg_surface_destroy(w.xdg);
     if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
@@ -195,6 +217,7 @@ void destroy_window(Window& w)
     if (w.surface) wl_surface_destroy(w.surface);
     w.frame = nullptr;
     w.toplevel = nullptr;
+    w.decoration = nullptr;
     w.xdg = nullptr;
     w.layer = nullptr;
     w.lock_surface = nullptr;
@@ -219,6 +242,9 @@ void WaylandHost::State::add_output(uint32_t name, uint32_t version)
         static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2)));
     wl_output_add_listener(o->output, &kOutputListener, o.get());
     outputs.push_back(std::move(o));
+    // An output that comes while the saver is full screen gets its black
+    // cover too (a lock surface, while the session is locked).
+    if (opened && gas && setup.fullscreen) make_window(*this, true, outputs.back().get());
 }
 
 // Full screen: the other outputs' black windows first, so that the screen's
@@ -228,6 +254,8 @@ void WaylandHost::State::add_output(uint32_t name, uint32_t version)
 void WaylandHost::State::open_windows()
 {
     if (opened) return;
+    // A dialog's window opens at the size of the dialog, once there is one.
+    if (setup.dialog && !platform_windows_bounds(&view)) return;
     opened = true;
     // Where the pointer is, the compositor says only as it enters a window.
     platform_lose_pointer();
@@ -279,4 +307,35 @@ WaylandHost::State::Window* WaylandHost::State::window_of(wl_surface* surface) c
     for (const auto& w : windows)
         if (w->surface == surface) return w.get();
     return nullptr;
+}
+
+// Where the platform's screen lies in a window: centred, or for a dialog's
+// window with the dialogs' corner at the window's.
+ScreenPlacement WaylandHost::State::placement_in(const Window& w) const
+{
+    if (setup.dialog) return ScreenPlacement{setup.scale, -view.left * setup.scale, -view.top * setup.scale};
+    const PlatformScreen screen = platform_screen();
+    return place_screen(w.width, w.height, screen.width, screen.height, setup.scale);
+}
+
+// A dialog over the first that reaches beyond it (or one that goes) makes
+// the window the size of them all; a window that moves or goes is drawn
+// again whole, so that only the windows show.
+void WaylandHost::State::follow_view()
+{
+    RECT v;
+    if (!setup.dialog || !gas || !gas->configured || !platform_windows_bounds(&v)) return;
+    RECT rects[16];
+    const std::vector<RECT> now(rects, rects + platform_windows_rects(rects, 16));
+    auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    if (!std::equal(now.begin(), now.end(), shown.begin(), shown.end(), same)) {
+        shown = now;
+        gas->need_full = true;
+    }
+    if (same(v, view)) return;
+    view = v;
+    fix_size(*gas);
+    size_window(*gas);
 }

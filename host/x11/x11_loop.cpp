@@ -136,7 +136,7 @@ void X11Host::State::wait(uint64_t deadline, bool forever)
     }
     const uint64_t timeout = forever ? UINT64_MAX : deadline > now ? deadline - now : 0;
     bool guard_ready = false;
-    const bool watched = presenter.rest(now, timeout, guarded ? guard.fd() : -1, &guard_ready);
+    const bool watched = presenter.rest(now, timeout, read_latency(), guarded ? guard.fd() : -1, &guard_ready);
     if (ended()) return;
     now = monotonic_ms();
     if (guarded && guard_ready) guard.service(now, true);

@@ -246,9 +246,10 @@ struct X11Presenter::State {
         b.pitch = pitch_for(b.w);
         const size_t bytes = size_t(b.pitch) * size_t(b.h);
         // A large one is no cheaper packed: it goes from the platform's
-        // pixels themselves, and the shared image stays as small in memory
-        // as the small ones keep it.
-        if (direct && k == 1 && bytes > kDirectBytes) {
+        // pixels themselves (converted a band at a time where they are not
+        // the window's format, or at a scale), and the shared image stays as
+        // small in memory as the small ones keep it.
+        if (bytes > kDirectBytes) {
             large.push_back(r);
             return true;
         }
@@ -377,7 +378,7 @@ struct X11Presenter::State {
             flush();
             return;
         }
-        for (const RECT& r : large) put_from_screen(screen, r);
+        for (const RECT& r : large) send_rect(screen, r);
         if (boxes.empty()) {
             if (!large.empty()) flush();
             return;
@@ -515,13 +516,13 @@ bool X11Presenter::take_event(const XEvent& e)
 bool X11Presenter::shared_memory() const { return s_->shared; }
 bool X11Presenter::in_flight() const { return s_->pending; }
 
-bool X11Presenter::rest(uint64_t now, uint64_t timeout, int extra_fd, bool* extra_ready)
+bool X11Presenter::rest(uint64_t now, uint64_t timeout, uint64_t latency, int extra_fd, bool* extra_ready)
 {
     State& s = *s_;
     if (extra_ready) *extra_ready = false;
     const uint64_t until = s.ms_until_frame(now);
     if (until != UINT64_MAX && (timeout == UINT64_MAX || timeout > until + s.frame_ms)) timeout = until;
-    const bool watch = timeout > kReadLatencyMs;
+    const bool watch = timeout > latency;
     // A flush also reads the connection: it is left out when nothing was
     // asked since the last.
     if (NextRequest(s.dpy) != s.flushed_at) s.flush();

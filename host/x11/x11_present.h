@@ -67,13 +67,17 @@ public:
     // frame held back to keep the rate falls due (unless the wait ends
     // within a frame of it anyway, so that a program drawing on a timer
     // gets its frames on its ticks), or a signal ends the program. Only a
-    // long wait also watches the display: after a short one the events are
-    // read when it ends (read_due), and a frame's completion wakes nobody.
+    // wait longer than latency_ms also watches the display: after a shorter
+    // one the events are read when it ends (read_due), and a frame's
+    // completion wakes nobody. The host's latency is what its events may
+    // wait: while another connection brings the input, a timer of up to
+    // that interval wakes the saver once a tick.
     // What was asked of the server goes out first; whatever Xlib holds
     // already is not waited for. True when the display was watched.
     // Another descriptor (a second connection) may be watched all along;
     // *extra_ready then says whether it woke the rest.
-    bool rest(uint64_t now_ms, uint64_t timeout_ms, int extra_fd = -1, bool* extra_ready = nullptr);
+    bool rest(uint64_t now_ms, uint64_t timeout_ms, uint64_t latency_ms = kReadLatencyMs, int extra_fd = -1,
+              bool* extra_ready = nullptr);
     // Whether the host should read the connection now, after a rest: when
     // the display was watched, when it was last read latency_ms ago or more
     // (kReadLatencyMs: with a 10 ms timer, every other tick), when a frame

@@ -1,7 +1,8 @@
 // A pointer for the Wayland tests: a virtual pointer on the compositor's
 // seat (zwlr_virtual_pointer_manager_v1), moved to the places read from
 // standard input, one "x y" a line, in the compositor's layout of width by
-// height pixels. Each place is answered with "ok" once the compositor has
+// height pixels ("x y press" and "x y release" also press or let go of the
+// left button there). Each place is answered with "ok" once the compositor has
 // taken it. The pointer stays for as long as the input does, so that the
 // seat keeps it between the moves.
 //
@@ -62,11 +63,23 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     uint32_t time = 0;
     long x = 0, y = 0;
-    while (std::scanf("%ld %ld", &x, &y) == 2) {
+    char line[128];
+    while (std::fgets(line, sizeof line, stdin)) {
+        char button[16] = "";
+        if (std::sscanf(line, "%ld %ld %15s", &x, &y, button) < 2) return 2;
         if (x < 0 || y < 0 || x > width || y > height) return 2;
         zwlr_virtual_pointer_v1_motion_absolute(pointer, time += 10, uint32_t(x), uint32_t(y), uint32_t(width),
                                                 uint32_t(height));
         zwlr_virtual_pointer_v1_frame(pointer);
+        const bool press = !std::strcmp(button, "press"), release = !std::strcmp(button, "release");
+        if (press || release) {
+            constexpr uint32_t kLeft = 0x110;  // BTN_LEFT
+            zwlr_virtual_pointer_v1_button(pointer, time += 10, kLeft,
+                                           press ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+            zwlr_virtual_pointer_v1_frame(pointer);
+        } else if (button[0]) {
+            return 2;
+        }
         if (wl_display_roundtrip(display) < 0) return 1;
         std::printf("ok\n");
     }

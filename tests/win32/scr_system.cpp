@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cstring>
 
 namespace {
@@ -220,11 +221,13 @@ int run_to_end(const std::string& program, const std::string& arguments)
     return (int)code;
 }
 
-std::string local_app_data()
+namespace {
+
+std::string known_folder(REFKNOWNFOLDERID id)
 {
     wchar_t* folder = nullptr;
     std::string out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) {
         int n = WideCharToMultiByte(CP_UTF8, 0, folder, -1, nullptr, 0, nullptr, nullptr);
         out.assign((size_t)std::max(n, 1), '\0');
         WideCharToMultiByte(CP_UTF8, 0, folder, -1, out.data(), n, nullptr, nullptr);
@@ -233,6 +236,11 @@ std::string local_app_data()
     CoTaskMemFree(folder);
     return out;
 }
+
+}  // namespace
+
+std::string local_app_data() { return known_folder(FOLDERID_LocalAppData); }
+std::string program_files() { return known_folder(FOLDERID_ProgramFiles); }
 
 std::string registry_string(bool current_user, const std::string& key, const std::string& name, bool* found)
 {
@@ -255,4 +263,55 @@ void set_registry_string(const std::string& key, const std::string& name, const 
     const std::wstring v = wide(value);
     RegSetKeyValueW(HKEY_CURRENT_USER, wide(key).c_str(), wide(name).c_str(), REG_SZ, v.c_str(),
                     DWORD((v.size() + 1) * sizeof(wchar_t)));
+}
+
+namespace {
+
+std::string version_string(const std::vector<char>& data, const wchar_t* name)
+{
+    struct Translation {
+        WORD language, codepage;
+    }* translation = nullptr;
+    UINT size = 0;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", (void**)&translation, &size) || !size) return {};
+    wchar_t path[128];
+    swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codepage, name);
+    wchar_t* value = nullptr;
+    if (!VerQueryValueW(data.data(), path, (void**)&value, &size) || !size) return {};
+    std::wstring w(value);
+    return std::string(w.begin(), w.end());
+}
+
+}  // namespace
+
+ScrResources program_resources(const std::string& program)
+{
+    ScrResources out;
+    const std::wstring file = wide(system_path(program));
+    HMODULE m = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!m) return out;
+    out.loaded = true;
+    wchar_t text[64];
+    int n = LoadStringW(m, 1, text, 64);
+    out.string1 = std::string(text, text + n);
+    out.icon100 = FindResourceW(m, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(14)) != nullptr;  // RT_GROUP_ICON
+    if (HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {             // RT_MANIFEST
+        HGLOBAL g = LoadResource(m, r);
+        out.manifest.assign(static_cast<const char*>(LockResource(g)), SizeofResource(m, r));
+    }
+    FreeLibrary(m);
+    DWORD handle = 0, size = GetFileVersionInfoSizeW(file.c_str(), &handle);
+    std::vector<char> data(size);
+    if (size && GetFileVersionInfoW(file.c_str(), 0, size, data.data())) {
+        out.file_version = version_string(data, L"FileVersion");
+        out.product_name = version_string(data, L"ProductName");
+    }
+    return out;
+}
+
+void resize_client(uint64_t window, int client_width, int client_height)
+{
+    RECT r{0, 0, client_width, client_height};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    SetWindowPos(hwnd_of(window), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
 }
