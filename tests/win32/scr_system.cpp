@@ -43,51 +43,17 @@ BOOL CALLBACK find_visible(HWND w, LPARAM lp)
 }  // namespace
 
 ScrProcess::ScrProcess(const std::string& arguments, const std::string& windows_directory)
+    : process_(system_path(MOLVANE_SCR), arguments, "MOLVANE_WINDIR", windows_directory)
 {
-    std::wstring exe = wide(system_path(MOLVANE_SCR));
-    std::wstring command = L"\"" + exe + L"\" " + wide(arguments);
-    SetEnvironmentVariableW(L"MOLVANE_WINDIR", wide(windows_directory).c_str());
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
-        id_ = pi.dwProcessId;
-    }
-    SetEnvironmentVariableW(L"MOLVANE_WINDIR", nullptr);
 }
 
-ScrProcess::~ScrProcess()
-{
-    if (!process_) return;
-    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_, 9);
-        WaitForSingleObject(process_, 10000);
-    }
-    CloseHandle(process_);
-}
-
-bool ScrProcess::ended_within(unsigned ms, int* code)
-{
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (;;) {
-        if (WaitForSingleObject(process_, 10) == WAIT_OBJECT_0) {
-            DWORD c = 0;
-            GetExitCodeProcess(process_, &c);
-            if (code) *code = (int)c;
-            return true;
-        }
-        if (GetTickCount64() >= end) return false;
-        pump_for(0);
-    }
-}
+bool ScrProcess::ended_within(unsigned ms, int* code) { return process_.ended_within(ms, code, pump_for); }
 
 uint64_t ScrProcess::window_within(unsigned ms) const
 {
     const ULONGLONG end = GetTickCount64() + ms;
     do {
-        Search s{id_, nullptr};
+        Search s{process_.id(), nullptr};
         EnumWindows(find_visible, reinterpret_cast<LPARAM>(&s));
         if (s.found) return reinterpret_cast<uintptr_t>(s.found);
         pump_for(20);
@@ -207,18 +173,9 @@ std::string system_path(const std::string& path)
 
 int run_to_end(const std::string& program, const std::string& arguments)
 {
-    std::wstring exe = wide(system_path(program));
-    std::wstring command = L"\"" + exe + L"\" " + wide(arguments);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-    CloseHandle(pi.hThread);
-    DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(pi.hProcess, &code))
-        code = (DWORD)-1;
-    CloseHandle(pi.hProcess);
-    return (int)code;
+    Win32Process p(system_path(program), arguments);
+    int code = -1;
+    return p.ended_within(60000, &code) ? code : -1;
 }
 
 namespace {

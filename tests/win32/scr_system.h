@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32_process.h"
+
 struct ScrRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int width() const { return right - left; }
@@ -19,18 +21,15 @@ class ScrProcess {
 public:
     // molvane.scr with those arguments, control.ini in windows_directory.
     ScrProcess(const std::string& arguments, const std::string& windows_directory);
-    ~ScrProcess();
-    ScrProcess(const ScrProcess&) = delete;
-    ScrProcess& operator=(const ScrProcess&) = delete;
-    bool started() const { return process_ != nullptr; }
-    // Whether it ended within ms; its exit code then in *code.
+    bool started() const { return process_.started(); }
+    // Whether it ended within ms, serving the test's windows meanwhile; its
+    // exit code then in *code.
     bool ended_within(unsigned ms, int* code = nullptr);
     // Its first visible top-level window within ms, or 0.
     uint64_t window_within(unsigned ms) const;
 
 private:
-    void* process_ = nullptr;
-    unsigned long id_ = 0;
+    Win32Process process_;
 };
 
 // A window's place on the screen (its whole rectangle), and whether it
