@@ -92,13 +92,11 @@ export DISPLAY=:$display
 
 printf '[ScreenSaver.Molvane]\nNumberOfBalls=%s\nTimerInteval=%s\n' "$balls" "$interval" >"$tmp/control.ini"
 
-# CPU time of all of a process's threads, in nanoseconds (the scheduler's
-# own count, finer than the clock ticks of /proc/PID/stat).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
+# shellcheck source=bench/proc.sh
+. "$here/proc.sh"
 # Voluntary context switches of all of a process's threads: its wakes.
 wakes() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
-now() { awk '{ print $1 }' /proc/uptime; }
 load() { awk '{ print $1 }' /proc/loadavg; }
 
 # measure NAME COMMAND...: prints "NAME saver_share x_share wakes_per_s rss_kib load".

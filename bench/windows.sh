@@ -58,14 +58,8 @@ windir=$(winepath -w "$tmp")
 
 wine "$first_frame" "$runs" "$windir" 2>/dev/null | tr -d '\r' >"$tmp/first"
 
-hz=$(getconf CLK_TCK)
-ticks() {
-    local stat
-    stat=$(<"/proc/$1/stat")
-    set -- ${stat##*) }
-    echo $((${12} + ${13}))
-}
-now() { awk '{ print $1 }' /proc/uptime; }
+# shellcheck source=bench/proc.sh
+. "$here/proc.sh"
 
 # measure NAME COMMAND...: "NAME saver x wineserver" in per cent of one core.
 measure() {
@@ -76,15 +70,15 @@ measure() {
     sleep "$warmup"
     kill -0 "$program" 2>/dev/null || { echo "windows.sh: $name ended before it was measured" >&2; exit 1; }
     local p0 x0 w0 t0 p1 x1 w1 t1
-    p0=$(ticks "$program") x0=$(ticks "$xvfb") w0=$(ticks "$wineserver_pid") t0=$(now)
+    p0=$(cpu_ns "$program") x0=$(cpu_ns "$xvfb") w0=$(cpu_ns "$wineserver_pid") t0=$(now)
     sleep "$seconds"
-    p1=$(ticks "$program") x1=$(ticks "$xvfb") w1=$(ticks "$wineserver_pid") t1=$(now)
+    p1=$(cpu_ns "$program") x1=$(cpu_ns "$xvfb") w1=$(cpu_ns "$wineserver_pid") t1=$(now)
     kill "$program"
     wait "$program" 2>/dev/null || true
     program=
-    awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v t="$t1 $t0" -v hz="$hz" 'BEGIN {
+    awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v t="$t1 $t0" 'BEGIN {
         split(t, s, " "); wall = s[1] - s[2]
-        printf "%s %.2f %.2f %.2f\n", n, 100 * p / hz / wall, 100 * x / hz / wall, 100 * w / hz / wall }'
+        printf "%s %.2f %.2f %.2f\n", n, p / 1e7 / wall, x / 1e7 / wall, w / 1e7 / wall }'
 }
 
 for _ in $(seq "$rounds"); do

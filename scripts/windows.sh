@@ -8,8 +8,9 @@
 # With --test it runs the tests under wine: the core's trajectories bit for
 # bit, the platform's and the program's, the Windows twins' and the
 # molvane.scr end to end. Wine gets a fresh prefix of this run's own, on an
-# Xvfb of its own, both gone at the end. Extra arguments go to the build's
-# configure.
+# Xvfb of its own, both gone at the end. After --test, "-j N" (or
+# $MOLVANE_JOBS) sets the jobs (the machine's cores by default); extra
+# arguments go to the build's configure.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=${MOLVANE_BUILD:-$root/build}
@@ -19,7 +20,9 @@ if [ "${1:-}" = --test ]; then
   run_tests=true
   shift
 fi
-jobs=${MOLVANE_JOBS:-$(nproc)}
+# shellcheck source=scripts/jobs.sh
+. "$root/scripts/jobs.sh"
+jobs=$MOLVANE_JOBS
 
 "$root/scripts/debian_packages.sh" mingw-w64 googletest nsis zip
 MOLVANE_TARGETS="glyph_table_source windows_icon" "$root/scripts/setup.sh"

@@ -89,7 +89,7 @@ bool load_wayland_library(std::string* error);
 
 #include <wayland-client-protocol.h>
 
-#include "xdg-decoration-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "ext-session-lock-v1-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"

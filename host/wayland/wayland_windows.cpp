@@ -242,6 +242,9 @@ void WaylandHost::State::add_output(uint32_t name, uint32_t version)
         static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2)));
     wl_output_add_listener(o->output, &kOutputListener, o.get());
     outputs.push_back(std::move(o));
+    // An output that comes while the saver is full screen gets its black
+    // cover too (a lock surface, while the session is locked).
+    if (opened && gas && setup.fullscreen) make_window(*this, true, outputs.back().get());
 }
 
 // Full screen: the other outputs' black windows first, so that the screen's

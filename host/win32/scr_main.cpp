@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/x87_precision.h"
+#include "host/common/core_dumps.h"
 #include "host/common/options.h"
 #include "host/win32/scr_command.h"
 #include "host/win32/win32_front_end.h"
@@ -14,6 +15,9 @@ int main()
     // library that set the control word to 53 bits would change its path.
     if (x87_ensure_extended_precision())
         std::fprintf(stderr, "molvane: the x87 computed at less than 64 bits; set back to 64\n");
+    // A crash shows no dialog of the system's: behind the saver's top-most
+    // window it would leave the screen black and the saver unended.
+    forbid_core_dumps();
     const std::string windows_directory = resolve_windows_directory(HostOptions{});
     if (windows_directory.empty()) {
         win32_fatal("no folder to keep control.ini in (%APPDATA% is not set)");

@@ -28,10 +28,13 @@ struct Win32Run {
             if (!screen.shown()) screen.show(nullptr);
             return;
         }
-        RECT v;
+        RECT v, rects[16];
         if (!platform_windows_bounds(&v)) return;
         const Win32Rect view{v.left, v.top, v.right, v.bottom};
-        screen.show(&view);
+        Win32Rect shapes[16];
+        const size_t n = platform_windows_rects(rects, 16);
+        for (size_t i = 0; i < n; ++i) shapes[i] = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
+        screen.show(&view, shapes, n);
     }
 
     void present()

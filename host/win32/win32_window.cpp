@@ -40,10 +40,11 @@ struct Win32Screen::State {
     HGDIOBJ old_bitmap = nullptr;
     uint32_t* bits = nullptr;
     int w = 0, h = 0, scale = 1;
-    RECT area{};         // the window's place on the virtual screen (full screen: all of it)
-    RECT work{};         // Dialog: the monitor's work area, where the platform's screen lies
-    int ox = 0, oy = 0;  // the platform screen's origin in the window's client pixels
-    RECT view{};         // Dialog: the part of the screen shown
+    RECT area{};              // the window's place on the virtual screen (full screen: all of it)
+    RECT work{};              // Dialog: the monitor's work area, where the platform's screen lies
+    int ox = 0, oy = 0;       // the platform screen's origin in the window's client pixels
+    RECT view{};              // Dialog: the part of the screen shown
+    std::vector<RECT> shape;  // Dialog: the program's windows in it, on the screen
     bool cursor = true;
     bool destroying = false;
     std::deque<Win32Event> events;
@@ -214,6 +215,24 @@ struct Win32Screen::State {
         return true;
     }
 
+    // The window takes the shape of the program's windows in its view; the
+    // system owns the region it is given.
+    void set_shape()
+    {
+        if (shape.empty()) {
+            SetWindowRgn(hwnd, nullptr, TRUE);
+            return;
+        }
+        HRGN all = CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& r : shape) {
+            HRGN one = CreateRectRgn((r.left - view.left) * scale, (r.top - view.top) * scale,
+                                     (r.right - view.left) * scale, (r.bottom - view.top) * scale);
+            CombineRgn(all, all, one, RGN_OR);
+            DeleteObject(one);
+        }
+        SetWindowRgn(hwnd, all, TRUE);
+    }
+
     void place_dialog()
     {
         const int vw = view.right - view.left, vh = view.bottom - view.top;
@@ -324,15 +343,23 @@ bool Win32Screen::pointer(int* x, int* y) const
 
 bool Win32Screen::shown() const { return s_->hwnd != nullptr; }
 
-void Win32Screen::show(const Win32Rect* view)
+void Win32Screen::show(const Win32Rect* view, const Win32Rect* shapes, size_t count)
 {
     State& s = *s_;
     if (s.setup.mode == Win32Mode::Dialog && view) {
         const RECT v{view->left, view->top, view->right, view->bottom};
-        if (s.hwnd && EqualRect(&v, &s.view)) return;
+        std::vector<RECT> shape;
+        for (size_t i = 0; i < count; ++i)
+            shape.push_back({shapes[i].left, shapes[i].top, shapes[i].right, shapes[i].bottom});
+        const bool same_shape = shape.size() == s.shape.size() &&
+                                std::equal(shape.begin(), shape.end(), s.shape.begin(),
+                                           [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; });
+        if (s.hwnd && EqualRect(&v, &s.view) && same_shape) return;
         s.view = v;
+        s.shape = std::move(shape);
         if (s.hwnd) {
             s.place_dialog();
+            s.set_shape();
             InvalidateRect(s.hwnd, nullptr, FALSE);
             return;
         }
@@ -349,7 +376,10 @@ void Win32Screen::show(const Win32Rect* view)
         HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(s.setup.window));
         if (owner && !IsWindow(owner)) owner = nullptr;
         CreateWindowExW(WS_EX_APPWINDOW, kClass, L"Molvane", WS_POPUP, 0, 0, 1, 1, owner, nullptr, instance, &s);
-        if (s.hwnd) s.place_dialog();
+        if (s.hwnd) {
+            s.place_dialog();
+            s.set_shape();
+        }
         break;
     }
     case Win32Mode::Preview:

@@ -64,8 +64,10 @@ public:
 
     // Opens the window (full screen and preview at once; a dialog's when its
     // view is first known) and from then on shows the screen's view there:
-    // for a dialog the part of the screen its windows take.
-    void show(const Win32Rect* view);
+    // for a dialog the part of the screen its windows take, and of that only
+    // the windows themselves (shapes, count of them), so that the desktop
+    // between two dialogs is Windows' own.
+    void show(const Win32Rect* view, const Win32Rect* shapes = nullptr, size_t count = 0);
     bool shown() const;
     // Copies the changed rectangles of the screen to the window.
     void present(const Win32Rect* rects, size_t count);

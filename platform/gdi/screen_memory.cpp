@@ -15,15 +15,7 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 }  // namespace
 
-ScreenMemory::~ScreenMemory() { release(); }
-
-void ScreenMemory::release()
-{
-    if (map_) munmap(map_, map_bytes_);
-    map_ = nullptr;
-    map_bytes_ = 0;
-    px_ = nullptr;
-}
+void ScreenMemory::free_pages(void* start, size_t bytes) { munmap(start, bytes); }
 
 void ScreenMemory::assign(size_t pixels)
 {

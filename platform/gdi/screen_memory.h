@@ -12,7 +12,7 @@ namespace plat {
 class ScreenMemory {
 public:
     ScreenMemory() = default;
-    ~ScreenMemory();
+    ~ScreenMemory() { release(); }
     ScreenMemory(const ScreenMemory&) = delete;
     ScreenMemory& operator=(const ScreenMemory&) = delete;
 
@@ -22,7 +22,16 @@ public:
     uint32_t* data() const { return px_; }
 
 private:
-    void release();
+    void release()
+    {
+        if (map_) free_pages(map_, map_bytes_);
+        map_ = nullptr;
+        map_bytes_ = 0;
+        px_ = nullptr;
+    }
+    // Gives pages that assign took back to the system (each system's own
+    // file: screen_memory.cpp, screen_memory_win32.cpp).
+    static void free_pages(void* start, size_t bytes);
 
     void* map_ = nullptr;
     size_t map_bytes_ = 0;

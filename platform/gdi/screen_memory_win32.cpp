@@ -10,15 +10,7 @@
 
 namespace plat {
 
-ScreenMemory::~ScreenMemory() { release(); }
-
-void ScreenMemory::release()
-{
-    if (map_) VirtualFree(map_, 0, MEM_RELEASE);
-    map_ = nullptr;
-    map_bytes_ = 0;
-    px_ = nullptr;
-}
+void ScreenMemory::free_pages(void* start, size_t) { VirtualFree(start, 0, MEM_RELEASE); }
 
 void ScreenMemory::assign(size_t pixels)
 {

@@ -245,8 +245,10 @@ std::string edit_text(const std::string& data, std::string_view section, LPCSTR 
         std::string added = (after.end == data.size() ? last_line_end(data, eol) : "") + entry + eol;
         return out.insert(after.end, added);
     }
+    // Appended piece by piece: GCC 12 at -O3 takes a chain of operator+ here
+    // for an overlapping copy inside std::string (a false -Wrestrict).
     out += last_line_end(data, eol);
-    out += "[" + std::string(section) + "]" + eol + entry + eol;
+    out.append("[").append(section).append("]").append(eol).append(entry).append(eol);
     return out;
 }
 

@@ -55,7 +55,7 @@ int read_all(int fd, std::string& out)
 
 // The profile file as found: its text, or why there is none to use.
 struct Found {
-    enum Kind { Present, Missing, Unusable } kind = Missing;
+    ProfileFileText::Kind kind = ProfileFileText::Missing;
     std::string target;  // the file itself, at the end of any links
     std::string data;
     struct stat st {};
@@ -73,11 +73,11 @@ Found load(const std::string& path)
     // Not there, or a folder on the way is not one: there is no file yet.
     if ((err == ENOENT || err == ENOTDIR) && f.target == path) return f;
     if (err == ENOENT) {
-        f.kind = Found::Unusable;
+        f.kind = ProfileFileText::Unusable;
         f.why = "it is a link to " + f.target + ", which does not exist";
         return f;
     }
-    f.kind = Found::Unusable;
+    f.kind = ProfileFileText::Unusable;
     if (err) {
         f.why = std::strerror(err);
         return f;
@@ -88,7 +88,7 @@ Found load(const std::string& path)
     if (fd < 0) {
         err = errno;
         f.why = std::strerror(err);
-        if (err == ENOENT && f.target == path) f.kind = Found::Missing;
+        if (err == ENOENT && f.target == path) f.kind = ProfileFileText::Missing;
         return f;
     }
     if (fstat(fd, &f.st) < 0) {
@@ -100,10 +100,10 @@ Found load(const std::string& path)
     } else if ((err = read_all(fd, f.data))) {
         f.why = err == EFBIG ? "it is larger than 4 MiB" : std::strerror(err);
     } else {
-        f.kind = Found::Present;
+        f.kind = ProfileFileText::Present;
     }
     close(fd);
-    if (f.kind != Found::Present) f.data.clear();
+    if (f.kind != ProfileFileText::Present) f.data.clear();
     return f;
 }
 
@@ -276,8 +276,8 @@ BOOL rewrite(const std::string& path, const std::function<std::string(const std:
     // Rewriting a file we could not read would throw its entries away.
     Found f = load(path);
     if (!f.target.empty()) remove_stale_copies(f.target);
-    if (f.kind == Found::Unusable) return fail(path, f.why);
-    const bool exists = f.kind == Found::Present;
+    if (f.kind == ProfileFileText::Unusable) return fail(path, f.why);
+    const bool exists = f.kind == ProfileFileText::Present;
 
     std::string text = edit(f.data);
     if (exists ? text == f.data : text.empty()) return TRUE;
@@ -303,14 +303,8 @@ bool profile_file_path(const std::string& windows_directory, const char* file, s
 ProfileFileText read_profile_file(const std::string& path)
 {
     Found f = load(path);
-    ProfileFileText out;
-    out.kind = f.kind == Found::Present   ? ProfileFileText::Present
-               : f.kind == Found::Missing ? ProfileFileText::Missing
-                                          : ProfileFileText::Unusable;
-    out.why = f.why;
-    if (f.kind == Found::Present) remove_stale_copies_once(path, f.target);
-    out.data = std::move(f.data);
-    return out;
+    if (f.kind == ProfileFileText::Present) remove_stale_copies_once(path, f.target);
+    return {f.kind, std::move(f.data), f.why};
 }
 
 std::string rewrite_profile_file(const std::string& path, const std::function<std::string(const std::string&)>& edit)

@@ -93,7 +93,7 @@ std::wstring final_path(HANDLE file, const std::wstring& path)
 }
 
 struct Found {
-    enum Kind { Present, Missing, Unusable } kind = Missing;
+    ProfileFileText::Kind kind = ProfileFileText::Missing;
     std::wstring target;
     std::string data;
     DWORD attributes = 0;
@@ -115,18 +115,18 @@ Found load(const std::wstring& path)
             // would lose the link.
             DWORD attrs = GetFileAttributesW(path.c_str());
             if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                f.kind = Found::Unusable;
+                f.kind = ProfileFileText::Unusable;
                 f.why = "it is a link to a file that does not exist";
             }
             return f;
         }
-        f.kind = Found::Unusable;
+        f.kind = ProfileFileText::Unusable;
         DWORD attrs = GetFileAttributesW(path.c_str());
         f.why =
             attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) ? "it is a folder" : reason_of(err);
         return f;
     }
-    f.kind = Found::Unusable;
+    f.kind = ProfileFileText::Unusable;
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(h) != FILE_TYPE_DISK) {
         f.why = "it is not a regular file";
@@ -139,18 +139,18 @@ Found load(const std::wstring& path)
     } else {
         f.target = final_path(h, path);
         f.attributes = info.dwFileAttributes;
-        f.kind = Found::Present;
+        f.kind = ProfileFileText::Present;
         char chunk[16384];
         for (;;) {
             DWORD got = 0;
             if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr)) {
-                f.kind = Found::Unusable;
+                f.kind = ProfileFileText::Unusable;
                 f.why = reason_of(GetLastError());
                 break;
             }
             if (got == 0) break;
             if (f.data.size() + got > kMaxFile) {
-                f.kind = Found::Unusable;
+                f.kind = ProfileFileText::Unusable;
                 f.why = "it is larger than 4 MiB";
                 break;
             }
@@ -158,7 +158,7 @@ Found load(const std::wstring& path)
         }
     }
     CloseHandle(h);
-    if (f.kind != Found::Present) f.data.clear();
+    if (f.kind != ProfileFileText::Present) f.data.clear();
     return f;
 }
 
@@ -304,14 +304,8 @@ ProfileFileText read_profile_file(const std::string& path)
 {
     const std::wstring wide = to_wide(path);
     Found f = load(wide);
-    ProfileFileText out;
-    out.kind = f.kind == Found::Present   ? ProfileFileText::Present
-               : f.kind == Found::Missing ? ProfileFileText::Missing
-                                          : ProfileFileText::Unusable;
-    out.why = f.why;
-    if (f.kind == Found::Present) remove_stale_copies_once(wide, f.target);
-    out.data = std::move(f.data);
-    return out;
+    if (f.kind == ProfileFileText::Present) remove_stale_copies_once(wide, f.target);
+    return {f.kind, std::move(f.data), f.why};
 }
 
 std::string rewrite_profile_file(const std::string& utf8_path,
@@ -345,10 +339,10 @@ std::string rewrite_profile_file(const std::string& utf8_path,
 
     Found f = load(path);
     remove_stale_copies(f.target);
-    if (f.kind == Found::Unusable) {
+    if (f.kind == ProfileFileText::Unusable) {
         why = f.why;
     } else {
-        const bool exists = f.kind == Found::Present;
+        const bool exists = f.kind == ProfileFileText::Present;
         std::string text = edit(f.data);
         if (exists ? text == f.data : text.empty()) {
         } else if (exists && (f.attributes & FILE_ATTRIBUTE_READONLY)) {

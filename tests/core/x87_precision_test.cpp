@@ -4,6 +4,9 @@
 
 #include "tests/rows.h"
 
+// Only where long double is the x87's: elsewhere there is no control word.
+#ifdef MOLVANE_HAS_X87
+
 namespace {
 
 // 1 + 2^-60 holds in 64 bits of mantissa, not in 53 or 24: a sum computed
@@ -38,7 +41,6 @@ using X87StartWord = Rows<X87, StartWord>;
 
 }  // namespace
 
-#ifdef MOLVANE_HAS_X87
 TEST_P(X87StartWord, PrecisionIsPutBackTo64BitsAndTheRestKept)
 {
     const StartWord& row = GetParam();

@@ -84,4 +84,39 @@ TEST_P(SettingsFrame, IsTheDialogsOwnAndItsCaptionMovesIt)
 
 INSTANTIATE_TEST_SUITE_P(, SettingsFrame, testing::ValuesIn(kFrames), row_name);
 
+// The window manager's own move, Alt and a drag anywhere on the window,
+// works on the frameless window as on any other.
+TEST_F(SaverOnX, TheSettingsMoveWithAltAndADragUnderOpenbox)
+{
+    ASSERT_NO_FATAL_FAILURE(start_openbox());
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/c"}, env, -1, dir + "/molvane.err");
+    ASSERT_NO_FATAL_FAILURE(wait_shown());
+    std::string id = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, env);
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+    const std::string before = output_of({XWININFO_EXE, "-id", id}, env);
+    const int x = field(before, "Absolute upper-left X: "), y = field(before, "Absolute upper-left Y: ");
+    const int w = field(before, "Width: "), h = field(before, "Height: ");
+    output_of({XDOTOOL_EXE, "mousemove", "--window", id, std::to_string(w / 2), std::to_string(h - 10)}, env);
+    std::this_thread::sleep_for(200ms);
+    output_of({XDOTOOL_EXE, "keydown", "alt"}, env);
+    output_of({XDOTOOL_EXE, "mousedown", "1"}, env);
+    std::this_thread::sleep_for(300ms);
+    for (int step = 1; step <= 4; step++) {
+        output_of({XDOTOOL_EXE, "mousemove_relative", "--", "-20", "-10"}, env);
+        std::this_thread::sleep_for(100ms);
+    }
+    output_of({XDOTOOL_EXE, "mouseup", "1"}, env);
+    output_of({XDOTOOL_EXE, "keyup", "alt"}, env);
+    auto until = Clock::now() + 5s;
+    for (;;) {
+        const std::string after = output_of({XWININFO_EXE, "-id", id}, env);
+        if (field(after, "Absolute upper-left X: ") == x - 80 && field(after, "Absolute upper-left Y: ") == y - 40)
+            break;
+        ASSERT_LT(Clock::now(), until) << "from " << x << "," << y << ":\n" << after;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(wait_for(molvane, 0ms), -1) << "the settings ended\n" << errors();
+}
+
 }  // namespace

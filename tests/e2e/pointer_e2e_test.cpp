@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tests/rows.h"
+#include "movement.h"
 #include "xserver.h"
 
 namespace {
@@ -39,7 +40,7 @@ std::vector<JitterRow> jitter_rows()
     return rows;
 }
 
-class PointerOnX : public SaverOnX {
+class PointerOnX : public EndsOnMovement<SaverOnX> {
 protected:
     void move(int x, int y, const std::string& screen = "")
     {
@@ -60,7 +61,7 @@ protected:
     }
 
     // The password prompt's grey over the black in the middle of the screen.
-    bool prompt_shows()
+    bool prompt_shows() override
     {
         Picture pic;
         if (!screenshot(&pic) || pic.width < 812 || pic.height < 568) return false;
@@ -68,29 +69,6 @@ protected:
         for (int y = 200; y < 568; y++)
             for (int x = 212; x < 812; x++) grey += pic.rgb[size_t(y) * size_t(pic.width) + size_t(x)] == 0xC0C0C0;
         return grey > 5000;
-    }
-
-    // Whether the movement ended the saver (or, protected, opened the
-    // prompt): soon for a real one, not for a while for a jitter.
-    bool ended_by_movement(bool protect, bool expected)
-    {
-        const auto until = Clock::now() + (expected ? 20s : 1500ms);
-        for (;;) {
-            if (protect) {
-                if (prompt_shows()) return true;
-            } else {
-                const int status = wait_for(molvane, 0ms);
-                if (status != -1) {
-                    molvane = -1;
-                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors();
-                    return true;
-                }
-            }
-            if (Clock::now() >= until) break;
-            std::this_thread::sleep_for(100ms);
-        }
-        EXPECT_EQ(wait_for(molvane, 0ms), -1) << "molvane ended by itself:\n" << errors();
-        return false;
     }
 };
 

@@ -2,12 +2,9 @@
 // pointer's place in the window, divided by the scale, is the place on the
 // dialog. The settings dialog and its Cancel button are found where the
 // headless host lays them out; the button is clicked at twice that.
+#include "settings_layout.h"
 #include "tests/rows.h"
 #include "xserver.h"
-
-#include "host/headless/headless.h"
-#include "program/molvane_module.h"
-#include "program/skeleton.h"
 
 namespace {
 
@@ -32,17 +29,8 @@ protected:
 // Cancel button from the dialog's corner.
 bool settings_layout(const std::string& windir, RECT* dialog, int* x, int* y)
 {
-    HeadlessHost::Options o;
-    o.windows_directory = windir;
-    HeadlessHost host(o);
-    HINSTANCE instance = platform_load_module(molvane_module);
     RECT rc{};
-    host.at(500, [&] {
-        GetWindowRect(GetActiveWindow(), dialog);
-        GetWindowRect(GetDlgItem(GetActiveWindow(), IDCANCEL), &rc);
-        platform_end_program();
-    });
-    host.run_winmain(WinMain, instance, "/c");
+    lay_out_settings(windir, dialog, &rc);
     *x = (rc.left + rc.right) / 2 - dialog->left;
     *y = (rc.top + rc.bottom) / 2 - dialog->top;
     return rc.right > rc.left && dialog->right > dialog->left;

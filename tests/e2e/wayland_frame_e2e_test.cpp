@@ -1,12 +1,8 @@
 // The settings on sway: a floating window the size of the dialog, without
 // the compositor's border or title and without the desktop around the
 // dialog, moved by a drag on the dialog's caption (xdg_toplevel.move).
-#include <poll.h>
-
-#include "host/headless/headless.h"
-#include "program/molvane_module.h"
-#include "program/skeleton.h"
-#include "sway.h"
+#include "settings_layout.h"
+#include "sway_pointer.h"
 
 namespace {
 
@@ -16,76 +12,15 @@ using namespace e2e;
 // lays it out.
 bool dialog_size(const std::string& windir, int* width, int* height)
 {
-    HeadlessHost::Options o;
-    o.windows_directory = windir;
-    HeadlessHost host(o);
-    HINSTANCE instance = platform_load_module(molvane_module);
-    RECT dialog{};
-    host.at(500, [&] {
-        GetWindowRect(GetActiveWindow(), &dialog);
-        platform_end_program();
-    });
-    host.run_winmain(WinMain, instance, "/c");
+    RECT dialog{}, cancel{};
+    lay_out_settings(windir, &dialog, &cancel);
     *width = dialog.right - dialog.left;
     *height = dialog.bottom - dialog.top;
     return *width > 0 && *height > 0;
 }
 
-class SettingsOnSway : public SaverOnSway {
+class SettingsOnSway : public PointerOnSway {
 protected:
-    void TearDown() override
-    {
-        if (to >= 0) close(to);
-        if (from >= 0) close(from);
-        stop(pointer, SIGTERM);
-        SaverOnSway::TearDown();
-    }
-
-    // The tests' virtual pointer (virtual_pointer.cpp), over both outputs.
-    void start_pointer()
-    {
-        int in[2], out[2];
-        ASSERT_EQ(pipe(in), 0);
-        ASSERT_EQ(pipe(out), 0);
-        std::vector<std::string> argv =
-            as_user({VIRTUAL_POINTER_EXE, std::to_string(2 * kOutputWidth), std::to_string(kOutputHeight)});
-        std::vector<char*> args, envp;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pointer = fork();
-        if (pointer == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            for (int fd = 3; fd < 256; fd++) close(fd);
-            execve(args[0], args.data(), envp.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to = in[1];
-        from = out[0];
-        ASSERT_EQ(answer(), "ready") << "the virtual pointer did not start";
-    }
-
-    std::string answer()
-    {
-        std::string line;
-        char c;
-        pollfd p{from, POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0 && read(from, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
-
-    // The pointer to x, y, and the left button pressed or let go there.
-    void pointer_to(int x, int y, const char* button = "")
-    {
-        const std::string line = std::to_string(x) + " " + std::to_string(y) + " " + button + "\n";
-        ASSERT_EQ(write(to, line.data(), line.size()), ssize_t(line.size()));
-        ASSERT_EQ(answer(), "ok") << "the virtual pointer did not take " << line;
-    }
-
     // The box on the first output of what differs from its background (the
     // pixel in its corner), the pointer kept off it.
     static RECT shown(const Ppm& pic)
@@ -102,9 +37,6 @@ protected:
                 }
         return box;
     }
-
-    int to = -1, from = -1;
-    pid_t pointer = -1;
 };
 
 TEST_F(SettingsOnSway, AreAFloatingWindowOfTheDialogsSizeMovedByItsCaption)

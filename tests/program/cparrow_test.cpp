@@ -11,6 +11,7 @@
 #include "program/molvane_module.h"
 #include "program/cparrow.h"
 #include "program/skeleton.h"
+#include "tests/rows.h"
 
 namespace {
 
@@ -344,25 +345,28 @@ TEST_F(ArrowControl, ClicksNeverBecomeDoubleClicksButSentOnesJump)
     EXPECT_EQ(GetProcAddress(instance_, MAKEINTRESOURCE(3)), (FARPROC)ArrowControlProc);
 }
 
-TEST_F(ArrowControl, OddArrowWindowWidensAnEvenControlByOnePixel)
+struct OddWidth {
+    const char* name;
+    int width;
+    int16_t result;
+    int after;
+};
+const OddWidth kOddWidths[] = {{"even, widened", 16, 0, 17}, {"odd, kept", 17, 1, 17}};
+using ArrowWidth = Rows<ArrowControl, OddWidth>;
+
+TEST_P(ArrowWidth, OddArrowWindowWidensAnEvenControlByOnePixel)
 {
-    const struct {
-        int width;
-        int16_t result;
-        int after;
-    } cases[] = {{16, 0, 17}, {17, 1, 17}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE("width " + std::to_string(c.width));
-        make_arrow(c.width, 15);
-        EXPECT_EQ(OddArrowWindow(arrow_), c.result) << c.width;
-        RECT rc;
-        GetWindowRect(arrow_, &rc);
-        EXPECT_EQ(rc.left, kLeft);
-        EXPECT_EQ(rc.top, kTop);
-        EXPECT_EQ(rc.right - rc.left, c.after) << c.width;
-        EXPECT_EQ(rc.bottom - rc.top, 15);
-    }
+    const OddWidth& c = GetParam();
+    make_arrow(c.width, 15);
+    EXPECT_EQ(OddArrowWindow(arrow_), c.result);
+    RECT rc;
+    GetWindowRect(arrow_, &rc);
+    EXPECT_EQ(rc.left, kLeft);
+    EXPECT_EQ(rc.top, kTop);
+    EXPECT_EQ(rc.right - rc.left, c.after);
+    EXPECT_EQ(rc.bottom - rc.top, 15);
 }
+INSTANTIATE_TEST_SUITE_P(, ArrowWidth, testing::ValuesIn(kOddWidths), row_name);
 
 TEST(ArrowVScroll, CodesValuesAndLimits)
 {

@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/kernel/profile_overrides.h"
 #include "program/gasmain.h"
+#include "tests/rows.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -32,25 +33,28 @@ protected:
     void ini(const std::string& lines) { std::ofstream(dir + "/control.ini", std::ios::binary) << lines; }
 };
 
-TEST_F(ProgramSettings, ProtectedIsTheSaversOwnSwitchReadAfresh)
+struct ProtectedCase {
+    const char* name;
+    const char* file;
+    bool expect;
+};
+const ProtectedCase kProtected[] = {
+    {"no file", "", false},
+    {"on", "[ScreenSaver.Molvane]\nPWProtected=1\n", true},
+    {"any case and blanks, 3", "[screensaver.molvane]\n pwprotected = 3 \n", true},
+    {"off", "[ScreenSaver.Molvane]\nPWProtected=0\n", false},
+    {"in the shared section", "[ScreenSaver]\nPWProtected=1\n", false},  // not the saver's
+};
+using ProgramProtected = Rows<ProgramSettings, ProtectedCase>;
+
+TEST_P(ProgramProtected, IsTheSaversOwnSwitchReadAfresh)
 {
-    struct Case {
-        const char* file;
-        bool expect;
-    } cases[] = {
-        {"", false},
-        {"[ScreenSaver.Molvane]\nPWProtected=1\n", true},
-        {"[screensaver.molvane]\n pwprotected = 3 \n", true},
-        {"[ScreenSaver.Molvane]\nPWProtected=0\n", false},
-        {"[ScreenSaver]\nPWProtected=1\n", false},  // the shared section is not the saver's
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        ini(c.file);
-        platform_set_windows_directory(dir.c_str());
-        EXPECT_EQ(program_protected(), c.expect) << c.file;
-    }
+    const ProtectedCase& c = GetParam();
+    ini(c.file);
+    platform_set_windows_directory(dir.c_str());
+    EXPECT_EQ(program_protected(), c.expect) << c.file;
 }
+INSTANTIATE_TEST_SUITE_P(, ProgramProtected, testing::ValuesIn(kProtected), row_name);
 
 TEST_F(ProgramSettings, OverridesReachTheProgramsKeysAndOnlyThoseGiven)
 {

@@ -429,6 +429,30 @@ test("a jitter of the mouse keeps the saver, a real movement ends it or opens th
   await tab.resize(width, height);
 });
 
+test("keys that no US character names end the saver as on the desktop", async () => {
+  const tab = await Tab.open();
+  await tab.go(`?size=${width}x${height}`);
+  await tab.evaluate(`localStorage.setItem(${JSON.stringify(profileKey)}, "[ScreenSaver.Molvane]\\nNumberOfBalls=10\\n")`);
+  // Each as the browser reports it: its place, and its key.
+  const rows = [
+    { name: "Num Lock", code: "NumLock", key: "NumLock" },
+    { name: "Scroll Lock", code: "ScrollLock", key: "ScrollLock" },
+    { name: "the context menu key", code: "ContextMenu", key: "ContextMenu" },
+    { name: "keypad 4 without Num Lock", code: "Numpad4", key: "ArrowLeft" },
+    { name: "a dead key", code: "Quote", key: "Dead" },
+    { name: "an input method's key", code: "KeyA", key: "Process" },
+    { name: "the Windows key", code: "MetaLeft", key: "Meta" },
+  ];
+  for (const row of rows) {
+    await tab.go(`?size=${width}x${height}`);
+    await tab.until("Module.molvane.stats.frames > 2", `the saver, before ${row.name}`);
+    await tab.send("Input.dispatchKeyEvent", { type: "rawKeyDown", code: row.code, key: row.key });
+    await tab.send("Input.dispatchKeyEvent", { type: "keyUp", code: row.code, key: row.key });
+    await tab.until("Module.molvane.stats.runs === 2", `the end of the saver after ${row.name}`, 5);
+  }
+  assert.deepEqual(tab.problems, []);
+});
+
 test("how far: frames and ticks a second at 100 balls", async () => {
   const tab = await Tab.open();
   await tab.go("?size=640x480");

@@ -10,6 +10,7 @@
 #include "host/headless/headless.h"
 #include "platform/host.h"
 #include "program/molvane_module.h"
+#include "tests/rows.h"
 #include "tests/temp_dir.h"
 #include "tests/win32/scr_system.h"
 
@@ -123,8 +124,31 @@ TEST_F(Scr, ThePreviewIsAChildOfItsWindowAndEndsWithIt)
     EXPECT_EQ(r.height(), c.height());
     pump_for(1000);
     EXPECT_FALSE(preview.ended_within(0));
+    // It follows its window's size.
+    resize_client(desktop.handle(), 200, 150);
+    ScrRect now;
+    for (int i = 0; i < 100; ++i) {
+        pump_for(50);
+        if (uint64_t c2 = first_child(desktop.handle())) now = window_rect(c2);
+        if (now.width() == 200) break;
+    }
+    EXPECT_EQ(now.width(), 200);
+    EXPECT_EQ(now.height(), 150);
+    EXPECT_FALSE(preview.ended_within(0));
     desktop.destroy();
     EXPECT_TRUE(preview.ended_within(10000)) << "the preview outlived its window";
+}
+
+TEST(ScrFile, HoldsItsNameIconVersionAndManifest)
+{
+    const ScrResources r = program_resources(MOLVANE_SCR);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.string1, "Molvane");  // the name the desktop lists it by
+    EXPECT_TRUE(r.icon100);
+    EXPECT_EQ(r.file_version, MOLVANE_VERSION);
+    EXPECT_EQ(r.product_name, "Molvane");
+    EXPECT_NE(r.manifest.find("PerMonitorV2"), std::string::npos);
+    EXPECT_NE(r.manifest.find("asInvoker"), std::string::npos);
 }
 
 TEST_F(Scr, TheChangeOfPasswordOpensItsDialogAloneAndClosesWithIt)
@@ -144,37 +168,59 @@ TEST_F(Scr, TheChangeOfPasswordOpensItsDialogAloneAndClosesWithIt)
 }
 
 #ifdef MOLVANE_SETUP
-// The installer for the current user, silently: the files under the user's
-// programs folder, Molvane the chosen saver, an uninstaller registered; and
-// after its silent uninstall none of it, the saver chosen before back.
-TEST(Installer, InstallsAndUninstallsSilentlyForTheCurrentUser)
+namespace {
+
+// Who the install is for, and where that puts it. Under wine the user is an
+// administrator, so both can be tried.
+struct Scope {
+    const char* name;
+    const char* option;
+    bool current_user;  // the uninstaller registered for the user, not the machine
+};
+const Scope kScopes[] = {
+    {"for the current user", "/CurrentUser", true},
+    {"for every user", "/AllUsers", false},
+};
+using Installer = testing::TestWithParam<Scope>;
+
+}  // namespace
+
+// The installer, silently: the files in place, Molvane the user's chosen
+// saver, an uninstaller registered; after its silent uninstall none of it,
+// the saver chosen before back.
+TEST_P(Installer, InstallsAndUninstallsSilently)
 {
-    const std::string folder = local_app_data() + "\\Programs\\Molvane";
+    const Scope& scope = GetParam();
+    const std::string folder = (scope.current_user ? local_app_data() + "\\Programs" : program_files()) + "\\Molvane";
     const std::string desktop = "Control Panel\\Desktop";
     const std::string uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Molvane";
     ASSERT_FALSE(path_exists(folder));
     set_registry_string(desktop, "SCRNSAVE.EXE", "C:\\Windows\\System32\\other.scr");
     set_registry_string(desktop, "ScreenSaveActive", "0");
-    ASSERT_EQ(run_to_end(MOLVANE_SETUP, "/S /CurrentUser"), 0);
+    ASSERT_EQ(run_to_end(MOLVANE_SETUP, std::string("/S ") + scope.option), 0);
     for (const char* file : {"molvane.scr", "control.hlp", "README.txt", "uninstall.exe"})
         EXPECT_TRUE(path_exists(folder + "\\" + file)) << file;
     bool found = false;
     EXPECT_EQ(registry_string(true, desktop, "SCRNSAVE.EXE", &found), folder + "\\molvane.scr");
     EXPECT_EQ(registry_string(true, desktop, "ScreenSaveActive", &found), "1");
-    registry_string(true, uninstall, "QuietUninstallString", &found);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(registry_string(true, uninstall, "DisplayName", &found), "Molvane screen saver");
+    EXPECT_EQ(registry_string(scope.current_user, uninstall, "DisplayName", &found), "Molvane screen saver");
+    EXPECT_NE(registry_string(scope.current_user, uninstall, "QuietUninstallString", &found).find(" /S"),
+              std::string::npos);
+    registry_string(!scope.current_user, uninstall, "DisplayName", &found);
+    EXPECT_FALSE(found) << "registered for the other scope too";
 
     // The uninstaller runs from a copy of itself and leaves at once: the
     // files go soon after.
-    ASSERT_EQ(run_to_end(folder + "\\uninstall.exe", "/S /CurrentUser"), 0);
+    ASSERT_EQ(run_to_end(folder + "\\uninstall.exe", std::string("/S ") + scope.option), 0);
     for (int i = 0; i < 100 && path_exists(folder); ++i) pump_for(100);
     EXPECT_FALSE(path_exists(folder));
     EXPECT_EQ(registry_string(true, desktop, "SCRNSAVE.EXE", &found), "C:\\Windows\\System32\\other.scr");
     EXPECT_EQ(registry_string(true, desktop, "ScreenSaveActive", &found), "0");
-    registry_string(true, uninstall, "DisplayName", &found);
+    registry_string(scope.current_user, uninstall, "DisplayName", &found);
     EXPECT_FALSE(found);
     registry_string(true, "Software\\Molvane\\Before", "SCRNSAVE.EXE", &found);
     EXPECT_FALSE(found);
 }
+
+INSTANTIATE_TEST_SUITE_P(, Installer, testing::ValuesIn(kScopes), row_name);
 #endif

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cstring>
 
 namespace {
@@ -42,51 +43,17 @@ BOOL CALLBACK find_visible(HWND w, LPARAM lp)
 }  // namespace
 
 ScrProcess::ScrProcess(const std::string& arguments, const std::string& windows_directory)
+    : process_(system_path(MOLVANE_SCR), arguments, "MOLVANE_WINDIR", windows_directory)
 {
-    std::wstring exe = wide(system_path(MOLVANE_SCR));
-    std::wstring command = L"\"" + exe + L"\" " + wide(arguments);
-    SetEnvironmentVariableW(L"MOLVANE_WINDIR", wide(windows_directory).c_str());
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
-        id_ = pi.dwProcessId;
-    }
-    SetEnvironmentVariableW(L"MOLVANE_WINDIR", nullptr);
 }
 
-ScrProcess::~ScrProcess()
-{
-    if (!process_) return;
-    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_, 9);
-        WaitForSingleObject(process_, 10000);
-    }
-    CloseHandle(process_);
-}
-
-bool ScrProcess::ended_within(unsigned ms, int* code)
-{
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (;;) {
-        if (WaitForSingleObject(process_, 10) == WAIT_OBJECT_0) {
-            DWORD c = 0;
-            GetExitCodeProcess(process_, &c);
-            if (code) *code = (int)c;
-            return true;
-        }
-        if (GetTickCount64() >= end) return false;
-        pump_for(0);
-    }
-}
+bool ScrProcess::ended_within(unsigned ms, int* code) { return process_.ended_within(ms, code, pump_for); }
 
 uint64_t ScrProcess::window_within(unsigned ms) const
 {
     const ULONGLONG end = GetTickCount64() + ms;
     do {
-        Search s{id_, nullptr};
+        Search s{process_.id(), nullptr};
         EnumWindows(find_visible, reinterpret_cast<LPARAM>(&s));
         if (s.found) return reinterpret_cast<uintptr_t>(s.found);
         pump_for(20);
@@ -206,25 +173,18 @@ std::string system_path(const std::string& path)
 
 int run_to_end(const std::string& program, const std::string& arguments)
 {
-    std::wstring exe = wide(system_path(program));
-    std::wstring command = L"\"" + exe + L"\" " + wide(arguments);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-    CloseHandle(pi.hThread);
-    DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(pi.hProcess, &code))
-        code = (DWORD)-1;
-    CloseHandle(pi.hProcess);
-    return (int)code;
+    Win32Process p(system_path(program), arguments);
+    int code = -1;
+    return p.ended_within(60000, &code) ? code : -1;
 }
 
-std::string local_app_data()
+namespace {
+
+std::string known_folder(REFKNOWNFOLDERID id)
 {
     wchar_t* folder = nullptr;
     std::string out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) {
         int n = WideCharToMultiByte(CP_UTF8, 0, folder, -1, nullptr, 0, nullptr, nullptr);
         out.assign((size_t)std::max(n, 1), '\0');
         WideCharToMultiByte(CP_UTF8, 0, folder, -1, out.data(), n, nullptr, nullptr);
@@ -233,6 +193,11 @@ std::string local_app_data()
     CoTaskMemFree(folder);
     return out;
 }
+
+}  // namespace
+
+std::string local_app_data() { return known_folder(FOLDERID_LocalAppData); }
+std::string program_files() { return known_folder(FOLDERID_ProgramFiles); }
 
 std::string registry_string(bool current_user, const std::string& key, const std::string& name, bool* found)
 {
@@ -255,4 +220,55 @@ void set_registry_string(const std::string& key, const std::string& name, const 
     const std::wstring v = wide(value);
     RegSetKeyValueW(HKEY_CURRENT_USER, wide(key).c_str(), wide(name).c_str(), REG_SZ, v.c_str(),
                     DWORD((v.size() + 1) * sizeof(wchar_t)));
+}
+
+namespace {
+
+std::string version_string(const std::vector<char>& data, const wchar_t* name)
+{
+    struct Translation {
+        WORD language, codepage;
+    }* translation = nullptr;
+    UINT size = 0;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", (void**)&translation, &size) || !size) return {};
+    wchar_t path[128];
+    swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codepage, name);
+    wchar_t* value = nullptr;
+    if (!VerQueryValueW(data.data(), path, (void**)&value, &size) || !size) return {};
+    std::wstring w(value);
+    return std::string(w.begin(), w.end());
+}
+
+}  // namespace
+
+ScrResources program_resources(const std::string& program)
+{
+    ScrResources out;
+    const std::wstring file = wide(system_path(program));
+    HMODULE m = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!m) return out;
+    out.loaded = true;
+    wchar_t text[64];
+    int n = LoadStringW(m, 1, text, 64);
+    out.string1 = std::string(text, text + n);
+    out.icon100 = FindResourceW(m, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(14)) != nullptr;  // RT_GROUP_ICON
+    if (HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {             // RT_MANIFEST
+        HGLOBAL g = LoadResource(m, r);
+        out.manifest.assign(static_cast<const char*>(LockResource(g)), SizeofResource(m, r));
+    }
+    FreeLibrary(m);
+    DWORD handle = 0, size = GetFileVersionInfoSizeW(file.c_str(), &handle);
+    std::vector<char> data(size);
+    if (size && GetFileVersionInfoW(file.c_str(), 0, size, data.data())) {
+        out.file_version = version_string(data, L"FileVersion");
+        out.product_name = version_string(data, L"ProductName");
+    }
+    return out;
+}
+
+void resize_client(uint64_t window, int client_width, int client_height)
+{
+    RECT r{0, 0, client_width, client_height};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    SetWindowPos(hwnd_of(window), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
 }

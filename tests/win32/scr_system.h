@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32_process.h"
+
 struct ScrRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int width() const { return right - left; }
@@ -19,18 +21,15 @@ class ScrProcess {
 public:
     // molvane.scr with those arguments, control.ini in windows_directory.
     ScrProcess(const std::string& arguments, const std::string& windows_directory);
-    ~ScrProcess();
-    ScrProcess(const ScrProcess&) = delete;
-    ScrProcess& operator=(const ScrProcess&) = delete;
-    bool started() const { return process_ != nullptr; }
-    // Whether it ended within ms; its exit code then in *code.
+    bool started() const { return process_.started(); }
+    // Whether it ended within ms, serving the test's windows meanwhile; its
+    // exit code then in *code.
     bool ended_within(unsigned ms, int* code = nullptr);
     // Its first visible top-level window within ms, or 0.
     uint64_t window_within(unsigned ms) const;
 
 private:
-    void* process_ = nullptr;
-    unsigned long id_ = 0;
+    Win32Process process_;
 };
 
 // A window's place on the screen (its whole rectangle), and whether it
@@ -68,13 +67,27 @@ private:
 // Runs a program of the system's kind to its end; its exit code, -1 when it
 // could not be started or did not end within a minute.
 int run_to_end(const std::string& program, const std::string& arguments);
-// The user's local application data (%LOCALAPPDATA%).
+// The user's local application data (%LOCALAPPDATA%), and Program Files.
 std::string local_app_data();
+std::string program_files();
 // A string value of the registry (of HKEY_CURRENT_USER, else of
 // HKEY_LOCAL_MACHINE), or nullopt-like "" with *found false.
 std::string registry_string(bool current_user, const std::string& key, const std::string& name, bool* found);
 void set_registry_string(const std::string& key, const std::string& name, const std::string& value);  // HKCU
 bool path_exists(const std::string& path);
+
+// What a program file holds as resources, read without running it: string
+// id (empty when missing), whether icon group id is there, the version
+// information's FileVersion and ProductName, and the manifest's text.
+struct ScrResources {
+    bool loaded = false;
+    std::string string1;
+    bool icon100 = false;
+    std::string file_version, product_name;
+    std::string manifest;
+};
+ScrResources program_resources(const std::string& program);
+void resize_client(uint64_t window, int client_width, int client_height);
 
 // Serves the test's own windows for ms.
 void pump_for(unsigned ms);

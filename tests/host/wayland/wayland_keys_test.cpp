@@ -47,6 +47,7 @@ TEST(WaylandKeys, KeysByTheirFirstLevelAndThoseTheLayoutTypes)
         {XKB_KEY_ISO_Level3_Shift, false, 0xFF, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("keysym " + std::to_string(c.sym));
         bool types = !c.types;
         EXPECT_EQ(xkb_key_to_vk(c.sym, c.num_lock, &types), c.vk) << "keysym 0x" << std::hex << c.sym;
         EXPECT_EQ(types, c.types) << "keysym 0x" << std::hex << c.sym;

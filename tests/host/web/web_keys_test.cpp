@@ -63,6 +63,7 @@ TEST(WebKeys, EachKeyEventBecomesAKeyAndTheTextThePlatformDoesNotMake)
         {"", "Unidentified", false, false, 0xFF, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.key);
         const WebKeyPress k = web_key_press(c.code, c.key, c.shift, c.caps_lock);
         EXPECT_EQ(k.vk, c.vk) << c.code << " " << c.key;
         EXPECT_EQ(uint32_t(k.text), uint32_t(c.text)) << c.code << " " << c.key;

@@ -40,6 +40,7 @@ TEST(X11Keys, KeysThatTheUsLayoutTypesAreMarked)
         {XK_odiaeresis, 0xFF, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("keysym " + std::to_string(c.keysym));
         bool types = !c.types;
         EXPECT_EQ(x11_key_to_vk(c.keysym, &types), c.vk) << std::hex << c.keysym;
         EXPECT_EQ(types, c.types) << std::hex << c.keysym;
@@ -72,6 +73,7 @@ TEST(X11Keys, TextGoesInOnlyWhereTheUsLayoutWouldNotMakeIt)
         {"Return", XK_Return, XK_Return, false, false, VK_RETURN, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const X11KeyPress k = x11_key_press(c.base, c.typed, c.shift, c.caps);
         EXPECT_EQ(k.vk, c.vk) << c.what;
         EXPECT_EQ(uint32_t(k.text), uint32_t(c.text)) << c.what;

@@ -5,6 +5,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/win16.h"
 #include "tests/platform/win32_system.h"
+#include "tests/win32_process.h"
 #include "tests/rows.h"
 #include "tests/temp_dir.h"
 
@@ -73,9 +74,15 @@ protected:
     }
 
     // This executable again, running the child test in the same folder.
-    static std::unique_ptr<ChildProcess> Child(const std::string& role)
+    static std::unique_ptr<Win32Process> Child(const std::string& role)
     {
-        return std::make_unique<ChildProcess>("ProfileChild.Runs", role + "|" + g_windir);
+        return std::make_unique<Win32Process>("", "--gtest_filter=ProfileChild.Runs", "MOLVANE_CHILD",
+                                              role + "|" + g_windir);
+    }
+    static int Wait(Win32Process& p)
+    {
+        int code = -1;
+        return p.ended_within(60000, &code) ? code : -1;
     }
 };
 
@@ -124,8 +131,8 @@ TEST_F(ProfileOnWindows, TwoWritersAtOnceLoseNothing)
     ASSERT_EQ(WritePrivateProfileString("S", "start", "1", kIni), TRUE);
     auto a = Child("w0"), b = Child("w1");
     ASSERT_TRUE(a->started() && b->started());
-    EXPECT_EQ(a->wait(), 0);
-    EXPECT_EQ(b->wait(), 0);
+    EXPECT_EQ(Wait(*a), 0);
+    EXPECT_EQ(Wait(*b), 0);
     for (const char* w : {"w0", "w1"})
         for (int i = 0; i < 100; ++i) {
             std::string key = w + std::string("k") + std::to_string(i);
@@ -156,7 +163,7 @@ TEST_F(ProfileOnWindows, AKilledSaveNeverTearsTheFile)
         ASSERT_EQ(text.back(), '\n') << "kill " << kill_no;
     }
     auto reader = Child("reader");
-    EXPECT_EQ(reader->wait(), 0);
+    EXPECT_EQ(Wait(*reader), 0);
     EXPECT_EQ(Names(g_windir), (std::set<std::string>{"control.ini", "control.ini.lock"}));
     EXPECT_EQ(WritePrivateProfileString("S", "Counter", "end", kIni), TRUE);
     EXPECT_NE(file_text(Path()).find("\n[S]\nCounter=end\n"), std::string::npos);

@@ -89,6 +89,15 @@ public:
         return b;
     }
     static int focus() { return GetDlgCtrlID(GetFocus()); }
+    // A window class of the test's module, for windows beside the dialogs.
+    void register_class(const char* name, WNDPROC proc) const
+    {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = proc;
+        wc.hInstance = inst_;
+        wc.lpszClassName = name;
+        RegisterClass(&wc);
+    }
 
     static BOOL CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
     {
@@ -303,11 +312,7 @@ LRESULT CALLBACK Ticker(HWND h, UINT m, WPARAM w, LPARAM l)
 
 TEST_F(DialogTest, TheModalLoopDisablesTheOwnerFiltersAndKeepsOthersGoing)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = Ticker;
-    wc.hInstance = inst_;
-    wc.lpszClassName = "Owner";
-    RegisterClass(&wc);
+    register_class("Owner", Ticker);
     HWND owner = CreateWindow("Owner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150, 0, 0, inst_, nullptr);
     SetTimer(owner, 1, 10, nullptr);
     g_ticks = 0;
@@ -555,11 +560,7 @@ LRESULT CALLBACK Commands(HWND h, UINT m, WPARAM w, LPARAM l)
 
 TEST_F(DialogTest, SystemKeysBecomeSystemCommandsOfTheActiveWindow)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = Commands;
-    wc.hInstance = inst_;
-    wc.lpszClassName = "Commands";
-    RegisterClass(&wc);
+    register_class("Commands", Commands);
     HWND a = CreateWindow("Commands", "A", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, 0, 0, inst_, nullptr);
     HWND b = CreateWindow("Commands", "B", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 100, 100, 0, 0, inst_, nullptr);
     g_commands.clear();
