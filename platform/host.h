@@ -210,7 +210,10 @@ size_t platform_windows_rects(RECT* out, size_t max);
 // host that writes a file of its own (the recorder).
 //
 // Follows path through its symbolic links, at most 40 of them, as the kernel
-// does. Returns 0 when *target names something that is not a link; ENOENT
+// does: those of the folders on the way too, each under the rule below
+// (*target is path itself unless its last part is a link, and then the
+// path with its links resolved). Returns 0 when *target names something
+// that is not a link; ENOENT
 // when nothing is there (*target is path itself, or the missing end of a
 // dangling link); ELOOP for a loop or a longer chain; or the errno of the
 // lstat or readlink that failed. A relative link is read from its own folder.

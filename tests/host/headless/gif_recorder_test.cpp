@@ -197,6 +197,22 @@ TEST_P(GifTarget, ALinkIsFollowedAndOnlyARegularFileIsReplaced)
 }
 INSTANTIATE_TEST_SUITE_P(, GifTarget, testing::ValuesIn(kTargets), row_name);
 
+// A new file in a folder reached through a link of our own (a recordings
+// folder linked into place) is made there.
+TEST_F(GifRecorderTest, ANewFileThroughAFoldersLinkIsMadeWhereItLeads)
+{
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("real", (dir + "/via").c_str()), 0);
+    std::string error;
+    {
+        GifRecorder rec;
+        ASSERT_TRUE(rec.begin(dir + "/via/new.gif", W, H, 0, &error)) << error;
+        rec.frame(screen.data(), W, 0);
+        EXPECT_TRUE(rec.finish(100, &error)) << error;
+    }
+    EXPECT_EQ(decode(dir + "/real/new.gif").frames, 1);
+}
+
 // A recording through a link that someone else could have planted is
 // refused before anything is written, and the file it leads to keeps its
 // bytes; one through a link of the recorder's own replaces that file.
@@ -205,22 +221,23 @@ TEST_P(RecordingThroughALink, FollowsOnlyALinkTheKernelWould)
 {
     const PlantedLink& row = GetParam();
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files away";
-    const std::string shared = dir + "/shared", target = dir + "/notes.txt";
-    ASSERT_NO_FATAL_FAILURE(plant_link(row, shared, "demo.gif", target, "my notes\n"));
+    const std::string shared = dir + "/shared";
+    Planted planted;
+    ASSERT_NO_FATAL_FAILURE(plant_link(row, shared, "demo.gif", dir + "/notes.txt", "my notes\n", &planted));
     std::string error;
     GifRecorder rec;
-    const bool begun = rec.begin(shared + "/demo.gif", W, H, 0, &error);
+    const bool begun = rec.begin(planted.path, W, H, 0, &error);
     EXPECT_EQ(begun, row.followed) << error;
     if (begun) {
         rec.frame(screen.data(), W, 0);
         EXPECT_TRUE(rec.finish(100, &error)) << error;
-        EXPECT_EQ(decode(target).frames, 1);
+        EXPECT_EQ(decode(planted.target).frames, 1);
     } else {
-        EXPECT_EQ(error, "cannot record to " + shared + "/demo.gif: " + std::strerror(EACCES));
-        EXPECT_EQ(file_text(target), "my notes\n");
+        EXPECT_EQ(error, "cannot record to " + planted.path + ": " + std::strerror(EACCES));
+        EXPECT_EQ(file_text(planted.target), "my notes\n");
     }
     struct stat st;
-    ASSERT_EQ(lstat((shared + "/demo.gif").c_str(), &st), 0);
+    ASSERT_EQ(lstat(planted.link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is gone";
 }
 INSTANTIATE_TEST_SUITE_P(, RecordingThroughALink, testing::ValuesIn(kPlantedLinks), row_name);

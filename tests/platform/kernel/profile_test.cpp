@@ -705,20 +705,21 @@ TEST_P(ProfileThroughALink, FollowsOnlyALinkTheKernelWould)
 {
     const PlantedLink& row = GetParam();
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files away";
-    const std::string shared = dir + "/shared", target = dir + "/notes.ini";
-    ASSERT_NO_FATAL_FAILURE(plant_link(row, shared, kIni, target, "[S]\nk=1\n"));
-    SetWindir(shared);
+    const std::string shared = dir + "/shared";
+    Planted planted;
+    ASSERT_NO_FATAL_FAILURE(plant_link(row, shared, kIni, dir + "/notes.ini", "[S]\nk=1\n", &planted));
+    SetWindir(planted.path.substr(0, planted.path.rfind('/')));
     testing::internal::CaptureStderr();
     EXPECT_EQ(Str("S", "k", "default"), row.followed ? "1" : "default");
     BOOL ok = WritePrivateProfileString("S", "k", "2", kIni);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ok, row.followed ? TRUE : FALSE) << err;
-    EXPECT_EQ(file_text(target), row.followed ? "[S]\nk=2\n" : "[S]\nk=1\n");
+    EXPECT_EQ(file_text(planted.target), row.followed ? "[S]\nk=2\n" : "[S]\nk=1\n");
     if (!row.followed) {
         EXPECT_NE(err.find(std::strerror(EACCES)), std::string::npos) << err;
     }
     struct stat st;
-    ASSERT_EQ(lstat(Path().c_str(), &st), 0);
+    ASSERT_EQ(lstat(planted.link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is gone";
 }
 INSTANTIATE_TEST_SUITE_P(, ProfileThroughALink, testing::ValuesIn(kPlantedLinks), row_name);
