@@ -102,14 +102,7 @@ load() { awk '{ print $1 }' /proc/loadavg; }
 # measure NAME COMMAND...: prints "NAME saver_share x_share wakes_per_s rss_kib load".
 measure() {
     local name=$1
-    shift
-    "$@" >/dev/null 2>&1 &
-    program=$!
-    sleep "$warmup"
-    if ! kill -0 "$program" 2>/dev/null; then
-        echo "cpu_share.sh: $name ended before it was measured" >&2
-        exit 1
-    fi
+    start_warm "$warmup" "$@"
     local p0 x0 w0 t0 p1 x1 w1 t1 r
     p0=$(cpu_ns "$program") x0=$(cpu_ns "$xvfb") w0=$(wakes "$program") t0=$(now)
     sleep "$seconds"

@@ -64,15 +64,14 @@ wine "$first_frame" "$runs" "$windir" 2>/dev/null | tr -d '\r' >"$tmp/first"
 # measure NAME COMMAND...: "NAME saver x wineserver" in per cent of one core.
 measure() {
     local name=$1
-    shift
-    "$@" >/dev/null 2>&1 &
-    program=$!
-    sleep "$warmup"
-    kill -0 "$program" 2>/dev/null || { echo "windows.sh: $name ended before it was measured" >&2; exit 1; }
+    start_warm "$warmup" "$@"
     local p0 x0 w0 t0 p1 x1 w1 t1
     p0=$(cpu_ns "$program") x0=$(cpu_ns "$xvfb") w0=$(cpu_ns "$wineserver_pid") t0=$(now)
     sleep "$seconds"
     p1=$(cpu_ns "$program") x1=$(cpu_ns "$xvfb") w1=$(cpu_ns "$wineserver_pid") t1=$(now)
+    # A saver that ended meanwhile (under wine a pointer wine had not seen
+    # move can end one) would count as an idle one.
+    kill -0 "$program" 2>/dev/null || { echo "windows.sh: $name ended while it was measured" >&2; exit 1; }
     kill "$program"
     wait "$program" 2>/dev/null || true
     program=

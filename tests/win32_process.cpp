@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-std::wstring wide(const std::string& s)
+std::wstring win32_wide(const std::string& s)
 {
     int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
     std::wstring w((size_t)std::max(n, 1), L'\0');
@@ -17,20 +15,27 @@ std::wstring wide(const std::string& s)
     return w;
 }
 
-}  // namespace
+std::string win32_utf8(const wchar_t* w)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    std::string out((size_t)std::max(n, 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, out.data(), n, nullptr, nullptr);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
 
 Win32Process::Win32Process(const std::string& program, const std::string& arguments, const std::string& variable,
                            const std::string& value)
 {
-    std::wstring exe = wide(program);
+    std::wstring exe = win32_wide(program);
     if (exe.empty()) {
         wchar_t self[MAX_PATH * 2];
         DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
         if (n == 0 || n >= MAX_PATH * 2) return;
         exe.assign(self, n);
     }
-    std::wstring command = L"\"" + exe + L"\" " + wide(arguments);
-    if (!variable.empty()) SetEnvironmentVariableW(wide(variable).c_str(), wide(value).c_str());
+    std::wstring command = L"\"" + exe + L"\" " + win32_wide(arguments);
+    if (!variable.empty()) SetEnvironmentVariableW(win32_wide(variable).c_str(), win32_wide(value).c_str());
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -39,7 +44,7 @@ Win32Process::Win32Process(const std::string& program, const std::string& argume
         process_ = pi.hProcess;
         id_ = pi.dwProcessId;
     }
-    if (!variable.empty()) SetEnvironmentVariableW(wide(variable).c_str(), nullptr);
+    if (!variable.empty()) SetEnvironmentVariableW(win32_wide(variable).c_str(), nullptr);
 }
 
 Win32Process::~Win32Process()

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// UTF-8 and the system's wide strings, both ways.
+std::wstring win32_wide(const std::string& utf8);
+std::string win32_utf8(const wchar_t* wide);
+
 class Win32Process {
 public:
     // program: a path as the system takes it, or "" for this test executable;

@@ -13,14 +13,7 @@ namespace {
 
 HWND hwnd_of(uint64_t w) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(w)); }
 
-std::wstring wide(const std::string& s)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring w((size_t)std::max(n, 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
-    w.resize(wcslen(w.c_str()));
-    return w;
-}
+std::wstring wide(const std::string& s) { return win32_wide(s); }
 
 struct Search {
     DWORD process;
@@ -184,12 +177,7 @@ std::string known_folder(REFKNOWNFOLDERID id)
 {
     wchar_t* folder = nullptr;
     std::string out;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) {
-        int n = WideCharToMultiByte(CP_UTF8, 0, folder, -1, nullptr, 0, nullptr, nullptr);
-        out.assign((size_t)std::max(n, 1), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, folder, -1, out.data(), n, nullptr, nullptr);
-        out.resize(strlen(out.c_str()));
-    }
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) out = win32_utf8(folder);
     CoTaskMemFree(folder);
     return out;
 }
@@ -205,12 +193,7 @@ std::string registry_string(bool current_user, const std::string& key, const std
     DWORD size = sizeof buf;
     *found = RegGetValueW(current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, wide(key).c_str(), wide(name).c_str(),
                           RRF_RT_REG_SZ, nullptr, buf, &size) == ERROR_SUCCESS;
-    if (!*found) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, buf, -1, nullptr, 0, nullptr, nullptr);
-    std::string out((size_t)std::max(n, 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, buf, -1, out.data(), n, nullptr, nullptr);
-    out.resize(strlen(out.c_str()));
-    return out;
+    return *found ? win32_utf8(buf) : std::string();
 }
 
 bool path_exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
