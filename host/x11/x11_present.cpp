@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -148,8 +149,10 @@ struct X11Presenter::State {
         const size_t bytes = size_t(img->bytes_per_line) * size_t(h);
         memory = static_cast<char*>(std::calloc(bytes, 1));
         if (!memory) {
+            // Out of memory, as a new would be: one line and status 1
+            // rather than a window that shows nothing or a start that fails.
             XDestroyImage(img);
-            return false;
+            throw std::bad_alloc();
         }
         image = img;
         capacity = bytes;

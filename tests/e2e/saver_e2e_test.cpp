@@ -5,6 +5,9 @@
 #include "tests/rows.h"
 #include "xserver.h"
 
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace e2e;
@@ -176,15 +179,17 @@ TEST_F(SaverOnX, TwoSaversWithDifferentFoldersShareTheDisplaysLock)
 }
 
 // Too little memory for its screen (8192x8192 in 100 MB of address space)
-// is one line and status 1 on a display too, in every mode.
+// is one line and status 1 on a display too, in every mode: embedded, the
+// window it is given is that large.
 struct Starved {
     const char* name;
     const char* arguments;
 };
 const Starved kStarved[] = {
-    {"the saver", "/s"},
-    {"the saver in a window", "--window /s"},
-    {"the settings", "/c"},
+    {"the saver", "--screen 8192x8192 /s"},
+    {"the saver in a window", "--screen 8192x8192 --window /s"},
+    {"the settings", "--screen 8192x8192 /c"},
+    {"a window of another program", "--window-id WINDOW"},
 };
 using OutOfMemoryOnX = Rows<SaverOnX, Starved>;
 TEST_P(OutOfMemoryOnX, IsOneLineAndStatusOne)
@@ -193,15 +198,25 @@ TEST_P(OutOfMemoryOnX, IsOneLineAndStatusOne)
     GTEST_SKIP() << "a sanitizer keeps its own account of memory";
 #endif
     const Starved& c = GetParam();
-    molvane = spawn({"/bin/sh", "-c",
-                     std::string("ulimit -v 100000 && exec '") + MOLVANE_EXE + "' --windir '" + dir +
-                         "/win' --screen 8192x8192 " + c.arguments},
-                    env, -1, dir + "/molvane.err");
+    std::string arguments = c.arguments;
+    Display* x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    if (const size_t at = arguments.find("WINDOW"); at != std::string::npos) {
+        const Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 8192, 8192, 0, 0, 0);
+        XMapWindow(x, w);
+        XSync(x, False);
+        arguments.replace(at, 6, std::to_string(w));
+    }
+    molvane =
+        spawn({"/bin/sh", "-c",
+               std::string("ulimit -v 100000 && exec '") + MOLVANE_EXE + "' --windir '" + dir + "/win' " + arguments},
+              env, -1, dir + "/molvane.err");
     const int status = wait_for(molvane, 20000ms);
     ASSERT_NE(status, -1) << "still runs";
     molvane = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(errors(), "molvane: out of memory\n");
+    XCloseDisplay(x);
 }
 INSTANTIATE_TEST_SUITE_P(, OutOfMemoryOnX, testing::ValuesIn(kStarved), row_name);
 
