@@ -448,7 +448,30 @@ private:
     }
     [[gnu::noinline]] static constexpr fields divide_slow(uint64_t am, uint16_t ase, uint64_t bm, uint16_t bse)
     {
-        return fields_of(divide(from_bits(ase, am), from_bits(bse, bm)));
+        const soft_extended a = from_bits(ase, am), b = from_bits(bse, bm);
+        soft_extended r;
+        if (a.normal() && b.normal() && divide_normal(a, b, &r)) return fields_of(r);
+        return fields_of(divide(a, b));
+    }
+
+    // The quotient of two normal values whose result is normal too: both
+    // significands have their integer bit, so the quotient's lies in one of
+    // two places and needs no shift.
+    static constexpr bool divide_normal(soft_extended a, soft_extended b, soft_extended* r)
+    {
+        using namespace soft_extended_detail;
+        const uint64_t sa = a.m_, sb = b.m_;
+        const bool up = sa >= sb;
+        const uint64_t u1 = up ? sa >> 1 : sa, u0 = up ? sa << 63 : 0;
+        uint64_t rest = 0;
+        const uint64_t q = soft_extended_detail::divide(u1, u0, sb, &rest);
+        uint64_t extra = 0;
+        if (rest != 0) {
+            const uint64_t other = sb - rest;
+            extra = rest >= other ? (kTop | (rest != other)) : 1;
+        }
+        const int32_t e = a.exponent() - b.exponent() + kBias - int32_t(!up);
+        return round_normal((a.se_ ^ b.se_) & kSign, e, q, extra, r);
     }
 
     static constexpr soft_extended add(soft_extended a, soft_extended b)
