@@ -309,6 +309,12 @@ ProfileFileText read_profile_file(const std::string& path)
 
 std::string rewrite_profile_file(const std::string& path, const std::function<std::string(const std::string&)>& edit)
 {
+    // A link on the way that is not to be followed is refused before
+    // anything is made: no folder and no lock file where someone else's
+    // link points (the kernel would follow a folder's link to make them).
+    std::string target;
+    const int way = platform_follow_links(path, &target);
+    if (way == EACCES || way == ELOOP) return std::strerror(way);
     if (int err = make_folders(folder_of(path))) return std::strerror(err);
 
     // The lock lives on a file of its own: the profile file itself is replaced

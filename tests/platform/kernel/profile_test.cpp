@@ -717,6 +717,13 @@ TEST_P(ProfileThroughALink, FollowsOnlyALinkTheKernelWould)
     EXPECT_EQ(file_text(planted.target), row.followed ? "[S]\nk=2\n" : "[S]\nk=1\n");
     if (!row.followed) {
         EXPECT_NE(err.find(std::strerror(EACCES)), std::string::npos) << err;
+        // Nothing made where a folder's link points: no lock file, no copy.
+        if (row.on_the_way) {
+            const std::string there = planted.target.substr(0, planted.target.rfind('/'));
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(there)) names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{kIni}) << there;
+        }
     }
     struct stat st;
     ASSERT_EQ(lstat(planted.link.c_str(), &st), 0);
