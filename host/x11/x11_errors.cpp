@@ -1,6 +1,7 @@
 #include "host/x11/x11_errors.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <cstdio>
 #include <vector>
@@ -30,6 +31,9 @@ int on_error(Display* display, XErrorEvent* e)
         if (gone.size() < 64) gone.push_back(e->resourceid);
         return 0;
     }
+    // The focus given to a window that another client unmapped a moment
+    // before: the guard gives it again when the window is mapped again.
+    if (e->error_code == BadMatch && e->request_code == X_SetInputFocus) return 0;
     if (!other_said) {
         other_said = true;
         std::fprintf(stderr, "molvane: X error %d on request %d.%d\n", e->error_code, e->request_code, e->minor_code);

@@ -653,6 +653,7 @@ TEST_P(FloodOnX, LeavesTheScreenUncoveredOnlyForMoments)
     // An instrumented guard is several times slower than the flood raced
     // against it; the stretch is a figure of the optimised build only.
     EXPECT_LT(longest_ms, 2000) << "the desktop showed for long under the flood";
+    EXPECT_EQ(said("molvane: X error"), 0u) << "a focus lost to the flood is no error:\n" << errors();
 #endif
     EXPECT_GE(covered_after(Clock::now()), 0) << "the saver does not cover the screen";
     ASSERT_TRUE(running()) << "the flood ended the saver:\n" << errors();
