@@ -32,7 +32,13 @@ const StartWord kStartWords[] = {
 
 class X87 : public testing::Test {
 protected:
-    void SetUp() override { saved_ = x87_control_word(); }
+    void SetUp() override
+    {
+        saved_ = x87_control_word();
+        // A row unmasks an exception: a flag that earlier arithmetic left
+        // raised in the status word would trap at the next x87 operation.
+        __asm__ volatile("fnclex");
+    }
     void TearDown() override { x87_set_control_word(saved_); }
     uint16_t saved_ = 0;
 };
