@@ -22,7 +22,17 @@
 set -eu
 
 tree=${MOLVANE_LOCK_CHROOT:-/var/cache/molvane/trixie-sway}
-mirror=${MOLVANE_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+
+# The Debian archive this machine's apt already takes its packages from (its
+# first source of the main archive), unless $MOLVANE_DEBIAN_MIRROR names one.
+apt_mirror()
+{
+  {
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '$1 == "URIs:" { for (i = 2; i <= NF; i++) print $i }'
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+      awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^(https?|file):/) { print $i; break } }'
+  } | grep -E '/debian/?$' | head -n 1
+}
 
 die()
 {
@@ -48,6 +58,8 @@ prepare()
   exec 8>"$tree.lock"
   flock 8
   if ! made; then
+    mirror=${MOLVANE_DEBIAN_MIRROR:-$(apt_mirror)}
+    [ -n "$mirror" ] || die "no Debian archive among apt's sources: set MOLVANE_DEBIAN_MIRROR"
     echo "Making Debian 13's sway in $tree (once)" >&2
     rm -rf "$tree.new"
     debootstrap --variant=minbase --include=sway,swaylock trixie "$tree.new" "$mirror" >"$tree.log" 2>&1 ||
