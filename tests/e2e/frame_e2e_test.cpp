@@ -18,7 +18,20 @@ const FrameCase kFrames[] = {
     {"without a window manager, where it was", false, 0, 0},
 };
 
-using SettingsFrame = Rows<SaverOnX, FrameCase>;
+class SettingsOnX : public SaverOnX {
+protected:
+    // The settings dialog shown, its window's id in *id.
+    void open_settings(std::string* id)
+    {
+        molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/c"}, env, -1, dir + "/molvane.err");
+        ASSERT_NO_FATAL_FAILURE(wait_shown());
+        *id = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, env);
+        *id = id->substr(0, id->find('\n'));
+        ASSERT_FALSE(id->empty());
+    }
+};
+
+using SettingsFrame = Rows<SettingsOnX, FrameCase>;
 
 int field(const std::string& info, const char* label)
 {
@@ -32,11 +45,8 @@ TEST_P(SettingsFrame, IsTheDialogsOwnAndItsCaptionMovesIt)
     if (c.openbox) {
         ASSERT_NO_FATAL_FAILURE(start_openbox());
     }
-    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/c"}, env, -1, dir + "/molvane.err");
-    ASSERT_NO_FATAL_FAILURE(wait_shown());
-    std::string id = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, env);
-    id = id.substr(0, id.find('\n'));
-    ASSERT_FALSE(id.empty());
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(open_settings(&id));
 
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
@@ -86,14 +96,11 @@ INSTANTIATE_TEST_SUITE_P(, SettingsFrame, testing::ValuesIn(kFrames), row_name);
 
 // The window manager's own move, Alt and a drag anywhere on the window,
 // works on the frameless window as on any other.
-TEST_F(SaverOnX, TheSettingsMoveWithAltAndADragUnderOpenbox)
+TEST_F(SettingsOnX, TheSettingsMoveWithAltAndADragUnderOpenbox)
 {
     ASSERT_NO_FATAL_FAILURE(start_openbox());
-    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/c"}, env, -1, dir + "/molvane.err");
-    ASSERT_NO_FATAL_FAILURE(wait_shown());
-    std::string id = output_of({XDOTOOL_EXE, "search", "--onlyvisible", "--name", "^Molvane$"}, env);
-    id = id.substr(0, id.find('\n'));
-    ASSERT_FALSE(id.empty());
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(open_settings(&id));
     const std::string before = output_of({XWININFO_EXE, "-id", id}, env);
     const int x = field(before, "Absolute upper-left X: "), y = field(before, "Absolute upper-left Y: ");
     const int w = field(before, "Width: "), h = field(before, "Height: ");

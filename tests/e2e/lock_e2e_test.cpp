@@ -38,6 +38,14 @@ protected:
         ASSERT_EQ(chown((home + "/win/control.ini").c_str(), kUser, kUser), 0);
     }
 
+    // Ends the saver as a crash would, with nothing of its own run after.
+    void kill_saver()
+    {
+        kill(molvane, SIGKILL);
+        ASSERT_NE(wait_for(molvane, 5000ms), -1);
+        molvane = -1;
+    }
+
     // The gas on one output and black on the other, whichever sway lists
     // first; the gas output's left edge in *gas_x.
     void wait_for_gas(Ppm* pic, int* gas_x = nullptr)
@@ -125,9 +133,7 @@ TEST_F(SaverOnLockingSway, AKilledSaverLeavesTheSessionLockedForTheNextToTakeOve
     molvane = start({"/s"});
     Ppm pic;
     wait_for_gas(&pic);
-    kill(molvane, SIGKILL);
-    ASSERT_NE(wait_for(molvane, 5000ms), -1);
-    molvane = -1;
+    ASSERT_NO_FATAL_FAILURE(kill_saver());
     EXPECT_TRUE(eventually([&](const Ppm& p) { return whole(p, lock_red); }, &pic))
         << "killed, the saver unlocked the session";
 
@@ -147,9 +153,7 @@ TEST_F(SaverOnLockingSway, AnUnprotectedSaverDoesNotLock)
     molvane = start({"/s"});
     Ppm pic;
     wait_for_gas(&pic);
-    kill(molvane, SIGKILL);
-    ASSERT_NE(wait_for(molvane, 5000ms), -1);
-    molvane = -1;
+    ASSERT_NO_FATAL_FAILURE(kill_saver());
     // Nothing of a lock: the empty desktop, never the locked session's red.
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(screenshot(&pic));

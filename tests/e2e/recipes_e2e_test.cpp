@@ -63,22 +63,29 @@ std::vector<std::pair<pid_t, std::string>> processes_with(const std::string& ent
     return found;
 }
 
+// `molvane` on env's PATH is this build's (linked from dir/bin) and reads
+// its settings from windir; the recipe's processes are known by *marker, a
+// word added to their environment.
+void recipe_environment(const std::string& dir, const std::string& windir, std::vector<std::string>* env,
+                        std::string* marker)
+{
+    const std::string bin = dir + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(MOLVANE_EXE, (bin + "/molvane").c_str()), 0);
+    *marker = "MOLVANE_RECIPE=" + dir;
+    for (std::string& e : *env)
+        if (e.rfind("PATH=", 0) == 0) e = "PATH=" + bin + ":/usr/bin:/bin";
+    env->push_back("MOLVANE_WINDIR=" + windir);
+    env->push_back(*marker);
+}
+
 class RecipeOnSway : public SaverOnSway {
 protected:
     void SetUp() override
     {
         SaverOnSway::SetUp();
         if (HasFatalFailure()) return;
-        // `molvane` on the PATH is this build's; the recipe's processes are
-        // known by a word in their environment.
-        const std::string bin = dir + "/bin";
-        ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-        ASSERT_EQ(symlink(MOLVANE_EXE, (bin + "/molvane").c_str()), 0);
-        marker = "MOLVANE_RECIPE=" + dir;
-        for (std::string& e : env)
-            if (e.rfind("PATH=", 0) == 0) e = "PATH=" + bin + ":/usr/bin:/bin";
-        env.push_back("MOLVANE_WINDIR=" + home + "/win");
-        env.push_back(marker);
+        ASSERT_NO_FATAL_FAILURE(recipe_environment(dir, home + "/win", &env, &marker));
     }
 
     void TearDown() override
@@ -135,14 +142,7 @@ protected:
     {
         SaverOnX::SetUp();
         if (HasFatalFailure()) return;
-        const std::string bin = dir + "/bin";
-        ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-        ASSERT_EQ(symlink(MOLVANE_EXE, (bin + "/molvane").c_str()), 0);
-        marker = "MOLVANE_RECIPE=" + dir;
-        for (std::string& e : env)
-            if (e.rfind("PATH=", 0) == 0) e = "PATH=" + bin + ":/usr/bin:/bin";
-        env.push_back("MOLVANE_WINDIR=" + dir + "/win");
-        env.push_back(marker);
+        ASSERT_NO_FATAL_FAILURE(recipe_environment(dir, dir + "/win", &env, &marker));
         const std::string address = "unix:path=" + dir + "/bus";
         bus = spawn({DBUS_DAEMON_EXE, "--session", "--nofork", "--address=" + address}, env, -1, dir + "/bus.log");
         env.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + address);
