@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/glyphs.h"
+#include "tools/write_if_changed.h"
 
 int main(int argc, char** argv)
 {
@@ -62,20 +63,5 @@ int main(int argc, char** argv)
     }
     out += "\n    0};\n\n}  // namespace plat\n";
 
-    // Written only when it changed, so that what is built from it is not
-    // built again for nothing.
-    std::string old;
-    if (FILE* f = std::fopen(argv[1], "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) old.append(buf, n);
-        std::fclose(f);
-    }
-    if (old == out) return 0;
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
-        std::fprintf(stderr, "glyph_table: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return tools::write_if_changed(argv[1], out, "glyph_table");
 }

@@ -9,6 +9,7 @@
 
 #include "platform/host.h"
 #include "program/molvane_program.h"
+#include "tools/write_if_changed.h"
 
 int main(int argc, char** argv)
 {
@@ -31,18 +32,5 @@ int main(int argc, char** argv)
     std::string out = "# Made by tools/settings_values from the program's constants.\n";
     for (const auto& v : values) out += std::string("set(") + v.name + " " + std::to_string(v.value) + ")\n";
 
-    std::string old;
-    if (FILE* f = std::fopen(argv[1], "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) old.append(buf, n);
-        std::fclose(f);
-    }
-    if (old == out) return 0;
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
-        std::fprintf(stderr, "settings_values: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return tools::write_if_changed(argv[1], out, "settings_values");
 }
