@@ -32,6 +32,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/shm_window.h"
 #include "core/molvane.h"
 
 namespace {
@@ -174,25 +175,14 @@ int main(int argc, char** argv)
     if (!screen) return 2;
     changed.assign(size_t(balls), Box{0, 0, 0, 0});
 
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(d, s);
-    Window win = XCreateWindow(d, RootWindow(d, s), 0, 0, unsigned(w), unsigned(h), 0, CopyFromParent, InputOutput,
-                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(d, win);
-    GC gc = XCreateGC(d, win, 0, nullptr);
     // The shared image is the window's size, but only what a frame's boxes
     // take of it is ever touched.
-    XShmSegmentInfo shm{};
-    XImage* img = XShmCreateImage(d, DefaultVisual(d, s), unsigned(DefaultDepth(d, s)), ZPixmap, nullptr, &shm,
-                                  unsigned(w), unsigned(h));
+    ShmWindow sw = open_shm_window(d, s, w, h);
+    const Window win = sw.win;
+    const GC gc = sw.gc;
+    XShmSegmentInfo& shm = sw.shm;
+    XImage* const img = sw.img;
     const size_t capacity = size_t(img->bytes_per_line) * size_t(h);
-    shm.shmid = shmget(IPC_PRIVATE, capacity, IPC_CREAT | 0600);
-    shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-    shm.readOnly = True;
-    XShmAttach(d, &shm);
-    XSync(d, False);
-    shmctl(shm.shmid, IPC_RMID, nullptr);
     char* const memory = shm.shmaddr;
     const int completion = XShmGetEventBase(d) + ShmCompletion;
 

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/shm_window.h"
+
 namespace {
 
 constexpr int kBalls = 100, kSize = 11;
@@ -53,22 +55,11 @@ int main(int argc, char** argv)
     }
     const int s = DefaultScreen(d);
     const int w = DisplayWidth(d, s), h = DisplayHeight(d, s);
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(d, s);
-    Window win = XCreateWindow(d, RootWindow(d, s), 0, 0, unsigned(w), unsigned(h), 0, CopyFromParent, InputOutput,
-                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(d, win);
-    GC gc = XCreateGC(d, win, 0, nullptr);
-    XShmSegmentInfo shm{};
-    XImage* img = XShmCreateImage(d, DefaultVisual(d, s), unsigned(DefaultDepth(d, s)), ZPixmap, nullptr, &shm,
-                                  unsigned(w), unsigned(h));
-    shm.shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
-    shm.shmaddr = img->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-    shm.readOnly = True;
-    XShmAttach(d, &shm);
-    XSync(d, False);
-    shmctl(shm.shmid, IPC_RMID, nullptr);
+    ShmWindow sw = open_shm_window(d, s, w, h);
+    const Window win = sw.win;
+    const GC gc = sw.gc;
+    XShmSegmentInfo& shm = sw.shm;
+    XImage* const img = sw.img;
     std::memset(img->data, 0, size_t(img->bytes_per_line) * size_t(h));
     const int completion = XShmGetEventBase(d) + ShmCompletion;
 
