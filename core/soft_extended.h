@@ -94,6 +94,21 @@ constexpr uint64_t divide(uint64_t u1, uint64_t u0, uint64_t v, uint64_t* rest)
     return (q1 << 32) + q0;
 }
 
+// The quotient of (u1 * 2^64 + u0) / v as divide takes it, and in *extra what
+// rounding needs of the rest: the next quotient bit at the top and whether
+// anything lies below it.
+constexpr uint64_t divide_for_rounding(uint64_t u1, uint64_t u0, uint64_t v, uint64_t* extra)
+{
+    uint64_t rest = 0;
+    const uint64_t q = divide(u1, u0, v, &rest);
+    *extra = 0;
+    if (rest != 0) {
+        const uint64_t other = v - rest;
+        *extra = rest >= other ? (kTop | (rest != other)) : 1;
+    }
+    return q;
+}
+
 // Shifts sig:extra right by n bits, keeping in the lowest bit of extra
 // whether any bit that fell out was set, so that rounding still sees it.
 constexpr void shift_right_sticky(uint64_t* sig, uint64_t* extra, int32_t n)
@@ -463,13 +478,8 @@ private:
         const uint64_t sa = a.m_, sb = b.m_;
         const bool up = sa >= sb;
         const uint64_t u1 = up ? sa >> 1 : sa, u0 = up ? sa << 63 : 0;
-        uint64_t rest = 0;
-        const uint64_t q = soft_extended_detail::divide(u1, u0, sb, &rest);
         uint64_t extra = 0;
-        if (rest != 0) {
-            const uint64_t other = sb - rest;
-            extra = rest >= other ? (kTop | (rest != other)) : 1;
-        }
+        const uint64_t q = divide_for_rounding(u1, u0, sb, &extra);
         const int32_t e = a.exponent() - b.exponent() + kBias - int32_t(!up);
         return round_normal((a.se_ ^ b.se_) & kSign, e, q, extra, r);
     }
@@ -601,14 +611,8 @@ private:
         } else {
             e--;
         }
-        uint64_t rest = 0;
-        const uint64_t q = soft_extended_detail::divide(u1, u0, sb, &rest);
-        // The next quotient bit and whether anything lies below it.
         uint64_t extra = 0;
-        if (rest != 0) {
-            const uint64_t other = sb - rest;
-            extra = rest >= other ? (kTop | (rest != other)) : 1;
-        }
+        const uint64_t q = divide_for_rounding(u1, u0, sb, &extra);
         return round_pack(sign, e, q, extra);
     }
 
