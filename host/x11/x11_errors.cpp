@@ -2,9 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
+
+#include "host/common/signals.h"
 
 namespace {
 
@@ -42,6 +45,17 @@ int on_error(Display* display, XErrorEvent* e)
     return 0;
 }
 
+XIOErrorHandler xlib_io_error = nullptr;
+
+// The connection is lost (the server went, or its socket failed). A run that
+// an end signal asked to end, waiting for the server on its way out, ends as
+// that signal says; any other run ends as Xlib ends it, with its message.
+int on_io_error(Display* display)
+{
+    if (end_signal_caught()) _exit(0);
+    return xlib_io_error ? xlib_io_error(display) : 1;
+}
+
 }  // namespace
 
 void x11_errors_install()
@@ -49,6 +63,7 @@ void x11_errors_install()
     if (installed) return;
     installed = true;
     XSetErrorHandler(on_error);
+    xlib_io_error = XSetIOErrorHandler(on_io_error);
 }
 
 bool x11_take_window_gone(unsigned long window)

@@ -5,7 +5,8 @@
 // at, our own one destroyed by another client); such a failure must never end
 // the program, as Xlib's default handler would. Each error is noted for the
 // connection it came on; a window that is gone is remembered by its id, and
-// any other error is said once on stderr, unless a scope expects errors.
+// any other error is said once on stderr, unless a scope expects errors. A
+// connection lost after an end signal ends the process with the signal's 0.
 #pragma once
 
 #include <cstdint>

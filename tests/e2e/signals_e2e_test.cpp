@@ -123,4 +123,26 @@ TEST_P(WithTheServerStopped, EachSignalEndsTheSaverPromptly)
 }
 INSTANTIATE_TEST_SUITE_P(, WithTheServerStopped, testing::ValuesIn(kStopped), row_name);
 
+// The server goes while the saver, asked to end, waits for it: the lost
+// connection is no failure of a run that was ending anyway, so the status
+// stays the signal's 0.
+TEST_F(Signals, AServerThatGoesWhileTheSaverEndsLeavesStatusZero)
+{
+    molvane = spawn({MOLVANE_EXE, "--windir", dir + "/win", "/s"}, env, -1, dir + "/molvane.err");
+    wait_shown();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(kill(xvfb, SIGSTOP), 0);
+    std::this_thread::sleep_for(300ms);  // the saver's requests pile up unanswered
+    kill(molvane, SIGTERM);
+    std::this_thread::sleep_for(50ms);  // on its way out, waiting for the server
+    kill(xvfb, SIGKILL);
+    wait_for(xvfb, 5000ms);
+    xvfb = -1;
+    const int status = wait_for(molvane, kPromptly);
+    ASSERT_NE(status, -1) << "still runs after its server went\n" << errors();
+    molvane = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << "died by signal " << WTERMSIG(status) << "\n" << errors();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors();
+}
+
 }  // namespace
