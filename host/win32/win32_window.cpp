@@ -9,6 +9,8 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// After windows.h, which it needs.
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +49,7 @@ struct Win32Screen::State {
     std::vector<RECT> shape;  // Dialog: the program's windows in it, on the screen
     bool cursor = true;
     bool destroying = false;
+    bool fine_timer = false;  // asked the system for 1 ms timer ticks
     std::deque<Win32Event> events;
 
     void push(Win32Event e) { events.push_back(e); }
@@ -254,6 +257,7 @@ Win32Screen::~Win32Screen()
         DeleteDC(s_->mem);
     }
     if (s_->dib) DeleteObject(s_->dib);
+    if (s_->fine_timer) timeEndPeriod(1);
 }
 
 bool Win32Screen::prepare(const Win32Setup& setup, std::string* why)
@@ -320,6 +324,10 @@ bool Win32Screen::prepare(const Win32Setup& setup, std::string* why)
         break;
     }
     }
+    // The gas steps every 10 ms by default, but Windows ends a wait only on
+    // its timer's tick, every 15.6 ms unless a program asks for finer ones:
+    // the saver asks for 1 ms while it runs, so that its steps come on time.
+    if (setup.mode != Win32Mode::Dialog && !s.fine_timer) s.fine_timer = timeBeginPeriod(1) == TIMERR_NOERROR;
     return s.make_dib(why);
 }
 
