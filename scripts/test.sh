@@ -14,9 +14,9 @@ build=${MOLVANE_BUILD:-$root/build}
 MOLVANE_SETUP=test MOLVANE_TARGETS="" "$root/scripts/setup.sh" "$@"
 # The tests that compute take one of the jobs each; the end-to-end tests,
 # which mostly wait for their servers, run beside them, up to twice as many.
-spec=$build/test_processors.json
+resources=$build/test_processors.json
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "0", "slots": %d}]}]}\n' \
-  "$MOLVANE_JOBS" >"$spec"
+  "$MOLVANE_JOBS" >"$resources"
 # shellcheck disable=SC2086 # the words of the narrowing, as written
-ctest --test-dir "$build" --output-on-failure -j"$((3 * MOLVANE_JOBS))" --resource-spec-file "$spec" \
+ctest --test-dir "$build" --output-on-failure -j"$((3 * MOLVANE_JOBS))" --resource-spec-file "$resources" \
   -LE 'soak|long' ${MOLVANE_CTEST_ARGS:-}

@@ -94,9 +94,9 @@ TEST(ProfileChild, Runs)
 {
     const char* env = std::getenv("MOLVANE_CHILD");
     if (!env) GTEST_SKIP() << "only as a child of the profile tests";
-    const std::string spec = env;
-    const std::string role = spec.substr(0, spec.find('|'));
-    SetWindir(spec.substr(spec.find('|') + 1));
+    const std::string given = env;
+    const std::string role = given.substr(0, given.find('|'));
+    SetWindir(given.substr(given.find('|') + 1));
     if (role == "saver") {
         for (unsigned i = 0;; ++i) WritePrivateProfileString("S", "Counter", std::to_string(i).c_str(), kIni);
     }
