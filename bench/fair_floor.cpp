@@ -212,17 +212,7 @@ int main(int argc, char** argv)
         if (since < kFrameNs - 1'000'000) continue;
         last_frame = next;
         // The server must have read the last frame before the image changes.
-        while (pending && !stop) {
-            while (XPending(d)) {
-                XEvent e;
-                XNextEvent(d, &e);
-                if (e.type == completion) pending = false;
-            }
-            if (pending) {
-                pollfd p{ConnectionNumber(d), POLLIN, 0};
-                poll(&p, 1, 1000);
-            }
-        }
+        wait_for_completion(d, completion, &pending, stop);
         packed.clear();
         size_t at = 0;
         for (Box& b : changed) {

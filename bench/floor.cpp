@@ -88,17 +88,7 @@ int main(int argc, char** argv)
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
         if (tick % 2) continue;
         // The server must have read the last frame before the image changes.
-        while (pending && !stop) {
-            while (XPending(d)) {
-                XEvent e;
-                XNextEvent(d, &e);
-                if (e.type == completion) pending = false;
-            }
-            if (pending) {
-                pollfd p{ConnectionNumber(d), POLLIN, 0};
-                poll(&p, 1, 1000);
-            }
-        }
+        wait_for_completion(d, completion, &pending, stop);
         for (int i = 0; i < kBalls; i++) {
             Ball& b = balls[i];
             square(b, 0, false);

@@ -6,6 +6,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/shm.h>
 
 #include <cstddef>
@@ -39,4 +41,21 @@ inline ShmWindow open_shm_window(Display* d, int s, int w, int h)
     XSync(d, False);
     shmctl(sw.shm.shmid, IPC_RMID, nullptr);
     return sw;
+}
+
+// Waits until the server has read the last frame (its completion event has
+// come), so that the shared image may change; gives up when stop is set.
+inline void wait_for_completion(Display* d, int completion, bool* pending, const volatile sig_atomic_t& stop)
+{
+    while (*pending && !stop) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == completion) *pending = false;
+        }
+        if (*pending) {
+            pollfd p{ConnectionNumber(d), POLLIN, 0};
+            poll(&p, 1, 1000);
+        }
+    }
 }
