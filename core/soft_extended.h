@@ -57,11 +57,13 @@ constexpr void multiply(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo)
     *hi = static_cast<uint64_t>(p >> 64);
     *lo = static_cast<uint64_t>(p);
 #else
+    // The low half is the machine's own product; of the four 32-bit
+    // products only their carries into the high half are added up.
     const uint64_t a0 = a & 0xffffffff, a1 = a >> 32, b0 = b & 0xffffffff, b1 = b >> 32;
-    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
-    *lo = (mid << 32) | (p00 & 0xffffffff);
-    *hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+    const uint64_t t = a1 * b0 + ((a0 * b0) >> 32);
+    const uint64_t u = a0 * b1 + (t & 0xffffffff);
+    *lo = a * b;
+    *hi = a1 * b1 + (t >> 32) + (u >> 32);
 #endif
 }
 
@@ -238,7 +240,7 @@ public:
     [[gnu::always_inline]] friend constexpr soft_extended operator+(soft_extended a, soft_extended b)
     {
         soft_extended r;
-        if (a.normal() && b.normal() && add_normal(a, b, &r)) return r;
+        if ((a.normal() & b.normal()) && add_normal(a, b, &r)) return r;
         return from_fields(add_slow(a.m_, a.se_, b.m_, b.se_));
     }
     [[gnu::always_inline]] friend constexpr soft_extended operator-(soft_extended a, soft_extended b)
@@ -250,7 +252,7 @@ public:
     [[gnu::always_inline]] friend constexpr soft_extended operator*(soft_extended a, soft_extended b)
     {
         soft_extended r;
-        if (a.normal() && b.normal() && multiply_normal(a, b, &r)) return r;
+        if ((a.normal() & b.normal()) && multiply_normal(a, b, &r)) return r;
         return from_fields(multiply_slow(a.m_, a.se_, b.m_, b.se_));
     }
     friend constexpr soft_extended operator/(soft_extended a, soft_extended b)
@@ -263,29 +265,26 @@ public:
     constexpr soft_extended& operator*=(soft_extended b) { return *this = *this * b; }
     constexpr soft_extended& operator/=(soft_extended b) { return *this = *this / b; }
 
+    // The comparisons take one branch, on NaNs, which the gas never has; the
+    // order of two values is worked out without a jump, as the order of
+    // random numbers would mislead one.
     [[gnu::always_inline]] friend constexpr bool operator==(soft_extended a, soft_extended b)
     {
-        if (a.is_nan() || b.is_nan()) return false;
-        return (a.se_ == b.se_ && a.m_ == b.m_) || (a.m_ == 0 && b.m_ == 0);
+        if (a.is_nan() | b.is_nan()) return false;
+        return same(a, b);
     }
     [[gnu::always_inline]] friend constexpr bool operator<(soft_extended a, soft_extended b)
     {
-        if (a.is_nan() || b.is_nan()) return false;
-        const bool na = a.se_ & soft_extended_detail::kSign, nb = b.se_ & soft_extended_detail::kSign;
-        if (na != nb) return na && (a.m_ | b.m_) != 0;
-        const bool below = a.se_ < b.se_ || (a.se_ == b.se_ && a.m_ < b.m_);
-        const bool above = a.se_ > b.se_ || (a.se_ == b.se_ && a.m_ > b.m_);
-        return na ? above : below;
+        if (a.is_nan() | b.is_nan()) return false;
+        return less(a, b);
     }
     [[gnu::always_inline]] friend constexpr bool operator>(soft_extended a, soft_extended b) { return b < a; }
     [[gnu::always_inline]] friend constexpr bool operator<=(soft_extended a, soft_extended b)
     {
-        return a < b || a == b;
+        if (a.is_nan() | b.is_nan()) return false;
+        return less(a, b) | same(a, b);
     }
-    [[gnu::always_inline]] friend constexpr bool operator>=(soft_extended a, soft_extended b)
-    {
-        return b < a || a == b;
-    }
+    [[gnu::always_inline]] friend constexpr bool operator>=(soft_extended a, soft_extended b) { return b <= a; }
 
     constexpr bool is_nan() const { return (se_ & 0x7fff) == 0x7fff && (m_ << 1) != 0; }
     constexpr bool is_inf() const { return (se_ & 0x7fff) == 0x7fff && (m_ << 1) == 0; }
@@ -370,21 +369,36 @@ private:
 
     constexpr bool normal() const { return unsigned(se_ & 0x7fff) - 1u < 0x7ffeu; }
 
+    // Equality and order of two values that are not NaNs; zeros of either
+    // sign are equal.
+    [[gnu::always_inline]] static constexpr bool same(soft_extended a, soft_extended b)
+    {
+        return ((a.se_ == b.se_) & (a.m_ == b.m_)) | ((a.m_ | b.m_) == 0);
+    }
+    [[gnu::always_inline]] static constexpr bool less(soft_extended a, soft_extended b)
+    {
+        const bool na = a.se_ & soft_extended_detail::kSign, nb = b.se_ & soft_extended_detail::kSign;
+        const bool equal_se = a.se_ == b.se_;
+        const bool below = (a.se_ < b.se_) | (equal_se & (a.m_ < b.m_));
+        const bool above = (a.se_ > b.se_) | (equal_se & (a.m_ > b.m_));
+        const bool same_sign = na ? above : below;
+        return na != nb ? na & ((a.m_ | b.m_) != 0) : same_sign;
+    }
+
     // Rounds sig:extra to nearest, ties to even, in place; false when the
     // result is no normal value (the caller then takes the general way).
     // Without branches where the data decide: whether a value rounds up is
     // a coin toss, and a mispredicted branch costs more than the arithmetic.
+    // sig has its integer bit set, so a carry out of the rounding is the
+    // one case that clears it, and leaves sig 0 for the integer bit alone.
     [[gnu::always_inline]] static constexpr bool round_normal(uint16_t sign, int32_t e, uint64_t sig, uint64_t extra,
                                                               soft_extended* r)
     {
         using namespace soft_extended_detail;
-        const uint64_t up = extra >> 63;
-        const uint64_t tie = extra == kTop;
-        sig += up;
-        const uint64_t carry = up & (sig == 0);
-        sig = (sig | (carry << 63)) & ~tie;
-        e += int32_t(carry);
-        if (e < 1 || e >= kMaxExponent) return false;
+        sig += extra >> 63;
+        e += int32_t((sig >> 63) ^ 1);
+        sig = (sig | kTop) & ~uint64_t(extra == kTop);
+        if (unsigned(e - 1) >= unsigned(kMaxExponent - 1)) return false;
         *r = pack(sign, e, sig);
         return true;
     }
@@ -395,7 +409,7 @@ private:
         const int32_t e1 = a.exponent(), e2 = b.exponent();
         const bool subtract = (a.se_ ^ b.se_) & kSign;
         // The larger magnitude first.
-        const bool swap = e1 < e2 || (e1 == e2 && a.m_ < b.m_);
+        const bool swap = (e1 < e2) | ((e1 == e2) & (a.m_ < b.m_));
         int32_t ea = swap ? e2 : e1;
         const int32_t eb = swap ? e1 : e2;
         const uint64_t sa = swap ? b.m_ : a.m_;
@@ -433,9 +447,11 @@ private:
         uint64_t hi = 0, lo = 0;
         soft_extended_detail::multiply(a.m_, b.m_, &hi, &lo);
         // The product of two significands has its top bit in one of two places.
-        const uint64_t low = (hi >> 63) ^ 1;
-        hi = (hi << low) | ((lo >> 63) & low);
-        lo <<= low;
+        // Doubled by adding to itself where it lies low, not by a shift
+        // of a variable count.
+        const uint64_t low = (hi >> 63) ^ 1, keep = uint64_t{0} - low;
+        hi += (hi & keep) + ((lo >> 63) & low);
+        lo += lo & keep;
         const int32_t e = a.exponent() + b.exponent() - kBias + 1 - int32_t(low);
         return round_normal((a.se_ ^ b.se_) & kSign, e, hi, lo, r);
     }

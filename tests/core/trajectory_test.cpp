@@ -112,6 +112,12 @@ const GasSetup kSetups[] = {
       {300000, 0x1f62db1ade632145ull}}},
 };
 
+// The tick is called as the program calls it, once a tick from outside, not
+// folded into this loop: WebAssembly engines compile a function with their
+// optimising tier only when it is entered again, so a loop that never
+// returns would time the gas in their quick first tier.
+void (*volatile tick_once)() = gas_iterer;
+
 void PrintTo(const GasSetup& s, std::ostream* out) { *out << s.name; }
 
 using Trajectory = Rows<::testing::Test, GasSetup>;
@@ -128,7 +134,7 @@ TEST_P(Trajectory, TheWholeStateHashesAsOnTheX87)
     for (const Checkpoint& c : GetParam().checkpoints) {
         SCOPED_TRACE("tick " + std::to_string(c.tick));
         if (c.tick > kLastTick) break;
-        for (; tick < c.tick; tick++) gas_iterer();
+        for (; tick < c.tick; tick++) tick_once();
         const uint64_t h = state_hash();
         EXPECT_EQ(h, c.hash) << GetParam().name << " at tick " << tick << ": 0x" << std::hex << h;
         if (h != c.hash) break;  // the later ones are off too
