@@ -245,9 +245,10 @@ public:
     }
     [[gnu::always_inline]] friend constexpr soft_extended operator-(soft_extended a, soft_extended b)
     {
-        if (b.is_nan()) return from_fields(add_slow(a.m_, a.se_, b.m_, b.se_));
-        b.se_ ^= soft_extended_detail::kSign;
-        return a + b;
+        soft_extended r;
+        const soft_extended negated = from_bits(b.se_ ^ soft_extended_detail::kSign, b.m_);
+        if ((a.normal() & b.normal()) && add_normal(a, negated, &r)) return r;
+        return from_fields(subtract_slow(a.m_, a.se_, b.m_, b.se_));
     }
     [[gnu::always_inline]] friend constexpr soft_extended operator*(soft_extended a, soft_extended b)
     {
@@ -265,26 +266,29 @@ public:
     constexpr soft_extended& operator*=(soft_extended b) { return *this = *this * b; }
     constexpr soft_extended& operator/=(soft_extended b) { return *this = *this / b; }
 
-    // The comparisons take one branch, on NaNs, which the gas never has; the
-    // order of two values is worked out without a jump, as the order of
-    // random numbers would mislead one.
     [[gnu::always_inline]] friend constexpr bool operator==(soft_extended a, soft_extended b)
     {
-        if (a.is_nan() | b.is_nan()) return false;
-        return same(a, b);
+        if (a.is_nan() || b.is_nan()) return false;
+        return (a.se_ == b.se_ && a.m_ == b.m_) || (a.m_ == 0 && b.m_ == 0);
     }
     [[gnu::always_inline]] friend constexpr bool operator<(soft_extended a, soft_extended b)
     {
-        if (a.is_nan() | b.is_nan()) return false;
-        return less(a, b);
+        if (a.is_nan() || b.is_nan()) return false;
+        const bool na = a.se_ & soft_extended_detail::kSign, nb = b.se_ & soft_extended_detail::kSign;
+        if (na != nb) return na && (a.m_ | b.m_) != 0;
+        const bool below = a.se_ < b.se_ || (a.se_ == b.se_ && a.m_ < b.m_);
+        const bool above = a.se_ > b.se_ || (a.se_ == b.se_ && a.m_ > b.m_);
+        return na ? above : below;
     }
     [[gnu::always_inline]] friend constexpr bool operator>(soft_extended a, soft_extended b) { return b < a; }
     [[gnu::always_inline]] friend constexpr bool operator<=(soft_extended a, soft_extended b)
     {
-        if (a.is_nan() | b.is_nan()) return false;
-        return less(a, b) | same(a, b);
+        return a < b || a == b;
     }
-    [[gnu::always_inline]] friend constexpr bool operator>=(soft_extended a, soft_extended b) { return b <= a; }
+    [[gnu::always_inline]] friend constexpr bool operator>=(soft_extended a, soft_extended b)
+    {
+        return b < a || a == b;
+    }
 
     constexpr bool is_nan() const { return (se_ & 0x7fff) == 0x7fff && (m_ << 1) != 0; }
     constexpr bool is_inf() const { return (se_ & 0x7fff) == 0x7fff && (m_ << 1) == 0; }
@@ -409,7 +413,7 @@ private:
         const int32_t e1 = a.exponent(), e2 = b.exponent();
         const bool subtract = (a.se_ ^ b.se_) & kSign;
         // The larger magnitude first.
-        const bool swap = (e1 < e2) | ((e1 == e2) & (a.m_ < b.m_));
+        const bool swap = e1 < e2 || (e1 == e2 && a.m_ < b.m_);
         int32_t ea = swap ? e2 : e1;
         const int32_t eb = swap ? e1 : e2;
         const uint64_t sa = swap ? b.m_ : a.m_;
@@ -424,7 +428,7 @@ private:
         if (!subtract) {
             const uint64_t sum = sa + sb;
             const uint64_t carry = sum < sa;
-            const uint64_t hi = (sum >> carry) | (carry << 63);
+            const uint64_t hi = (sum >> carry) | kTop;
             const uint64_t lo = carry ? (sum << 63) | (extra >> 1) | (extra & 1) : extra;
             return round_normal(sign, ea + int32_t(carry), hi, lo, r);
         }
@@ -472,6 +476,12 @@ private:
     [[gnu::noinline]] static constexpr fields add_slow(uint64_t am, uint16_t ase, uint64_t bm, uint16_t bse)
     {
         return fields_of(add(from_bits(ase, am), from_bits(bse, bm)));
+    }
+    // A NaN keeps its sign: it is the one operand a difference does not negate.
+    [[gnu::noinline]] static constexpr fields subtract_slow(uint64_t am, uint16_t ase, uint64_t bm, uint16_t bse)
+    {
+        const soft_extended b = from_bits(bse, bm);
+        return fields_of(add(from_bits(ase, am), b.is_nan() ? b : -b));
     }
     [[gnu::noinline]] static constexpr fields multiply_slow(uint64_t am, uint16_t ase, uint64_t bm, uint16_t bse)
     {
