@@ -56,6 +56,7 @@ std::vector<extended_bits> edge_values()
         {kOne + 19, 0xf423f00000000000},         // 999999
         {kOne + 6, 0xc8801f8c3a4f2e1d},          // a speed: about 100.25
         {kOne + 63, kTop},                       // 2^63
+        {kOne, ~uint64_t{1}},                    // 2 - 2^-62: times 1 + one place, rounds up to 2
         {kOne + 63, ~uint64_t{0}},               // 2^64 - 1
         {kOne + 30, 0xfffffffe00000000},         // 2^31 - 1
         {0x7ffe, kTop},
@@ -162,8 +163,8 @@ TEST_P(SoftExtendedOp, EachEdgeValueWithEachGivesTheX87sBits)
 #endif
         }
     // What the x87 gives for the whole table.
-    const uint64_t expected[] = {0x84061a600317c3b1ull, 0xc0a58eff52695449ull, 0x66e914bfe8b31f9dull,
-                                 0x83c865f0aac3be75ull};
+    const uint64_t expected[] = {0x8108138fb3700d9dull, 0x949729789016651dull, 0x6d875190ac9f429dull,
+                                 0xf2daf6b5f2d7027dull};
     EXPECT_EQ(digest.h, expected[op]) << std::hex << digest.h;
 }
 
@@ -190,7 +191,7 @@ TEST(SoftExtended, ComparisonsOfEachEdgeValueWithEachAreThoseOfTheX87)
             EXPECT_EQ(got, want) << hex(x) << " against " << hex(y);
 #endif
         }
-    EXPECT_EQ(digest.h, 0x0f2c4fa0d97a406dull) << std::hex << digest.h;
+    EXPECT_EQ(digest.h, 0xfaddb3022c22d62cull) << std::hex << digest.h;
 }
 
 TEST(SoftExtended, NarrowingToDoubleAndFloatRoundsAsTheX87)
@@ -213,7 +214,7 @@ TEST(SoftExtended, NarrowingToDoubleAndFloatRoundsAsTheX87)
         EXPECT_EQ(std::memcmp(&f, &hf, 4), 0) << hex(x) << ": " << f << ", the x87 gives " << hf;
 #endif
     }
-    EXPECT_EQ(digest.h, 0x21cd92f5ee6665c9ull) << std::hex << digest.h;
+    EXPECT_EQ(digest.h, 0x860ea60da6f6c259ull) << std::hex << digest.h;
 }
 
 TEST(SoftExtended, WideningIsExact)
