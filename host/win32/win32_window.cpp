@@ -1,10 +1,12 @@
 // The windows of the Windows front end, from plain Win32 calls: a top-most
 // popup over the whole virtual screen for the saver, a frameless popup of
 // the dialog's size for the settings, a child of the desktop's preview
-// window. Every one shows the platform's screen from one DIB section, and
-// only the rectangles that changed are copied to it; at a scale above one
-// each platform pixel becomes a block (StretchBlt in COLORONCOLOR mode, which
-// takes the nearest pixel and leaves the FPU's control word alone).
+// window. Every one shows the platform's screen from one 8-bit DIB section
+// whose colour table is the platform's palette (nothing of ours converts a
+// pixel: the system does as it copies them), and only the rectangles that
+// changed are copied to the window; at a scale above one each platform pixel
+// becomes a block (StretchBlt in COLORONCOLOR mode, which takes the nearest
+// pixel and leaves the FPU's control word alone).
 #include "host/win32/win32_window.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/common/scale.h"
@@ -40,7 +43,7 @@ struct Win32Screen::State {
     HDC mem = nullptr;
     HBITMAP dib = nullptr;
     HGDIOBJ old_bitmap = nullptr;
-    uint32_t* bits = nullptr;
+    uint8_t* bits = nullptr;
     int w = 0, h = 0, scale = 1;
     RECT area{};              // the window's place on the virtual screen (full screen: all of it)
     RECT work{};              // Dialog: the monitor's work area, where the platform's screen lies
@@ -99,6 +102,7 @@ struct Win32Screen::State {
         RECT all = setup.mode == Win32Mode::Dialog ? view : RECT{0, 0, w, h};
         blit(dc, all);
         EndPaint(hwnd, &ps);
+        GdiFlush();  // as in present()
     }
 
     LRESULT message(UINT msg, WPARAM wp, LPARAM lp)
@@ -199,22 +203,27 @@ struct Win32Screen::State {
 
     bool make_dib(std::string* why)
     {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;  // top row first, as the platform's screen
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
+        // A header and its colour table, all black until the palette comes.
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } bi{};
+        bi.header.biSize = sizeof bi.header;
+        bi.header.biWidth = w;
+        bi.header.biHeight = -h;  // top row first, as the platform's screen
+        bi.header.biPlanes = 1;
+        bi.header.biBitCount = 8;
+        bi.header.biCompression = BI_RGB;
+        bi.header.biClrUsed = 256;
         void* p = nullptr;
         mem = CreateCompatibleDC(nullptr);
-        dib = mem ? CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &p, nullptr, 0) : nullptr;
+        dib = mem ? CreateDIBSection(mem, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &p, nullptr, 0) : nullptr;
         if (!dib || !p) {
             *why = "cannot make a " + std::to_string(w) + " by " + std::to_string(h) + " DIB section";
             return false;
         }
         old_bitmap = SelectObject(mem, dib);
-        bits = static_cast<uint32_t*>(p);
+        bits = static_cast<uint8_t*>(p);
         return true;
     }
 
@@ -334,8 +343,18 @@ bool Win32Screen::prepare(const Win32Setup& setup, std::string* why)
 int Win32Screen::width() const { return s_->w; }
 int Win32Screen::height() const { return s_->h; }
 int Win32Screen::scale() const { return s_->scale; }
-uint32_t* Win32Screen::pixels() const { return s_->bits; }
-int Win32Screen::pitch() const { return s_->w; }
+uint8_t* Win32Screen::pixels() const { return s_->bits; }
+// A DIB's rows are whole words.
+int Win32Screen::pitch() const { return (s_->w + 3) & ~3; }
+
+void Win32Screen::set_colours(const uint32_t* colours, int count)
+{
+    // 0x00RRGGBB in memory is an RGBQUAD: blue, green, red, 0.
+    RGBQUAD table[256];
+    count = std::clamp(count, 0, 256);
+    std::memcpy(table, colours, sizeof(RGBQUAD) * (size_t)count);
+    if (count) SetDIBColorTable(s_->mem, 0, (UINT)count, table);
+}
 
 bool Win32Screen::pointer(int* x, int* y) const
 {
@@ -411,6 +430,9 @@ void Win32Screen::present(const Win32Rect* rects, size_t count)
     SetStretchBltMode(dc, COLORONCOLOR);
     for (size_t i = 0; i < count; ++i) s.blit(dc, RECT{rects[i].left, rects[i].top, rects[i].right, rects[i].bottom});
     ReleaseDC(s.hwnd, dc);
+    // The copies out of the DIB section are done before the platform draws
+    // into it again (the system may hold drawing calls back in a batch).
+    GdiFlush();
 }
 
 void Win32Screen::set_cursor(bool visible)
