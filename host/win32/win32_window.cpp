@@ -24,6 +24,11 @@
 namespace {
 
 constexpr wchar_t kClass[] = L"MolvaneScreen";
+// A copy out of a colour-table DIB may go through a buffer of the system's
+// in the display's format as large as the copy (wine's does, and keeps the
+// memory: 8 MiB for one whole 1920x1080 paint), so large rectangles are
+// copied in bands of at most this many of the window's pixels.
+constexpr int kBandPixels = 16384;
 
 std::string utf8(const wchar_t* w, int n)
 {
@@ -65,7 +70,8 @@ struct Win32Screen::State {
         *y = ScreenPlacement::floor_div(cy - oy, scale) + (setup.mode == Win32Mode::Dialog ? view.top : 0);
     }
 
-    // Copies one rectangle of the platform's screen to the window's DC.
+    // Copies one rectangle of the platform's screen to the window's DC, in
+    // bands of kBandPixels.
     void blit(HDC dc, RECT r) const
     {
         const int vx = setup.mode == Win32Mode::Dialog ? view.left : 0;
@@ -75,12 +81,16 @@ struct Win32Screen::State {
         r.right = std::min<LONG>(r.right, w);
         r.bottom = std::min<LONG>(r.bottom, h);
         if (r.left >= r.right || r.top >= r.bottom) return;
-        const int dx = ox + (r.left - vx) * scale, dy = oy + (r.top - vy) * scale;
-        const int rw = r.right - r.left, rh = r.bottom - r.top;
-        if (scale == 1)
-            BitBlt(dc, dx, dy, rw, rh, mem, r.left, r.top, SRCCOPY);
-        else
-            StretchBlt(dc, dx, dy, rw * scale, rh * scale, mem, r.left, r.top, rw, rh, SRCCOPY);
+        const int rw = r.right - r.left;
+        const int band = std::max(1, kBandPixels / (rw * scale * scale));
+        for (int top = r.top; top < r.bottom; top += band) {
+            const int rh = std::min<int>(band, r.bottom - top);
+            const int dx = ox + (r.left - vx) * scale, dy = oy + (top - vy) * scale;
+            if (scale == 1)
+                BitBlt(dc, dx, dy, rw, rh, mem, r.left, top, SRCCOPY);
+            else
+                StretchBlt(dc, dx, dy, rw * scale, rh * scale, mem, r.left, top, rw, rh, SRCCOPY);
+        }
     }
 
     void paint()
