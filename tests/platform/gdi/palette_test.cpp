@@ -74,6 +74,29 @@ TEST_F(Palette, ANewColourGainsOneEntryAndMovesTheSerialOnce)
     EXPECT_EQ(platform_screen().palette_serial, s.palette_serial);
 }
 
+TEST_F(Palette, ColoursOnlyLookedAtGainNoEntry)
+{
+    // A copy to monochrome compares with the source's background colour,
+    // which no pixel holds: every pixel becomes black, and the palette
+    // stays as it was.
+    HDC colour = CreateCompatibleDC(hdc_);
+    HBITMAP picture = CreateCompatibleBitmap(hdc_, 4, 4);
+    SelectObject(colour, picture);
+    HDC mono = CreateCompatibleDC(0);
+    HBITMAP bits = CreateBitmap(4, 4, 1, 1, nullptr);
+    SelectObject(mono, bits);
+    RECT all = {0, 0, 4, 4};
+    FillRect(mono, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetBkColor(colour, RGB(1, 2, 3));
+    BitBlt(mono, 0, 0, 4, 4, colour, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(mono, 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(platform_screen().colours, 16);
+    DeleteDC(mono);
+    DeleteDC(colour);
+    DeleteObject(bits);
+    DeleteObject(picture);
+}
+
 struct Nearest {
     const char* name;
     COLORREF asked, drawn;
