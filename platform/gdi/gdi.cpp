@@ -143,7 +143,7 @@ void init_stock_objects()
     Bitmap* b = new_stock<Bitmap>(&gdi->default_bitmap);
     b->width = b->height = 1;
     b->mono = true;
-    b->px.assign(1, 0x000000);
+    b->px.assign(1, kBlackIndex);
 }
 
 void recompute_clip(DC& dc)
@@ -185,14 +185,15 @@ void paint_only(HDC hdc, const Region& update)
     dc->clip.intersect(update);
 }
 
-HBITMAP new_bitmap(int width, int height, std::vector<uint32_t> px)
+HBITMAP new_bitmap(int width, int height, const std::vector<uint32_t>& rgb)
 {
     HBITMAP h = 0;
     Bitmap* b = make<Bitmap>(&h);
     if (!b) return 0;
     b->width = width;
     b->height = height;
-    b->px = std::move(px);
+    b->px.resize(rgb.size());
+    for (size_t i = 0; i < rgb.size(); ++i) b->px[i] = index_of(rgb[i] & 0xFFFFFF);
     ++gdi->live_gdi;
     return h;
 }
@@ -379,7 +380,7 @@ HBITMAP new_bitmap(int w, int h, bool mono)
     b->width = w;
     b->height = h;
     b->mono = mono;
-    b->px.assign((size_t)w * h, 0);
+    b->px.assign((size_t)w * h, kBlackIndex);
     ++gdi->live_gdi;
     return hb;
 }
@@ -408,14 +409,14 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bits, const void FAR* data)
         int stride = (w + 15) / 16 * 2;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                b->px[(size_t)y * w + x] = (bytes[y * stride + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFF : 0;
+                b->px[(size_t)y * w + x] = (bytes[y * stride + x / 8] & (0x80 >> (x % 8))) ? kWhiteIndex : kBlackIndex;
     } else {
         int bpp = bits / 8;
         int stride = (w * bpp + 1) & ~1;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const BYTE* p = bytes + y * stride + x * bpp;
-                b->px[(size_t)y * w + x] = (uint32_t)(p[2] << 16 | p[1] << 8 | p[0]);
+                b->px[(size_t)y * w + x] = index_of((uint32_t)(p[2] << 16 | p[1] << 8 | p[0]));
             }
     }
     return hb;

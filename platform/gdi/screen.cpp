@@ -300,7 +300,7 @@ void add_dirty(const Rect& r)
 int screen_width() { return gdi->width; }
 int screen_height() { return gdi->height; }
 
-void fill_screen(const Rect& r0, uint32_t px)
+void fill_screen(const Rect& r0, uint8_t px)
 {
     Rect r = intersect(r0, {0, 0, gdi->width, gdi->height});
     if (r.empty()) return;
@@ -312,15 +312,19 @@ void fill_screen(const Rect& r0, uint32_t px)
 
 using namespace plat;
 
-PlatformScreen platform_screen() { return {gdi->px, gdi->width, gdi->height, gdi->pitch}; }
-
-void platform_set_screen_pixels(uint32_t* pixels, int pitch, bool keep)
+PlatformScreen platform_screen()
 {
-    uint32_t* to = pixels ? pixels : gdi->fb.data();
+    const Palette& p = gdi->palette;
+    return {gdi->px, gdi->width, gdi->height, gdi->pitch, p.rgb.data(), p.colours, p.serial};
+}
+
+void platform_set_screen_pixels(uint8_t* pixels, int pitch, bool keep)
+{
+    uint8_t* to = pixels ? pixels : gdi->fb.data();
     const int to_pitch = pixels ? pitch : gdi->width;
     if (to == gdi->px && to_pitch == gdi->pitch) return;
     if (pixels && pitch < gdi->width) return;
-    uint32_t* from = gdi->px;
+    uint8_t* from = gdi->px;
     const int from_pitch = gdi->pitch;
     gdi->px = to;
     gdi->pitch = to_pitch;

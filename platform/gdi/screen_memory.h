@@ -16,10 +16,10 @@ public:
     ScreenMemory(const ScreenMemory&) = delete;
     ScreenMemory& operator=(const ScreenMemory&) = delete;
 
-    // Room for this many pixels, all 0; what was there before is gone.
+    // Room for this many bytes, all 0; what was there before is gone.
     // Throws std::bad_alloc when the system has no memory for it.
-    void assign(size_t pixels);
-    uint32_t* data() const { return px_; }
+    void assign(size_t bytes);
+    uint8_t* data() const { return px_; }
 
 private:
     void release()
@@ -35,7 +35,7 @@ private:
 
     void* map_ = nullptr;
     size_t map_bytes_ = 0;
-    uint32_t* px_ = nullptr;
+    uint8_t* px_ = nullptr;
 };
 
 }  // namespace plat

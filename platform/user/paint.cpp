@@ -71,7 +71,7 @@ void expose(const Rect& screen_rect)
         desktop.subtract(w->rect);
     }
     desktop.subtract(user->frame_rate.box);
-    uint32_t px = to_pixel(GetSysColor(COLOR_BACKGROUND));
+    const uint8_t px = to_pixel(GetSysColor(COLOR_BACKGROUND));
     for (const Rect& piece : desktop.rects()) fill_screen(piece, px);
     if (r.overlaps(user->frame_rate.box)) frame_rate_paint();
 }
