@@ -112,9 +112,9 @@ protected:
         }
     }
 
-    // The window's pixels against the screen's, channel by channel at the
-    // display's depth, black where only parts of it show and none has the
-    // pixel; the first difference, or "".
+    // The window's pixels against the screen's colours, channel by channel
+    // at the display's depth, black where only parts of it show and none has
+    // the pixel; the first difference, or "".
     std::string compare(const std::vector<RECT>& only = {})
     {
         XImage* img = XGetImage(dpy, win, 0, 0, kWindowW, kWindowH, AllPlanes, ZPixmap);
@@ -127,7 +127,11 @@ protected:
         for (int y = 0; y < kWindowH && diff.empty(); y++)
             for (int x = 0; x < kWindowW && diff.empty(); x++) {
                 const int sx = place.screen_x(x), sy = place.screen_y(y);
-                bool inside = sx >= 0 && sy >= 0 && sx < kScreenW && sy < kScreenH;
+                // A block cut by the window's edge (a screen larger than
+                // it) shows black.
+                const int k = place.scale, bx = place.x + sx * k, by = place.y + sy * k;
+                bool inside = sx >= 0 && sy >= 0 && sx < kScreenW && sy < kScreenH && bx >= 0 && by >= 0 &&
+                              bx + k <= kWindowW && by + k <= kWindowH;
                 if (inside && !only.empty())
                     inside = std::any_of(only.begin(), only.end(), [&](const RECT& r) {
                         return sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom;
