@@ -33,8 +33,10 @@ constexpr size_t kPackedBytes = 64 * 1024;
 // The shared image holds the packed rectangles of one frame, no more: a
 // frame's small ones that do not fit go out in bands too.
 constexpr size_t kSharedBytes = 1024 * 1024;
-// A large rectangle goes out in bands of about this size.
-constexpr int kBandBytes = 256 * 1024;
+// A large rectangle goes out in bands of about this size, converted into
+// one buffer that stays: small enough to stay in the caches as the server
+// is sent it, and to come from the heap rather than be mapped afresh.
+constexpr int kBandBytes = 64 * 1024;
 
 bool little_endian()
 {
@@ -319,8 +321,7 @@ struct X11Presenter::State {
     std::vector<RECT> only, pieces;
 
     // One rectangle of the screen, without the shared image: converted a
-    // band of rows at a time into memory of its own, which goes again
-    // before the frame ends.
+    // band of rows at a time into memory of its own.
     void send_rect(const PlatformScreen& screen, const RECT& r)
     {
         const int k = place.scale;
@@ -340,8 +341,6 @@ struct X11Presenter::State {
             XPutImage(dpy, win, gc, image, 0, 0, b.x, b.y, unsigned(b.w), unsigned(b.h));
             memory = saved;
         }
-        band_memory.clear();
-        band_memory.shrink_to_fit();
     }
     std::vector<char> band_memory;
 
