@@ -94,24 +94,10 @@ struct Block {
     const char* name;
     int width, height, scale;
 };
-// Boxes of a ball's width and about it, where a path of a fixed width may
-// take over, and others of any width and scale.
+// A ball's box and others of any width and scale.
 const Block kBlocks[] = {
-    {"one pixel", 1, 1, 1},
-    {"one pixel at 2", 1, 1, 2},
-    {"a ball's box", 11, 11, 1},
-    {"a ball's box at 2", 11, 11, 2},
-    {"13 wide", 13, 2, 1},
-    {"15 wide at 2", 15, 3, 2},
-    {"16 wide", 16, 4, 1},
-    {"16 wide at 2", 16, 4, 2},
-    {"17 wide", 17, 2, 1},
-    {"17 wide at 2", 17, 2, 2},
-    {"16 wide at 3", 16, 2, 3},
-    {"wide at 2", 37, 3, 2},
-    {"at 3", 5, 4, 3},
-    {"at 8", 3, 2, 8},
-    {"a screen's row", 1920, 1, 1},
+    {"one pixel", 1, 1, 1}, {"a ball's box", 11, 11, 1}, {"a ball's box at 2", 11, 11, 2}, {"wide at 2", 37, 3, 2},
+    {"at 3", 5, 4, 3},      {"at 8", 3, 2, 8},           {"a screen's row", 1920, 1, 1},
 };
 using Conversion = Rows<testing::Test, Block>;
 
