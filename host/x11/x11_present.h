@@ -7,11 +7,13 @@
 // window-sized image. The server says with a completion event when it has
 // read them, and the next frame waits for that: no round trip per frame.
 // Without shared memory (a remote display) the same packed image is sent
-// with the requests. A whole frame, and any rectangle too large to be worth
-// packing, goes straight from the platform's pixels when they are the
-// window's format (converted a band at a time when not), so the shared
-// image holds no more memory than a frame's small rectangles take; parts of
-// the window that show nothing of the screen are filled black by the server.
+// with the requests. The platform's pixels are indices into its palette:
+// packing turns them into the visual's pixels through a table of the
+// palette. A whole frame, any rectangle too large to be worth packing and
+// whatever does not fit the shared image go out converted a band at a time,
+// so the shared image holds no more memory than a frame's small rectangles
+// take; parts of the window that show nothing of the screen are filled black
+// by the server.
 //
 // The presenter only sends requests. Whoever reads the connection's events
 // hands it the completion events (take_event) and keeps it informed of the

@@ -94,8 +94,10 @@ struct Block {
     const char* name;
     int width, height, scale;
 };
+// A ball's box and others of any width and scale.
 const Block kBlocks[] = {
-    {"one pixel", 1, 1, 1}, {"a ball's row", 13, 2, 1}, {"wide at 2", 37, 3, 2}, {"at 3", 5, 4, 3}, {"at 8", 3, 2, 8},
+    {"one pixel", 1, 1, 1}, {"a ball's box", 11, 11, 1}, {"a ball's box at 2", 11, 11, 2}, {"wide at 2", 37, 3, 2},
+    {"at 3", 5, 4, 3},      {"at 8", 3, 2, 8},           {"a screen's row", 1920, 1, 1},
 };
 using Conversion = Rows<testing::Test, Block>;
 
