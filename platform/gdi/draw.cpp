@@ -149,9 +149,9 @@ namespace {
     const bool plain = code == 0xCC && src_mono == dst_mono;
     // The colours matter only to a copy that is not plain.
     uint32_t fg = 0, bg = 0, pat = 0;
-    uint8_t src_bg = 0;
+    int src_bg = -1;
     if (!plain) {
-        fg = rgb_of(d.text_color), bg = rgb_of(d.bk_color), src_bg = index_of(rgb_of(s.bk_color));
+        fg = rgb_of(d.text_color), bg = rgb_of(d.bk_color), src_bg = held_index(rgb_of(s.bk_color));
         bool ok = true;
         pat = rgb_of(brush_color(d.brush, &ok));
     }

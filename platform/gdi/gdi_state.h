@@ -210,6 +210,17 @@ extern GdiState* gdi;
         if (!p.key[s]) return add_colour(rgb);
     }
 }
+// The index a colour is drawn with, without giving it an entry: -1 for a
+// colour nothing holds (and that no pixel can be) while there is room.
+inline int held_index(uint32_t rgb)
+{
+    const Palette& p = gdi->palette;
+    if (p.colours == Palette::kEntries) return index_of(rgb);
+    const uint32_t key = rgb | Palette::kHeld;
+    for (uint32_t s = Palette::slot_of(rgb); p.key[s]; s = (s + 1) & (Palette::kSlots - 1))
+        if (p.key[s] == key) return p.index[s];
+    return -1;
+}
 inline uint32_t rgb_at(uint8_t px) { return gdi->palette.rgb[px]; }
 // What a monochrome surface makes of a colour: white where it is light.
 inline uint8_t mono_of(uint32_t rgb)

@@ -320,16 +320,20 @@ PlatformScreen platform_screen()
 
 void platform_set_screen_pixels(uint8_t* pixels, int pitch, bool keep)
 {
+    if (pixels && (pitch < gdi->width || (pixels == gdi->px && pitch == gdi->pitch))) return;
+    if (!pixels && gdi->px == gdi->fb.data()) return;
+    // The platform's own memory is there only while no host's buffer is:
+    // made again (zeroed) when the pixels come back to it.
+    if (!pixels) gdi->fb.assign((size_t)gdi->width * gdi->height);
     uint8_t* to = pixels ? pixels : gdi->fb.data();
     const int to_pitch = pixels ? pitch : gdi->width;
-    if (to == gdi->px && to_pitch == gdi->pitch) return;
-    if (pixels && pitch < gdi->width) return;
     uint8_t* from = gdi->px;
     const int from_pitch = gdi->pitch;
     gdi->px = to;
     gdi->pitch = to_pitch;
+    if (keep) copy_pixels(to, (size_t)to_pitch, from, (size_t)from_pitch, gdi->width, gdi->height);
+    if (pixels) gdi->fb.release();
     if (keep) {
-        copy_pixels(to, (size_t)to_pitch, from, (size_t)from_pitch, gdi->width, gdi->height);
         mark_dirty({0, 0, gdi->width, gdi->height});
     } else {
         // Whatever was on the screen is gone: the desktop and every window

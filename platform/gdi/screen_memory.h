@@ -20,8 +20,7 @@ public:
     // Throws std::bad_alloc when the system has no memory for it.
     void assign(size_t bytes);
     uint8_t* data() const { return px_; }
-
-private:
+    // Gives the memory back; data() is then nullptr.
     void release()
     {
         if (map_) free_pages(map_, map_bytes_);
@@ -29,6 +28,8 @@ private:
         map_bytes_ = 0;
         px_ = nullptr;
     }
+
+private:
     // Gives pages that assign took back to the system (each system's own
     // file: screen_memory.cpp, screen_memory_win32.cpp).
     static void free_pages(void* start, size_t bytes);

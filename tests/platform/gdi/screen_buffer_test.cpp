@@ -175,4 +175,19 @@ TEST_P(ScreenMemorySize, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
 
 INSTANTIATE_TEST_SUITE_P(, ScreenMemorySize, testing::ValuesIn(kScreens), row_name);
 
+TEST(ScreenMemoryInAHostsBuffer, IsGivenBackUntilThePixelsComeHome)
+{
+    constexpr int kW = 1920, kH = 1080;
+    HeadlessHost host({.width = kW, .height = kH});
+    std::vector<uint8_t> buffer((size_t)kW * kH);
+    const std::vector<uint32_t> picture = host.screenshot();
+    const size_t before = mapped_bytes();
+    platform_set_screen_pixels(buffer.data(), kW, true);
+    EXPECT_LE(mapped_bytes() + (size_t)kW * kH, before);
+    EXPECT_EQ(host.screenshot(), picture);
+    platform_set_screen_pixels(nullptr, 0, true);
+    EXPECT_EQ(mapped_bytes(), before);
+    EXPECT_EQ(host.screenshot(), picture);
+}
+
 }  // namespace
