@@ -2,8 +2,8 @@
 // frame is the platform's screen, pixel for pixel (each as its block at a
 // scale, black around it), for the first, whole frame and for the packed
 // rectangles of the next, and black outside the parts that alone show, on
-// displays of every depth the front end draws on, with shared memory and
-// without.
+// displays of every depth the front end draws on, in true and in direct
+// colour, with shared memory and without.
 #include "xserver.h"
 
 #include <poll.h>
@@ -30,6 +30,7 @@ struct Case {
     int depth;
     int scale;
     bool shared;  // the server offers MIT-SHM
+    bool direct;  // the window's visual is DirectColor rather than the default TrueColor
 };
 
 class PresenterOnX : public SaverOnX, public testing::WithParamInterface<Case> {
@@ -54,8 +55,17 @@ protected:
     {
         dpy = XOpenDisplay(display.c_str());
         ASSERT_NE(dpy, nullptr);
-        win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWindowW, kWindowH, 0, 0,
-                                  WhitePixel(dpy, DefaultScreen(dpy)));
+        if (GetParam().direct) {
+            XVisualInfo v;
+            ASSERT_TRUE(XMatchVisualInfo(dpy, DefaultScreen(dpy), GetParam().depth, DirectColor, &v));
+            XSetWindowAttributes a{};
+            a.colormap = XCreateColormap(dpy, DefaultRootWindow(dpy), v.visual, AllocNone);
+            win = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWindowW, kWindowH, 0, v.depth, InputOutput,
+                                v.visual, CWColormap | CWBorderPixel | CWBackPixel, &a);
+        } else {
+            win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWindowW, kWindowH, 0, 0,
+                                      WhitePixel(dpy, DefaultScreen(dpy)));
+        }
         XSelectInput(dpy, win, StructureNotifyMask);
         XMapWindow(dpy, win);
         for (XEvent e;;) {
@@ -185,16 +195,18 @@ TEST_P(PresenterOnX, TheWindowShowsTheScreenAfterTheWholeFrameAndAfterThePackedO
 }
 
 const Case kCases[] = {
-    {"24 bits", 24, 1, true},
-    {"24 bits at 2", 24, 2, true},
-    {"24 bits at 3", 24, 3, true},
-    {"16 bits", 16, 1, true},
-    {"16 bits at 2", 16, 2, true},
-    {"15 bits", 15, 1, true},
-    {"15 bits at 2", 15, 2, true},
-    {"24 bits without shared memory", 24, 1, false},
-    {"24 bits at 2 without shared memory", 24, 2, false},
-    {"16 bits at 2 without shared memory", 16, 2, false},
+    {"24 bits", 24, 1, true, false},
+    {"24 bits at 2", 24, 2, true, false},
+    {"24 bits at 3", 24, 3, true, false},
+    {"16 bits", 16, 1, true, false},
+    {"16 bits at 2", 16, 2, true, false},
+    {"15 bits", 15, 1, true, false},
+    {"15 bits at 2", 15, 2, true, false},
+    {"24 bits direct colour", 24, 1, true, true},
+    {"16 bits direct colour at 2", 16, 2, true, true},
+    {"24 bits without shared memory", 24, 1, false, false},
+    {"24 bits at 2 without shared memory", 24, 2, false, false},
+    {"16 bits at 2 without shared memory", 16, 2, false, false},
 };
 INSTANTIATE_TEST_SUITE_P(, PresenterOnX, testing::ValuesIn(kCases), row_name);
 
