@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -340,9 +341,11 @@ struct X11Presenter::State {
             aim(b);
             XPutImage(dpy, win, gc, image, 0, 0, b.x, b.y, unsigned(b.w), unsigned(b.h));
             memory = saved;
+            if (between_bands) between_bands();
         }
     }
     std::vector<char> band_memory;
+    std::function<void()> between_bands;
 
     void present(uint64_t now)
     {
@@ -471,6 +474,7 @@ void X11Presenter::set_placement(const ScreenPlacement& place)
 }
 
 void X11Presenter::set_frame_ms(uint64_t ms) { s_->frame_ms = ms; }
+void X11Presenter::set_between_bands(std::function<void()> f) { s_->between_bands = std::move(f); }
 
 void X11Presenter::show_only(const RECT* rects, size_t n)
 {

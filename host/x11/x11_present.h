@@ -24,6 +24,7 @@
 #include "platform/win16.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,10 @@ public:
     void show_only(const RECT* rects, size_t n);
     // No more than one frame this often.
     void set_frame_ms(uint64_t ms);
+    // Called between the bands of a large rectangle or a whole frame, whose
+    // writes may wait long for a busy server: whatever must not wait that
+    // long (the guard's restoring of the windows) is done there.
+    void set_between_bands(std::function<void()> f);
 
     // Everything is shown again with the next frame (an exposure).
     void show_all();
