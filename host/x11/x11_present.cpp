@@ -515,14 +515,19 @@ bool X11Presenter::rest(uint64_t now, uint64_t timeout, uint64_t latency, int ex
     // A flush also reads the connection: it is left out when nothing was
     // asked since the last.
     if (NextRequest(s.dpy) != s.flushed_at) s.flush();
-    if (timeout == 0 || XEventsQueued(s.dpy, QueuedAlready) > 0) return watch;
+    if (timeout == 0 || QLength(s.dpy) > 0) return watch;
+    // A signal's handler ends any poll (EINTR); the pipe it writes to is
+    // watched only over a long wait, for a signal that came just before it.
+    // One that comes before a short one is seen when that ends, within the
+    // latency.
+    if (!watch && end_signal_caught()) return watch;
     pollfd p[3];
     nfds_t n = 0;
-    if (end_signal_fd() >= 0) p[n++] = {end_signal_fd(), POLLIN, 0};
+    if (watch && end_signal_fd() >= 0) p[n++] = {end_signal_fd(), POLLIN, 0};
     const nfds_t extra = n;
     if (extra_fd >= 0) p[n++] = {extra_fd, POLLIN, 0};
-    if (watch || n == 0) p[n++] = {ConnectionNumber(s.dpy), POLLIN, 0};
-    poll(p, n, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)));
+    if (watch) p[n++] = {ConnectionNumber(s.dpy), POLLIN, 0};
+    poll(n ? p : nullptr, n, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)));
     if (extra_fd >= 0 && extra_ready) *extra_ready = (p[extra].revents & POLLIN) != 0;
     return watch;
 }
@@ -535,5 +540,5 @@ bool X11Presenter::frame_waits(uint64_t now) const
 
 bool X11Presenter::read_due(uint64_t now, uint64_t last_read, bool watched, uint64_t latency) const
 {
-    return watched || now - last_read >= latency || frame_waits(now) || XEventsQueued(s_->dpy, QueuedAlready) > 0;
+    return watched || now - last_read >= latency || frame_waits(now) || QLength(s_->dpy) > 0;
 }

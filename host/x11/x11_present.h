@@ -73,7 +73,8 @@ public:
     // The host's sleep: until timeout_ms from now (UINT64_MAX: no limit), a
     // frame held back to keep the rate falls due (unless the wait ends
     // within a frame of it anyway, so that a program drawing on a timer
-    // gets its frames on its ticks), or a signal ends the program. Only a
+    // gets its frames on its ticks), or a signal ends the program (over a
+    // short wait, one that came just before it is seen as it ends). Only a
     // wait longer than latency_ms also watches the display: after a shorter
     // one the events are read when it ends (read_due), and a frame's
     // completion wakes nobody. The host's latency is what its events may

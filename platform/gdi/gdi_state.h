@@ -191,8 +191,9 @@ struct GdiState {
         uint64_t layout_gen = 0;
         Region region;
     } last_clip;
-    // Contexts given back, kept with their regions' storage for the next.
-    std::vector<std::unique_ptr<Object>> spare_dcs;
+    // Contexts given back, parked in their handles' places (which name
+    // nothing meanwhile) for the next of their kind.
+    std::vector<HDC> parked_dcs;
     int live_gdi = 0;
 
     Palette palette;

@@ -279,10 +279,38 @@ bool join_through_cells(std::vector<Rect>& d)
     return true;
 }
 
+// A short list (a frame of a few balls) is joined by looking through what
+// it has joined so far: after a sleep that touches fewer lines of memory
+// than the grid's cells and their entries.
+constexpr size_t kScanJoinAt = 32;
+
+void join_by_scan(std::vector<Rect>& d)
+{
+    size_t kept = 0;  // d[0, kept) touch no two
+    for (size_t i = 0; i < d.size(); ++i) {
+        Rect r = d[i];
+        for (size_t j = 0; j < kept;) {
+            if (!d[j].touches(r)) {
+                ++j;
+                continue;
+            }
+            // Taken in; grown, r may now touch one passed already.
+            r = unite(r, d[j]);
+            d[j] = d[--kept];
+            j = 0;
+        }
+        d[kept++] = r;
+    }
+    d.resize(kept);
+}
+
 void merge_dirty()
 {
     if (gdi->dirty_merged) return;
-    if (!join_through_cells(gdi->dirty)) merge_touching(gdi->dirty);
+    if (gdi->dirty.size() <= kScanJoinAt)
+        join_by_scan(gdi->dirty);
+    else if (!join_through_cells(gdi->dirty))
+        merge_touching(gdi->dirty);
     merge_closest(gdi->dirty, kMaxDirty);
     gdi->dirty_merged = true;
 }
