@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/fixed_clock.h"
+#include "host/common/pixels.h"
 #include "host/headless/headless.h"
 #include "program/molvane_module.h"
 #include "program/resource.h"
@@ -38,8 +39,10 @@ void saver_tick(benchmark::State& state, bool copy)
     AppInit(hMainInstance, 0, SW_SHOWNORMAL, (LPSTR) "/s");
     host.run_for(30000);  // 3000 ticks, as bench_core: the kicks spread through the gas
 
-    // The host's image, into which the changed regions go one after the other.
+    // The host's image, into which the changed regions go one after the
+    // other in 32-bit pixels, as a front end packs them.
     std::vector<uint32_t> packed(copy ? static_cast<size_t>(width) * height : 0);
+    PixelTable table;
     RECT dirty[256];
     for (auto _ : state) {
         SendMessage(hMainWindow, WM_TIMER, ID_TIMER, 0);
@@ -47,11 +50,12 @@ void saver_tick(benchmark::State& state, bool copy)
         const size_t n = platform_take_dirty(dirty, 256);
         if (!copy) continue;
         uint32_t* to = packed.data();
+        const uint32_t* words = table.follow(screen);
         for (size_t i = 0; i < n; i++) {
-            const size_t w = static_cast<size_t>(dirty[i].right - dirty[i].left);
-            for (int y = dirty[i].top; y < dirty[i].bottom; y++, to += w)
-                std::memcpy(to, &screen.pixels[static_cast<size_t>(y) * screen.pitch + dirty[i].left],
-                            sizeof(uint32_t) * w);
+            const int w = dirty[i].right - dirty[i].left, h = dirty[i].bottom - dirty[i].top;
+            convert_pixels(&screen.pixels[static_cast<size_t>(dirty[i].top) * screen.pitch + dirty[i].left],
+                           screen.pitch, w, h, 1, words, to, w);
+            to += static_cast<size_t>(w) * h;
         }
         benchmark::DoNotOptimize(packed.data());
     }

@@ -132,12 +132,25 @@ void platform_request_close();
 void platform_end_program();
 
 // ---- Output --------------------------------------------------------------------------
-// The screen: 32-bit pixels 0x00RRGGBB, row after row, pitch in pixels.
+// The screen: one byte a pixel, row after row (pitch in pixels), each an
+// index into the palette, whose entries are 0x00RRGGBB. What the program
+// draws has few colours (the sixteen of the old displays, and those of its
+// bitmaps and icons), so the screen holds no more than it needs: a colour
+// gains an entry the first time it is drawn, and an entry, once made, never
+// changes until the platform starts afresh. Past 256 colours a new one is
+// drawn as the nearest the palette holds. palette_serial changes whenever an
+// entry is added and at every start (never back to a value it had), so a
+// host that converts to its display's format remakes its table then.
 struct PlatformScreen {
-    const uint32_t* pixels;
+    const uint8_t* pixels;
     int width;
     int height;
     int pitch;
+    const uint32_t* palette;  // 256 entries; those past colours are 0
+    int colours;              // entries in use
+    uint64_t palette_serial;
+    // The colour at (x, y), 0x00RRGGBB.
+    uint32_t rgb_at(int x, int y) const { return palette[pixels[(size_t)y * pitch + x]]; }
 };
 PlatformScreen platform_screen();
 
@@ -148,14 +161,15 @@ PlatformScreen platform_screen();
 size_t platform_take_dirty(RECT* out, size_t max);
 bool platform_has_dirty();
 
-// From now on the screen's pixels live in the host's buffer (a window's
-// surface, say; pitch in pixels, at least the screen's width), so that
-// nothing has to be copied to show them; nullptr moves them back into the
-// platform's own buffer. With keep, the picture is copied over from where it
+// From now on the screen's pixels live in the host's buffer (an 8-bit
+// surface of the system's that shows them through the palette, say; pitch
+// in pixels, at least the screen's width), so that nothing has to be copied
+// to show them; nullptr moves them back into the platform's own buffer.
+// With keep, the picture is copied over from where it
 // was, which must still be there; without, it is painted again from scratch
 // (the old buffer is gone). The host's buffer must stay valid until it is
 // replaced, and platform_screen() then points into it.
-void platform_set_screen_pixels(uint32_t* pixels, int pitch, bool keep);
+void platform_set_screen_pixels(uint8_t* pixels, int pitch, bool keep);
 
 // The mouse pointer as the program left it. shape is the IDC_ number of the
 // cursor (32512 for the arrow...), 0 for a cursor of the program's own.

@@ -65,6 +65,7 @@ void platform_start(const PlatformConfig& config, const PlatformHostCallbacks& c
     gdi->width = std::clamp(config.screen_width, 1, 16384);
     gdi->height = std::clamp(config.screen_height, 1, 16384);
     gdi->fb.assign((size_t)gdi->width * gdi->height);
+    palette_start();
     gdi->px = gdi->fb.data();
     gdi->pitch = gdi->width;
     kernel->windows_directory = config.windows_directory ? config.windows_directory : "";

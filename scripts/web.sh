@@ -42,7 +42,7 @@ cmake --build "$web" -j"$MOLVANE_JOBS"
 # gives a WebAssembly program; files owned by other users, which node's file
 # system does not keep (the planted links' rows); and the million-tick invariant runs, whose
 # every tick the trajectories' hashes check already.
-skip='^LongRun(Field)?\.|^ScreenMemorySize\.HoldsWhatWasAsked|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters)|^KilledSave\.|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.|^ProfileThroughALink\..*/(AnotherUser|TheFolderOwner|OurOwnLinkToAnotherUser)'
+skip='^LongRun(Field)?\.|^ScreenMemorySize\.HoldsWhatWasAsked|^ScreenMemoryInAHostsBuffer\.|^ProfileWrite\.(RefusesWhatWouldBreak|FolderThatCannotBeMade|FullDisk|TwoWriters)|^KilledSave\.|^BrokenOrOddFile\.|^ConfigureTest\.AFailedWrite|^ChangeFailedWrite\.|^ProfileThroughALink\..*/(AnotherUser|TheFolderOwner|OurOwnLinkToAnotherUser)'
 # shellcheck disable=SC2086 # the words of the narrowing, as written
 ctest --test-dir "$web" --output-on-failure -j"$MOLVANE_JOBS" -E "$skip" ${MOLVANE_CTEST_ARGS:-}
 

@@ -44,7 +44,8 @@ TimedRun::TimedRun(const PlatformHostCallbacks& callbacks, const HostOptions& op
 
 void TimedRun::wait(uint64_t deadline, bool forever)
 {
-    if (!quit_posted) {
+    // Without an end no clock is read here: the host reads its own.
+    if (!quit_posted && end != UINT64_MAX) {
         if (now() >= end) {
             platform_end_program();
             quit_posted = true;

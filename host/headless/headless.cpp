@@ -177,7 +177,7 @@ uint32_t HeadlessHost::pixel(int x, int y) const
 {
     PlatformScreen s = platform_screen();
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
-    return s.pixels[(size_t)y * s.pitch + x];
+    return s.rgb_at(x, y);
 }
 
 std::vector<uint32_t> HeadlessHost::screenshot() const
@@ -186,6 +186,6 @@ std::vector<uint32_t> HeadlessHost::screenshot() const
     std::vector<uint32_t> out;
     out.reserve((size_t)s.width * s.height);
     for (int y = 0; y < s.height; ++y)
-        out.insert(out.end(), s.pixels + (size_t)y * s.pitch, s.pixels + (size_t)y * s.pitch + s.width);
+        for (int x = 0; x < s.width; ++x) out.push_back(s.rgb_at(x, y));
     return out;
 }

@@ -30,6 +30,7 @@ struct HeadlessRun {
     GifRecorder* recorder = nullptr;
     bool any_frame = false;
     int scale = 1;
+    std::vector<uint32_t> colours = {};
     std::vector<uint32_t> scaled = {};
 
     // The screen as it is now, each pixel as a block of the scale.
@@ -39,12 +40,18 @@ struct HeadlessRun {
         RECT taken[64];
         while (platform_take_dirty(taken, 64) == 64) {}
         PlatformScreen s = platform_screen();
+        colours.resize(size_t(s.width) * s.height);
+        for (int y = 0; y < s.height; ++y) {
+            const uint8_t* row = s.pixels + size_t(y) * s.pitch;
+            uint32_t* out = colours.data() + size_t(y) * s.width;
+            for (int x = 0; x < s.width; ++x) out[x] = s.palette[row[x]];
+        }
         if (scale == 1) {
-            recorder->frame(s.pixels, s.pitch, t);
+            recorder->frame(colours.data(), s.width, t);
             return;
         }
         scaled.resize(size_t(s.width) * s.height * scale * scale);
-        scale_pixels(s.pixels, s.pitch, s.width, s.height, scale, scaled.data(), s.width * scale);
+        scale_pixels(colours.data(), s.width, s.width, s.height, scale, scaled.data(), s.width * scale);
         recorder->frame(scaled.data(), s.width * scale, t);
     }
 

@@ -1,6 +1,6 @@
-// The presenter: the changed rectangles of the platform's screen, copied
-// into one of the screen window's two buffers of shared memory (each pixel
-// as a block of the scale) and committed with their damage, one frame at a
+// The presenter: the changed rectangles of the platform's screen, converted
+// from its palette's indices into one of the screen window's two buffers of
+// shared memory (each pixel as a block of the scale) and committed with their damage, one frame at a
 // time, the next when the compositor says the last was shown.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "host/common/dirty.h"
+#include "host/common/pixels.h"
 #include "host/wayland/wayland_state.h"
 
 namespace {
@@ -37,8 +38,10 @@ void copy(const ScreenPlacement& place, State::Buffer& b, const RECT& r)
     const int right = std::min({int(r.right), screen.width, ScreenPlacement::floor_div(b.width - place.x, n)});
     const int bottom = std::min({int(r.bottom), screen.height, ScreenPlacement::floor_div(b.height - place.y, n)});
     if (left >= right || top >= bottom) return;
-    scale_pixels(screen.pixels + size_t(top) * screen.pitch + left, screen.pitch, right - left, bottom - top, n,
-                 b.pixels + size_t(place.y + top * n) * b.width + place.x + left * n, b.width);
+    // The buffers are XRGB8888, the palette's own form: the palette is the
+    // table of their pixels.
+    convert_pixels(screen.pixels + size_t(top) * screen.pitch + left, screen.pitch, right - left, bottom - top, n,
+                   screen.palette, b.pixels + size_t(place.y + top * n) * b.width + place.x + left * n, b.width);
 }
 
 void damage(const State& s, State::Window& w, const RECT& r)

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/pixels.h"
 #include "host/web/web_keys.h"
 #include "platform/host.h"
 #include "host/common/program_run.h"
@@ -78,9 +79,14 @@ struct WebHost {
     uint64_t until = UINT64_MAX;
     int kind = 0;
     RECT view{};
-    std::vector<uint8_t> rgba;
+    // What the canvas is given: the screen as RGBA, one word a pixel, each
+    // the palette's entry in the canvas's byte order (red first).
+    std::vector<uint32_t> rgba;
+    PixelTable rgba_of{PixelFormat{0x0000FF, 0x00FF00, 0xFF0000, 0xFF000000, 4, false}};
     std::string profile;     // the bytes last stored
     uint64_t ticks_run = 0;  // timer due times stepped to, for the page's figures
+    double present_ms = 0;   // time spent showing frames, and how many, for the same
+    uint64_t presents = 0;
 };
 WebHost host;
 
@@ -117,28 +123,23 @@ void load_profile()
     std::ofstream(kProfile, std::ios::binary) << host.profile;
 }
 
-// The changed parts of the screen onto the canvas.
+// The changed parts of the screen onto the canvas, through the palette.
 void present()
 {
+    const double began = page_now();
     const PlatformScreen s = platform_screen();
-    host.rgba.resize(size_t(s.width) * s.height * 4);
+    host.rgba.resize(size_t(s.width) * s.height);
+    const uint32_t* table = host.rgba_of.follow(s);
     RECT r[64];
     size_t n;
     do {
         n = platform_take_dirty(r, 64);
         for (size_t i = 0; i < n; i++) {
-            for (int y = r[i].top; y < r[i].bottom; y++) {
-                const uint32_t* src = s.pixels + size_t(y) * s.pitch;
-                uint8_t* dst = host.rgba.data() + (size_t(y) * s.width) * 4;
-                for (int x = r[i].left; x < r[i].right; x++) {
-                    dst[4 * x] = uint8_t(src[x] >> 16);
-                    dst[4 * x + 1] = uint8_t(src[x] >> 8);
-                    dst[4 * x + 2] = uint8_t(src[x]);
-                    dst[4 * x + 3] = 255;
-                }
-            }
-            page_put(host.rgba.data(), s.width, s.height, r[i].left, r[i].top, r[i].right - r[i].left,
-                     r[i].bottom - r[i].top);
+            const size_t at = size_t(r[i].top) * s.width + r[i].left;
+            convert_pixels(s.pixels + size_t(r[i].top) * s.pitch + r[i].left, s.pitch, r[i].right - r[i].left,
+                           r[i].bottom - r[i].top, 1, table, host.rgba.data() + at, s.width);
+            page_put(reinterpret_cast<const uint8_t*>(host.rgba.data()), s.width, s.height, r[i].left, r[i].top,
+                     r[i].right - r[i].left, r[i].bottom - r[i].top);
         }
     } while (n == 64);
     page_cursor(platform_cursor().visible);
@@ -149,6 +150,8 @@ void present()
         host.view = v;
         page_view(v.left, v.top, v.right, v.bottom);
     }
+    host.present_ms += page_now() - began;
+    host.presents++;
 }
 
 uint64_t now_ms(void*) { return host.clock; }
@@ -253,6 +256,8 @@ EMSCRIPTEN_KEEPALIVE void web_end_run()
 // How many timer due times the clock has stepped to, and its time now.
 EMSCRIPTEN_KEEPALIVE double web_ticks_run() { return double(host.ticks_run); }
 EMSCRIPTEN_KEEPALIVE double web_clock() { return double(host.clock); }
+// The mean time one frame took to show, in milliseconds.
+EMSCRIPTEN_KEEPALIVE double web_present_ms() { return host.presents ? host.present_ms / double(host.presents) : 0; }
 
 }  // extern "C"
 

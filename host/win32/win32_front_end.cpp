@@ -20,6 +20,8 @@ struct Win32Run {
     Win32Setup setup;
     bool resized = false;  // the preview's window changed its size: run again at the new one
     bool ending = false;
+    uint64_t palette_serial = 0;  // of the colours the DIB section's table holds
+    bool palette_known = false;
     WORD sent[256] = {};  // the key each key down went in as, for its key up
 
     void show()
@@ -37,8 +39,20 @@ struct Win32Run {
         screen.show(&view, shapes, n);
     }
 
+    // The DIB section's colour table follows the palette, before anything
+    // drawn in a new colour is shown (a paint of the window's own included).
+    void follow_palette()
+    {
+        const PlatformScreen s = platform_screen();
+        if (palette_known && s.palette_serial == palette_serial) return;
+        screen.set_colours(s.palette, s.colours);
+        palette_serial = s.palette_serial;
+        palette_known = true;
+    }
+
     void present()
     {
+        follow_palette();
         show();
         RECT dirty[64];
         Win32Rect out[64];
@@ -85,6 +99,7 @@ struct Win32Run {
 
     void pump()
     {
+        follow_palette();
         screen.pump();
         Win32Event e;
         while (screen.next_event(&e)) feed(e);

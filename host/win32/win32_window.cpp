@@ -1,10 +1,12 @@
 // The windows of the Windows front end, from plain Win32 calls: a top-most
 // popup over the whole virtual screen for the saver, a frameless popup of
 // the dialog's size for the settings, a child of the desktop's preview
-// window. Every one shows the platform's screen from one DIB section, and
-// only the rectangles that changed are copied to it; at a scale above one
-// each platform pixel becomes a block (StretchBlt in COLORONCOLOR mode, which
-// takes the nearest pixel and leaves the FPU's control word alone).
+// window. Every one shows the platform's screen from one 8-bit DIB section
+// whose colour table is the platform's palette (nothing of ours converts a
+// pixel: the system does as it copies them), and only the rectangles that
+// changed are copied to the window; at a scale above one each platform pixel
+// becomes a block (StretchBlt in COLORONCOLOR mode, which takes the nearest
+// pixel and leaves the FPU's control word alone).
 #include "host/win32/win32_window.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/common/scale.h"
@@ -21,6 +24,11 @@
 namespace {
 
 constexpr wchar_t kClass[] = L"MolvaneScreen";
+// A copy out of a colour-table DIB may go through a buffer of the system's
+// in the display's format as large as the copy (wine's does, and keeps the
+// memory: 8 MiB for one whole 1920x1080 paint), so large rectangles are
+// copied in bands of at most this many of the window's pixels.
+constexpr int kBandPixels = 16384;
 
 std::string utf8(const wchar_t* w, int n)
 {
@@ -40,7 +48,7 @@ struct Win32Screen::State {
     HDC mem = nullptr;
     HBITMAP dib = nullptr;
     HGDIOBJ old_bitmap = nullptr;
-    uint32_t* bits = nullptr;
+    uint8_t* bits = nullptr;
     int w = 0, h = 0, scale = 1;
     RECT area{};              // the window's place on the virtual screen (full screen: all of it)
     RECT work{};              // Dialog: the monitor's work area, where the platform's screen lies
@@ -62,7 +70,8 @@ struct Win32Screen::State {
         *y = ScreenPlacement::floor_div(cy - oy, scale) + (setup.mode == Win32Mode::Dialog ? view.top : 0);
     }
 
-    // Copies one rectangle of the platform's screen to the window's DC.
+    // Copies one rectangle of the platform's screen to the window's DC, in
+    // bands of kBandPixels.
     void blit(HDC dc, RECT r) const
     {
         const int vx = setup.mode == Win32Mode::Dialog ? view.left : 0;
@@ -72,12 +81,16 @@ struct Win32Screen::State {
         r.right = std::min<LONG>(r.right, w);
         r.bottom = std::min<LONG>(r.bottom, h);
         if (r.left >= r.right || r.top >= r.bottom) return;
-        const int dx = ox + (r.left - vx) * scale, dy = oy + (r.top - vy) * scale;
-        const int rw = r.right - r.left, rh = r.bottom - r.top;
-        if (scale == 1)
-            BitBlt(dc, dx, dy, rw, rh, mem, r.left, r.top, SRCCOPY);
-        else
-            StretchBlt(dc, dx, dy, rw * scale, rh * scale, mem, r.left, r.top, rw, rh, SRCCOPY);
+        const int rw = r.right - r.left;
+        const int band = std::max(1, kBandPixels / (rw * scale * scale));
+        for (int top = r.top; top < r.bottom; top += band) {
+            const int rh = std::min<int>(band, r.bottom - top);
+            const int dx = ox + (r.left - vx) * scale, dy = oy + (top - vy) * scale;
+            if (scale == 1)
+                BitBlt(dc, dx, dy, rw, rh, mem, r.left, top, SRCCOPY);
+            else
+                StretchBlt(dc, dx, dy, rw * scale, rh * scale, mem, r.left, top, rw, rh, SRCCOPY);
+        }
     }
 
     void paint()
@@ -99,6 +112,7 @@ struct Win32Screen::State {
         RECT all = setup.mode == Win32Mode::Dialog ? view : RECT{0, 0, w, h};
         blit(dc, all);
         EndPaint(hwnd, &ps);
+        GdiFlush();  // as in present()
     }
 
     LRESULT message(UINT msg, WPARAM wp, LPARAM lp)
@@ -199,22 +213,27 @@ struct Win32Screen::State {
 
     bool make_dib(std::string* why)
     {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;  // top row first, as the platform's screen
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
+        // A header and its colour table, all black until the palette comes.
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } bi{};
+        bi.header.biSize = sizeof bi.header;
+        bi.header.biWidth = w;
+        bi.header.biHeight = -h;  // top row first, as the platform's screen
+        bi.header.biPlanes = 1;
+        bi.header.biBitCount = 8;
+        bi.header.biCompression = BI_RGB;
+        bi.header.biClrUsed = 256;
         void* p = nullptr;
         mem = CreateCompatibleDC(nullptr);
-        dib = mem ? CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &p, nullptr, 0) : nullptr;
+        dib = mem ? CreateDIBSection(mem, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &p, nullptr, 0) : nullptr;
         if (!dib || !p) {
             *why = "cannot make a " + std::to_string(w) + " by " + std::to_string(h) + " DIB section";
             return false;
         }
         old_bitmap = SelectObject(mem, dib);
-        bits = static_cast<uint32_t*>(p);
+        bits = static_cast<uint8_t*>(p);
         return true;
     }
 
@@ -334,8 +353,18 @@ bool Win32Screen::prepare(const Win32Setup& setup, std::string* why)
 int Win32Screen::width() const { return s_->w; }
 int Win32Screen::height() const { return s_->h; }
 int Win32Screen::scale() const { return s_->scale; }
-uint32_t* Win32Screen::pixels() const { return s_->bits; }
-int Win32Screen::pitch() const { return s_->w; }
+uint8_t* Win32Screen::pixels() const { return s_->bits; }
+// A DIB's rows are whole words.
+int Win32Screen::pitch() const { return (s_->w + 3) & ~3; }
+
+void Win32Screen::set_colours(const uint32_t* colours, int count)
+{
+    // 0x00RRGGBB in memory is an RGBQUAD: blue, green, red, 0.
+    RGBQUAD table[256];
+    count = std::clamp(count, 0, 256);
+    std::memcpy(table, colours, sizeof(RGBQUAD) * (size_t)count);
+    if (count) SetDIBColorTable(s_->mem, 0, (UINT)count, table);
+}
 
 bool Win32Screen::pointer(int* x, int* y) const
 {
@@ -411,6 +440,9 @@ void Win32Screen::present(const Win32Rect* rects, size_t count)
     SetStretchBltMode(dc, COLORONCOLOR);
     for (size_t i = 0; i < count; ++i) s.blit(dc, RECT{rects[i].left, rects[i].top, rects[i].right, rects[i].bottom});
     ReleaseDC(s.hwnd, dc);
+    // The copies out of the DIB section are done before the platform draws
+    // into it again (the system may hold drawing calls back in a batch).
+    GdiFlush();
 }
 
 void Win32Screen::set_cursor(bool visible)

@@ -55,9 +55,13 @@ public:
     int width() const;  // the platform's screen
     int height() const;
     int scale() const;
-    // The DIB section's pixels (0x00RRGGBB, top row first) and pitch in pixels.
-    uint32_t* pixels() const;
+    // The DIB section's pixels (one byte each, an index into its colour
+    // table; top row first) and pitch in pixels, a whole number of words.
+    uint8_t* pixels() const;
     int pitch() const;
+    // The colour table's first count entries (0x00RRGGBB; the others stay as
+    // they were, black at first), for what is shown from now on.
+    void set_colours(const uint32_t* colours, int count);
     // The pointer's place on the platform's screen before any window shows,
     // false when it is off that screen.
     bool pointer(int* x, int* y) const;

@@ -279,8 +279,9 @@ void X11Guard::service(uint64_t now, bool readable)
     State& s = *s_;
     if (!s.dpy) return;
     if (s.started == 0) s.started = now ? now : 1;
-    if (readable || XEventsQueued(s.dpy, QueuedAlready) > 0) {
-        for (int n = XEventsQueued(s.dpy, QueuedAfterReading); n > 0; n = XEventsQueued(s.dpy, QueuedAlready)) {
+    // What Xlib holds already, counted without its lock (one thread).
+    if (readable || QLength(s.dpy) > 0) {
+        for (int n = XEventsQueued(s.dpy, QueuedAfterReading); n > 0; n = QLength(s.dpy)) {
             XEvent e;
             XNextEvent(s.dpy, &e);
             s.handle(e);

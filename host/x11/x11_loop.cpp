@@ -23,11 +23,11 @@ constexpr uint64_t kGuardedReadMs = 100;
 
 }  // namespace
 
-void X11Host::State::sync_output()
+void X11Host::State::sync_output(uint64_t now)
 {
     if (gone) return;
     follow_view();
-    presenter.present(monotonic_ms());
+    presenter.present(now);
     if (setup.mode == Mode::Embedded) return;
     show_pointer();
     hand_over_caption_drag();
@@ -85,15 +85,16 @@ uint64_t X11Host::State::read_latency() const
 
 // Reads what the display sent: one read when something is there (a
 // frame's completion is, when the frame waits for it), and no further
-// read once its events are taken.
-void X11Host::State::events()
+// read once its events are taken. What Xlib holds already is counted
+// without its lock (QLength): this runs on every tick, on one thread.
+void X11Host::State::events(uint64_t now)
 {
-    last_read = monotonic_ms();
-    if (XEventsQueued(dpy, QueuedAlready) == 0 && !presenter.frame_waits(last_read)) {
+    last_read = now;
+    if (QLength(dpy) == 0 && !presenter.frame_waits(now)) {
         pollfd p{ConnectionNumber(dpy), POLLIN, 0};
         if (poll(&p, 1, 0) <= 0) return;
     }
-    for (int n = XEventsQueued(dpy, QueuedAfterReading); n > 0; n = XEventsQueued(dpy, QueuedAlready)) {
+    for (int n = XEventsQueued(dpy, QueuedAfterReading); n > 0; n = QLength(dpy)) {
         XEvent e;
         XNextEvent(dpy, &e);
         event(e);
@@ -116,16 +117,18 @@ void X11Host::State::pump()
     open_windows();
     const uint64_t now = monotonic_ms();
     if (guarded) guard.service(now, false);
-    if (now - last_read >= read_latency() || presenter.frame_waits(now)) events();
-    if (now - presenter.last_present() >= kPresentAtLeastEveryMs) sync_output();
+    if (now - last_read >= read_latency() || presenter.frame_waits(now)) events(now);
+    if (now - presenter.last_present() >= kPresentAtLeastEveryMs) sync_output(now);
 }
 
 void X11Host::State::wait(uint64_t deadline, bool forever)
 {
     if (ended()) return;
     open_windows();
-    sync_output();
+    // One reading of the clock before the sleep and one after it: what
+    // goes out in between takes microseconds.
     uint64_t now = monotonic_ms();
+    sync_output(now);
     if (guarded) {
         guard.service(now, false);
         const uint64_t due = guard.due(now);
@@ -140,5 +143,5 @@ void X11Host::State::wait(uint64_t deadline, bool forever)
     if (ended()) return;
     now = monotonic_ms();
     if (guarded && guard_ready) guard.service(now, true);
-    if (presenter.read_due(now, last_read, watched, read_latency())) events();
+    if (presenter.read_due(now, last_read, watched, read_latency())) events(now);
 }

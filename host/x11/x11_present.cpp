@@ -1,6 +1,7 @@
 #include "host/x11/x11_present.h"
 
 #include "host/common/dirty.h"
+#include "host/common/pixels.h"
 #include "host/common/signals.h"
 #include "host/x11/x11_errors.h"
 #include "platform/host.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,21 +28,16 @@ namespace {
 constexpr uint64_t kCompletionGiveUpMs = 1000;
 // Each rectangle starts on a cache line of its own.
 constexpr size_t kBoxAlign = 64;
-// A rectangle larger than this goes straight from the platform's pixels
-// when it can, rather than packed.
-constexpr size_t kDirectBytes = 64 * 1024;
-// A whole frame that must be converted goes out in bands of about this size.
-constexpr int kBandBytes = 256 * 1024;
-
-// One colour channel of 0x00RRGGBB into the bits of a visual's mask.
-uint32_t to_mask(uint32_t c8, unsigned long mask)
-{
-    if (!mask) return 0;
-    const int shift = __builtin_ctzl(mask);
-    const int bits = __builtin_popcountl(mask);
-    const uint32_t c = bits >= 8 ? c8 << (bits - 8) : c8 >> (8 - bits);
-    return uint32_t((uint64_t(c) << shift) & mask);
-}
+// A rectangle larger than this is no cheaper packed: it goes out in bands
+// of its own.
+constexpr size_t kPackedBytes = 64 * 1024;
+// The shared image holds the packed rectangles of one frame, no more: a
+// frame's small ones that do not fit go out in bands too.
+constexpr size_t kSharedBytes = 1024 * 1024;
+// A large rectangle goes out in bands of about this size, converted into
+// one buffer that stays: small enough to stay in the caches as the server
+// is sent it, and to come from the heap rather than be mapped afresh.
+constexpr int kBandBytes = 64 * 1024;
 
 bool little_endian()
 {
@@ -65,7 +62,11 @@ struct X11Presenter::State {
     XShmSegmentInfo shm = {};
     char* memory = nullptr;
     size_t capacity = 0;  // bytes
-    bool direct = false;  // the image's pixels are 0x00RRGGBB as they are
+    // The visual's pixel of each palette entry, as 16- or 32-bit words in
+    // the image's byte order; for any other size of pixel, as XPutPixel
+    // takes them.
+    PixelTable table;
+    int word_bytes = 0;  // 2 or 4; 0: pixel by pixel through XPutPixel
 
     int width = 0, height = 0;
     ScreenPlacement place;
@@ -107,11 +108,14 @@ struct X11Presenter::State {
         pending = false;
     }
 
+    // An image of the window's width, its rows enough for kSharedBytes (or
+    // the whole window when smaller).
     bool make_shared_image(int w, int h)
     {
-        XImage* img = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(w), unsigned(h));
+        XImage* img = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(w), 1);
         if (!img) return false;
-        const size_t bytes = size_t(img->bytes_per_line) * size_t(h);
+        const size_t row = size_t(img->bytes_per_line);
+        const size_t bytes = std::min(row * size_t(h), std::max(row, kSharedBytes));
         shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (shm.shmid < 0) {
             XDestroyImage(img);
@@ -144,9 +148,10 @@ struct X11Presenter::State {
 
     bool make_plain_image(int w, int h)
     {
-        XImage* img = XCreateImage(dpy, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(w), unsigned(h), 32, 0);
+        XImage* img = XCreateImage(dpy, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(w), 1, 32, 0);
         if (!img) return false;
-        const size_t bytes = size_t(img->bytes_per_line) * size_t(h);
+        const size_t row = size_t(img->bytes_per_line);
+        const size_t bytes = std::min(row * size_t(h), std::max(row, kSharedBytes));
         memory = static_cast<char*>(std::calloc(bytes, 1));
         if (!memory) {
             // Out of memory, as a new would be: one line and status 1
@@ -175,10 +180,18 @@ struct X11Presenter::State {
         return int((int64_t(w) * image->bits_per_pixel + pad - 1) / pad * (pad / 8));
     }
 
-    uint32_t image_pixel(uint32_t p) const
+    // How the image's pixels are written, once it is made.
+    void choose_format()
     {
-        return to_mask((p >> 16) & 0xFF, visual->red_mask) | to_mask((p >> 8) & 0xFF, visual->green_mask) |
-               to_mask(p & 0xFF, visual->blue_mask);
+        const int bpp = image->bits_per_pixel;
+        word_bytes = bpp == 32 || bpp == 16 ? bpp / 8 : 0;
+        PixelFormat f;
+        f.red_mask = uint32_t(visual->red_mask);
+        f.green_mask = uint32_t(visual->green_mask);
+        f.blue_mask = uint32_t(visual->blue_mask);
+        f.bytes = word_bytes ? word_bytes : 4;
+        f.swapped = word_bytes && image->byte_order != (little_endian() ? LSBFirst : MSBFirst);
+        table.set_format(f);
     }
 
     // ---- a frame ----
@@ -195,35 +208,36 @@ struct X11Presenter::State {
         return r;
     }
 
-    // Copies the screen's rectangle r into box b, as the blocks of the scale.
+    // Copies the screen's rectangle r into box b, as the blocks of the scale
+    // in the visual's pixels.
     void copy(const PlatformScreen& screen, const RECT& r, const Box& b)
     {
         const int k = place.scale;
         const int w = r.right - r.left, h = r.bottom - r.top;
         const int ox = place.x + r.left * k - b.x, oy = place.y + r.top * k - b.y;
-        const uint32_t* src = screen.pixels + size_t(r.top) * size_t(screen.pitch) + r.left;
+        const uint8_t* src = screen.pixels + size_t(r.top) * size_t(screen.pitch) + r.left;
         char* dst = memory + b.offset + size_t(oy) * size_t(b.pitch);
-        if (direct) {
-            uint32_t* to = reinterpret_cast<uint32_t*>(dst) + ox;
-            if (k == 1) {
-                for (int y = 0; y < h; y++, src += screen.pitch, to += b.pitch / 4) std::memcpy(to, src, size_t(w) * 4);
-            } else {
-                scale_pixels(src, screen.pitch, w, h, k, to, b.pitch / 4);
-            }
+        const uint32_t* words = table.follow(screen);
+        if (word_bytes == 4) {
+            convert_pixels(src, screen.pitch, w, h, k, words, reinterpret_cast<uint32_t*>(dst) + ox, b.pitch / 4);
+            return;
+        }
+        if (word_bytes == 2) {
+            convert_pixels(src, screen.pitch, w, h, k, words, reinterpret_cast<uint16_t*>(dst) + ox, b.pitch / 2);
             return;
         }
         aim(b);
         for (int y = 0; y < h; y++, src += screen.pitch)
             for (int x = 0; x < w; x++) {
-                const unsigned long v = image_pixel(src[x]);
+                const unsigned long v = words[src[x]];
                 for (int dy = 0; dy < k; dy++)
                     for (int dx = 0; dx < k; dx++) XPutPixel(image, ox + x * k + dx, oy + y * k + dy, v);
             }
     }
 
-    // The boxes of one frame packed one after the other; false when they do
-    // not all fit, and the frame is better sent whole.
-    bool pack(const PlatformScreen& screen)
+    // The boxes of one frame packed one after the other, those that do not
+    // fit kept to go out in bands.
+    void pack(const PlatformScreen& screen)
     {
         const RECT view = shown(screen);
         size_t at = 0;
@@ -235,54 +249,31 @@ struct X11Presenter::State {
             taken.right = std::min(taken.right, view.right);
             taken.bottom = std::min(taken.bottom, view.bottom);
             if (taken.left >= taken.right || taken.top >= taken.bottom) continue;
-            for (const RECT& r : pieces_of(taken))
-                if (!pack_one(screen, r, &at)) return false;
+            for (const RECT& r : pieces_of(taken)) pack_one(screen, r, &at);
         }
-        return true;
     }
 
-    // One rectangle of a frame, packed at *at, or kept for a put of its own.
-    bool pack_one(const PlatformScreen& screen, const RECT& r, size_t* at)
+    // One rectangle of a frame, packed at *at, or kept to go out in bands.
+    void pack_one(const PlatformScreen& screen, const RECT& r, size_t* at)
     {
         const int k = place.scale;
         Box b{place.x + r.left * k, place.y + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k, *at, 0};
         b.pitch = pitch_for(b.w);
         const size_t bytes = size_t(b.pitch) * size_t(b.h);
-        // A large one is no cheaper packed: it goes from the platform's
-        // pixels themselves (converted a band at a time where they are not
-        // the window's format, or at a scale), and the shared image stays as
-        // small in memory as the small ones keep it.
-        if (bytes > kDirectBytes) {
+        if (bytes > kPackedBytes || bytes > capacity - *at) {
             large.push_back(r);
-            return true;
+            return;
         }
-        if (bytes > capacity - *at) return false;
         *at = std::min(capacity, (*at + bytes + kBoxAlign - 1) / kBoxAlign * kBoxAlign);
         copy(screen, r, b);
         boxes.push_back(b);
-        return true;
-    }
-
-    // A rectangle of the screen straight from the platform's pixels, which
-    // are the image's format, at scale 1.
-    void put_from_screen(const PlatformScreen& screen, const RECT& r)
-    {
-        XImage* img = XCreateImage(dpy, visual, unsigned(depth), ZPixmap, 0,
-                                   reinterpret_cast<char*>(const_cast<uint32_t*>(screen.pixels)),
-                                   unsigned(screen.width), unsigned(screen.height), 32, screen.pitch * 4);
-        if (!img) return;
-        XPutImage(dpy, win, gc, img, r.left, r.top, place.x + r.left, place.y + r.top, unsigned(r.right - r.left),
-                  unsigned(r.bottom - r.top));
-        img->data = nullptr;  // the platform's
-        XDestroyImage(img);
     }
     std::vector<RECT> large;
 
     // The whole window: its margins filled black by the server, the screen's
-    // part from the platform's pixels themselves when they are the image's
-    // format, else converted a band of rows at a time. Nothing of the shared
-    // image is touched, so that it holds no more memory than a frame's
-    // packed rectangles need.
+    // part converted a band of rows at a time. Nothing of the shared image
+    // is touched, so that it holds no more memory than a frame's packed
+    // rectangles need.
     void send_full(const PlatformScreen& screen)
     {
         const RECT view = shown(screen);
@@ -330,16 +321,11 @@ struct X11Presenter::State {
     }
     std::vector<RECT> only, pieces;
 
-    // One rectangle of the screen, without the shared image: straight from
-    // the platform's pixels when they are the image's format, else
-    // converted a band of rows at a time.
+    // One rectangle of the screen, without the shared image: converted a
+    // band of rows at a time into memory of its own.
     void send_rect(const PlatformScreen& screen, const RECT& r)
     {
         const int k = place.scale;
-        if (direct && k == 1) {
-            put_from_screen(screen, r);
-            return;
-        }
         const int x0 = place.x + r.left * k, w = (r.right - r.left) * k;
         // Xlib has copied a band out by the time XPutImage returns.
         const int rows = std::max(1, kBandBytes / std::max(1, pitch_for(w)) / k);
@@ -355,11 +341,11 @@ struct X11Presenter::State {
             aim(b);
             XPutImage(dpy, win, gc, image, 0, 0, b.x, b.y, unsigned(b.w), unsigned(b.h));
             memory = saved;
+            if (between_bands) between_bands();
         }
-        band_memory.clear();
-        band_memory.shrink_to_fit();
     }
     std::vector<char> band_memory;
+    std::function<void()> between_bands;
 
     void present(uint64_t now)
     {
@@ -372,15 +358,15 @@ struct X11Presenter::State {
         if (!frame_due(now)) return;
         const PlatformScreen screen = platform_screen();
         take_all_dirty(&rects);
-        const bool full = need_full || !pack(screen);
-        need_full = false;
         presented = true;
         last_present = now;
-        if (full) {
+        if (need_full) {
+            need_full = false;
             send_full(screen);
             flush();
             return;
         }
+        pack(screen);
         for (const RECT& r : large) send_rect(screen, r);
         if (boxes.empty()) {
             if (!large.empty()) flush();
@@ -471,8 +457,7 @@ bool X11Presenter::resize(int width, int height)
     if (s.completion >= 0 && !s.make_shared_image(width, height))
         s.completion = -1;  // and stays off: the display cannot share memory with us
     if (!s.image && !s.make_plain_image(width, height)) return false;
-    s.direct = s.image->bits_per_pixel == 32 && s.visual->red_mask == 0xFF0000 && s.visual->green_mask == 0xFF00 &&
-               s.visual->blue_mask == 0xFF && s.image->byte_order == (little_endian() ? LSBFirst : MSBFirst);
+    s.choose_format();
     s.width = width;
     s.height = height;
     s.need_full = true;
@@ -489,6 +474,7 @@ void X11Presenter::set_placement(const ScreenPlacement& place)
 }
 
 void X11Presenter::set_frame_ms(uint64_t ms) { s_->frame_ms = ms; }
+void X11Presenter::set_between_bands(std::function<void()> f) { s_->between_bands = std::move(f); }
 
 void X11Presenter::show_only(const RECT* rects, size_t n)
 {
@@ -529,14 +515,19 @@ bool X11Presenter::rest(uint64_t now, uint64_t timeout, uint64_t latency, int ex
     // A flush also reads the connection: it is left out when nothing was
     // asked since the last.
     if (NextRequest(s.dpy) != s.flushed_at) s.flush();
-    if (timeout == 0 || XEventsQueued(s.dpy, QueuedAlready) > 0) return watch;
+    if (timeout == 0 || QLength(s.dpy) > 0) return watch;
+    // A signal's handler ends any poll (EINTR); the pipe it writes to is
+    // watched only over a long wait, for a signal that came just before it.
+    // One that comes before a short one is seen when that ends, within the
+    // latency.
+    if (!watch && end_signal_caught()) return watch;
     pollfd p[3];
     nfds_t n = 0;
-    if (end_signal_fd() >= 0) p[n++] = {end_signal_fd(), POLLIN, 0};
+    if (watch && end_signal_fd() >= 0) p[n++] = {end_signal_fd(), POLLIN, 0};
     const nfds_t extra = n;
     if (extra_fd >= 0) p[n++] = {extra_fd, POLLIN, 0};
-    if (watch || n == 0) p[n++] = {ConnectionNumber(s.dpy), POLLIN, 0};
-    poll(p, n, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)));
+    if (watch) p[n++] = {ConnectionNumber(s.dpy), POLLIN, 0};
+    poll(n ? p : nullptr, n, timeout == UINT64_MAX ? -1 : int(std::min<uint64_t>(timeout, INT_MAX)));
     if (extra_fd >= 0 && extra_ready) *extra_ready = (p[extra].revents & POLLIN) != 0;
     return watch;
 }
@@ -549,5 +540,5 @@ bool X11Presenter::frame_waits(uint64_t now) const
 
 bool X11Presenter::read_due(uint64_t now, uint64_t last_read, bool watched, uint64_t latency) const
 {
-    return watched || now - last_read >= latency || frame_waits(now) || XEventsQueued(s_->dpy, QueuedAlready) > 0;
+    return watched || now - last_read >= latency || frame_waits(now) || QLength(s_->dpy) > 0;
 }

@@ -7,11 +7,13 @@
 // window-sized image. The server says with a completion event when it has
 // read them, and the next frame waits for that: no round trip per frame.
 // Without shared memory (a remote display) the same packed image is sent
-// with the requests. A whole frame, and any rectangle too large to be worth
-// packing, goes straight from the platform's pixels when they are the
-// window's format (converted a band at a time when not), so the shared
-// image holds no more memory than a frame's small rectangles take; parts of
-// the window that show nothing of the screen are filled black by the server.
+// with the requests. The platform's pixels are indices into its palette:
+// packing turns them into the visual's pixels through a table of the
+// palette. A whole frame, any rectangle too large to be worth packing and
+// whatever does not fit the shared image go out converted a band at a time,
+// so the shared image holds no more memory than a frame's small rectangles
+// take; parts of the window that show nothing of the screen are filled black
+// by the server.
 //
 // The presenter only sends requests. Whoever reads the connection's events
 // hands it the completion events (take_event) and keeps it informed of the
@@ -22,6 +24,7 @@
 #include "platform/win16.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +56,10 @@ public:
     void show_only(const RECT* rects, size_t n);
     // No more than one frame this often.
     void set_frame_ms(uint64_t ms);
+    // Called between the bands of a large rectangle or a whole frame, whose
+    // writes may wait long for a busy server: whatever must not wait that
+    // long (the guard's restoring of the windows) is done there.
+    void set_between_bands(std::function<void()> f);
 
     // Everything is shown again with the next frame (an exposure).
     void show_all();
@@ -66,7 +73,8 @@ public:
     // The host's sleep: until timeout_ms from now (UINT64_MAX: no limit), a
     // frame held back to keep the rate falls due (unless the wait ends
     // within a frame of it anyway, so that a program drawing on a timer
-    // gets its frames on its ticks), or a signal ends the program. Only a
+    // gets its frames on its ticks), or a signal ends the program (over a
+    // short wait, one that came just before it is seen as it ends). Only a
     // wait longer than latency_ms also watches the display: after a shorter
     // one the events are read when it ends (read_due), and a frame's
     // completion wakes nobody. The host's latency is what its events may

@@ -101,10 +101,10 @@ struct X11Host::State {
 
     // ---- the loop (x11_loop.cpp) ----
     void end_run() { platform_end_program(); }
-    void sync_output();
+    void sync_output(uint64_t now);
     void event(XEvent& e);
     uint64_t read_latency() const;
-    void events();
+    void events(uint64_t now);
     bool ended();
     void pump();
     void wait(uint64_t deadline, bool forever);

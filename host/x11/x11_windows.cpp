@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/clock.h"
 #include "host/x11/x11_state.h"
 #include "host/x11/x11_visual.h"
 
@@ -314,6 +315,10 @@ void X11Host::State::open_windows()
     std::string why;
     if (!presenter.attach(dpy, gas_window(), &why)) cannot_open();
     presenter.set_frame_ms(kX11FrameMs);
+    // A whole frame to a server that a flood of requests keeps busy takes
+    // tens of milliseconds to write: the guard keeps restoring the windows
+    // meanwhile.
+    if (guarded) presenter.set_between_bands([this] { guard.service(monotonic_ms(), true); });
     if (setup.mode != Mode::FullScreen) presenter.resize(window_width(), window_height());
     lay_out();
     place_pointer();

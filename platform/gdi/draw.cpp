@@ -1,5 +1,6 @@
 // GDI: the drawing operations, all of them clipped to the context and, on
 // the screen, noted as changed for the host.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/gdi_state.h"
@@ -8,8 +9,9 @@ namespace plat {
 
 namespace {
 
-// The result of a ternary raster operation: bit (p<<2 | s<<1 | d) of the
-// code says what a pattern bit p, source bit s and destination bit d give.
+// The result of a ternary raster operation on colours (0x00RRGGBB): bit
+// (p<<2 | s<<1 | d) of the code says what a pattern bit p, source bit s and
+// destination bit d give.
 inline uint32_t rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d)
 {
     uint32_t r = 0;
@@ -20,7 +22,8 @@ inline uint32_t rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d)
 
 bool uses_source(BYTE code) { return ((code >> 2) ^ code) & 0x33; }
 
-uint32_t to_mono(uint32_t px) { return (((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) >= 384 ? 0xFFFFFF : 0; }
+// A colour as a monochrome surface holds it.
+uint32_t to_mono(uint32_t rgb) { return rgb_at(mono_of(rgb)); }
 
 template <class F> void each_piece(DC& dc, const Surface& s, const Rect& r, F&& f)
 {
@@ -38,26 +41,44 @@ void pattern_blt(DC& dc, const Rect& r, BYTE code)
     Surface s = surface_of(dc);
     if (!s.px) return;
     bool ok = true;
-    uint32_t pat = to_pixel(brush_color(dc.brush, &ok));
+    uint32_t pat = rgb_of(brush_color(dc.brush, &ok));
     if (s.mono) pat = to_mono(pat);
+    // What the operation makes of each index, worked out when first met:
+    // the result depends on the destination's colour alone.
+    int16_t made[256];
+    if (code != 0xF0) std::fill(std::begin(made), std::end(made), (int16_t)-1);
     each_piece(dc, s, r, [&](const Rect& p) {
         if (code == 0xF0) {
-            fill_pixels(s.px + (size_t)p.t * s.pitch + p.l, (size_t)s.pitch, p.width(), p.height(), pat);
+            fill_pixels(s.px + (size_t)p.t * s.pitch + p.l, (size_t)s.pitch, p.width(), p.height(), index_of(pat));
             return;
         }
         for (int y = p.t; y < p.b; ++y) {
-            uint32_t* row = s.px + (size_t)y * s.pitch;
-            for (int x = p.l; x < p.r; ++x) row[x] = rop3(code, pat, 0, row[x]);
+            uint8_t* row = s.px + (size_t)y * s.pitch;
+            for (int x = p.l; x < p.r; ++x) {
+                int16_t& to = made[row[x]];
+                if (to < 0) to = index_of(rop3(code, pat, 0, rgb_at(row[x])));
+                row[x] = (uint8_t)to;
+            }
         }
     });
 }
 
-[[gnu::always_inline]] inline void fill_device(DC& dc, const Rect& r, uint32_t px)
+[[gnu::always_inline]] inline void fill_device(DC& dc, const Rect& r, uint8_t px)
 {
     ensure_clip(dc);
     Surface s = surface_of(dc);
     if (!s.px) return;
-    if (s.mono) px = to_mono(px);
+    if (s.mono) px = mono_of(rgb_at(px));
+    const auto& clip = dc.clip.rects();
+    if (clip.size() == 1) {
+        // Mostly: a window that nothing covers, whose context's region is one
+        // rectangle.
+        const Rect piece = intersect(intersect(r, clip[0]), {0, 0, s.width, s.height});
+        if (piece.empty()) return;
+        fill_pixels(s.px + (size_t)piece.t * s.pitch + piece.l, (size_t)s.pitch, piece.width(), piece.height(), px);
+        if (s.screen) mark_dirty(piece);
+        return;
+    }
     each_piece(dc, s, r, [&](const Rect& p) {
         fill_pixels(s.px + (size_t)p.t * s.pitch + p.l, (size_t)s.pitch, p.width(), p.height(), px);
     });
@@ -65,9 +86,9 @@ void pattern_blt(DC& dc, const Rect& r, BYTE code)
 
 }  // namespace
 
-void fill_solid(DC& dc, const Rect& r, uint32_t px) { fill_device(dc, r, px); }
+void fill_solid(DC& dc, const Rect& r, uint8_t px) { fill_device(dc, r, px); }
 
-void fill_on(HDC hdc, const Rect& r, uint32_t px)
+void fill_on(HDC hdc, const Rect& r, uint8_t px)
 {
     if (DC* dc = get<DC>(hdc)) fill_device(*dc, r, px);
 }
@@ -110,7 +131,7 @@ namespace {
 
 // A piece of the destination copied from src, where the source pixel of
 // destination (x, y) is src[(y + dy) * src_pitch + x + dx].
-[[gnu::always_inline]] inline void copy_piece(const Surface& ds, const Rect& p, const uint32_t* src, int src_pitch,
+[[gnu::always_inline]] inline void copy_piece(const Surface& ds, const Rect& p, const uint8_t* src, int src_pitch,
                                               int dx, int dy)
 {
     copy_pixels(ds.px + (size_t)p.t * ds.pitch + p.l, (size_t)ds.pitch,
@@ -119,28 +140,31 @@ namespace {
 
 // Every copy but the plain one between two surfaces of one kind: through a
 // raster operation, to or from monochrome, or within one surface. The source
-// pixel of destination (x, y) is at (x + dx, y + dy), in sr.
+// pixel of destination (x, y) is at (x + dx, y + dy), in sr. All but a plain
+// copy work on the pixels' colours, and the result takes its index.
 [[gnu::noinline]] void blt_other(DC& d, DC& s, const Surface& ds, const Surface& ss, const Rect& dr, const Rect& sr,
                                  int dx, int dy, BYTE code)
 {
     const bool src_mono = ss.mono, dst_mono = ds.mono;
     const bool plain = code == 0xCC && src_mono == dst_mono;
     // The colours matter only to a copy that is not plain.
-    uint32_t fg = 0, bg = 0, src_bg = 0, pat = 0;
+    uint32_t fg = 0, bg = 0, pat = 0;
+    int src_bg = -1;
     if (!plain) {
-        fg = to_pixel(d.text_color), bg = to_pixel(d.bk_color), src_bg = to_pixel(s.bk_color);
+        fg = rgb_of(d.text_color), bg = rgb_of(d.bk_color), src_bg = held_index(rgb_of(s.bk_color));
         bool ok = true;
-        pat = to_pixel(brush_color(d.brush, &ok));
+        pat = rgb_of(brush_color(d.brush, &ok));
     }
-    auto convert = [&](uint32_t px) {
-        if (src_mono && !dst_mono) return px ? bg : fg;
+    // A source pixel's colour as the operation takes it.
+    auto convert = [&](uint8_t px) {
+        if (src_mono && !dst_mono) return px != kBlackIndex ? bg : fg;
         if (!src_mono && dst_mono) return px == src_bg ? 0xFFFFFFu : 0u;
-        return px;
+        return rgb_at(px);
     };
 
     // Copying within one surface reads from a snapshot, so overlap cannot smear.
-    std::vector<uint32_t> snapshot;
-    const uint32_t* src = ss.px;
+    std::vector<uint8_t> snapshot;
+    const uint8_t* src = ss.px;
     int src_pitch = ss.pitch;
     if (ss.px == ds.px) {
         snapshot.resize((size_t)sr.width() * sr.height());
@@ -157,9 +181,10 @@ namespace {
             return;
         }
         for (int yy = p.t; yy < p.b; ++yy) {
-            uint32_t* drow = ds.px + (size_t)yy * ds.pitch;
+            uint8_t* drow = ds.px + (size_t)yy * ds.pitch;
             std::ptrdiff_t base = (std::ptrdiff_t)(yy + dy) * src_pitch + dx;
-            for (int xx = p.l; xx < p.r; ++xx) drow[xx] = rop3(code, pat, convert(src[base + xx]), drow[xx]);
+            for (int xx = p.l; xx < p.r; ++xx)
+                drow[xx] = index_of(rop3(code, pat, convert(src[base + xx]), rgb_at(drow[xx])));
         }
     });
 }
@@ -204,7 +229,7 @@ namespace {
 
 // The pixel at logical (x, y) of a context, or nullptr where it is clipped
 // away; x and y come back in device coordinates.
-uint32_t* device_pixel(DC& dc, Surface& s, int& x, int& y)
+uint8_t* device_pixel(DC& dc, Surface& s, int& x, int& y)
 {
     ensure_clip(dc);
     s = surface_of(dc);
@@ -219,10 +244,10 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c)
 {
     DC* dc = get<DC>(hdc);
     Surface s;
-    uint32_t* at = dc ? device_pixel(*dc, s, x, y) : nullptr;
+    uint8_t* at = dc ? device_pixel(*dc, s, x, y) : nullptr;
     if (!at) return CLR_INVALID;
-    uint32_t px = to_pixel(c);
-    if (s.mono) px = to_mono(px);
+    uint8_t px = to_pixel(c);
+    if (s.mono) px = mono_of(rgb_at(px));
     *at = px;
     if (s.screen) mark_dirty({x, y, x + 1, y + 1});
     return to_colorref(px);
@@ -232,7 +257,7 @@ COLORREF GetPixel(HDC hdc, int x, int y)
 {
     DC* dc = get<DC>(hdc);
     Surface s;
-    uint32_t* at = dc ? device_pixel(*dc, s, x, y) : nullptr;
+    uint8_t* at = dc ? device_pixel(*dc, s, x, y) : nullptr;
     return at ? to_colorref(*at) : CLR_INVALID;
 }
 
@@ -245,11 +270,21 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON hicon)
     Surface s = surface_of(*dc);
     if (!s.px) return FALSE;
     to_device(*dc, x, y);
+    // An icon has few colours, mostly in runs: the last one's index is kept.
+    uint32_t last = 0;
+    uint8_t last_px = kBlackIndex;
+    bool have = false;
     each_piece(*dc, s, {x, y, x + icon->width, y + icon->height}, [&](const Rect& p) {
         for (int yy = p.t; yy < p.b; ++yy)
             for (int xx = p.l; xx < p.r; ++xx) {
                 uint32_t v = icon->argb[(size_t)(yy - y) * icon->width + (xx - x)];
-                if (v >> 24) s.px[(size_t)yy * s.pitch + xx] = v & 0xFFFFFF;
+                if (!(v >> 24)) continue;
+                if (!have || v != last) {
+                    last = v;
+                    last_px = s.mono ? mono_of(v & 0xFFFFFF) : index_of(v & 0xFFFFFF);
+                    have = true;
+                }
+                s.px[(size_t)yy * s.pitch + xx] = last_px;
             }
     });
     return TRUE;

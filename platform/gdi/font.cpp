@@ -314,13 +314,12 @@ int text_width(int pixels, const char* s, int n)
     return w;
 }
 
-void draw_text_run(DC& dc, int x, int y, const char* s, int n, uint32_t colour, int pixels, const Rect* clip)
+void draw_text_run(DC& dc, int x, int y, const char* s, int n, uint8_t colour, int pixels, const Rect* clip)
 {
     ensure_clip(dc);
     Surface surf = surface_of(dc);
     if (!surf.px || n <= 0) return;
-    if (is_mono_dc(dc))
-        colour = (((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF)) >= 384 ? 0xFFFFFF : 0;
+    if (is_mono_dc(dc)) colour = mono_of(rgb_at(colour));
     Sized& z = sized(pixels);
     int px = std::clamp(pixels, 4, 200);
     int baseline = y + z.metrics.ascent;
@@ -337,7 +336,7 @@ void draw_text_run(DC& dc, int x, int y, const char* s, int n, uint32_t colour, 
             if (piece.empty()) continue;
             for (int yy = piece.t; yy < piece.b; ++yy) {
                 const uint8_t* src = &gl.on[(size_t)(yy - gr.t) * gl.width];
-                uint32_t* row = surf.px + (size_t)yy * surf.pitch;
+                uint8_t* row = surf.px + (size_t)yy * surf.pitch;
                 for (int xx = piece.l; xx < piece.r; ++xx)
                     if (src[xx - gr.l]) row[xx] = colour;
             }
@@ -420,12 +419,12 @@ std::vector<Line> break_lines(const std::string& t, int px, UINT fmt, int width)
 
 }  // namespace
 
-void draw_text_on(HDC hdc, int x, int y, const char* s, int n, uint32_t colour, int pixels, const Rect* clip)
+void draw_text_on(HDC hdc, int x, int y, const char* s, int n, uint8_t colour, int pixels, const Rect* clip)
 {
     if (DC* dc = get<DC>(hdc)) draw_text_run(*dc, x, y, s, n, colour, pixels, clip);
 }
 
-void draw_text_on_screen(const Rect& clip, int x, int y, const char* s, int n, uint32_t colour, int pixels)
+void draw_text_on_screen(const Rect& clip, int x, int y, const char* s, int n, uint8_t colour, int pixels)
 {
     // A context of its own: the windows' contexts may leave this part out.
     DC dc;
@@ -521,7 +520,7 @@ int DrawText(HDC hdc, LPCSTR s, int n, LPRECT rc, UINT fmt)
     }
     Rect clip = to_device(*dc, rc->left, rc->top, rc->right, rc->bottom);
     const Rect* cl = (fmt & DT_NOCLIP) ? nullptr : &clip;
-    uint32_t fg = to_pixel(dc->text_color);
+    uint8_t fg = to_pixel(dc->text_color);
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         int w = text_width(px, &shown.chars[l.start], l.len);

@@ -50,31 +50,79 @@ void set_defaults(DC& dc)
     dc.font = gdi->stock[SYSTEM_FONT];
 }
 
-// Contexts come and go with every tick of a program that draws on a timer:
-// a given-back one is used again, its regions' storage with it.
-constexpr size_t kSpareDCs = 8;
+// Contexts come and go with every tick of a program that draws on a timer.
+// One given back stays where its handle names it, naming nothing meanwhile,
+// as the old system's cache of window contexts kept its handles, and the
+// next context of its kind is that one again: no handle is taken or freed,
+// the regions keep their storage, and a window's context got again while
+// nothing moved keeps the clip it had.
+constexpr size_t kParkedDCs = 8;
 
-DC* new_dc(HDC* out)
+DC& parked_dc(HDC hdc) { return *static_cast<DC*>(g->slots[hdc - kFirstHandle].obj.get()); }
+
+// A context to hand out: a parked one, the same window's when there is one,
+// else one of its kind; *clip_kept says whether its clip still holds.
+DC* new_dc(HDC* out, bool memory, HWND hwnd, bool whole, bool* clip_kept)
 {
-    if (gdi->spare_dcs.empty()) return make<DC>(out);
-    std::unique_ptr<Object> obj = std::move(gdi->spare_dcs.back());
-    gdi->spare_dcs.pop_back();
-    auto* dc = static_cast<DC*>(obj.get());
+    *clip_kept = false;
+    auto& parked = gdi->parked_dcs;
+    size_t pick = parked.size();
+    for (size_t i = parked.size(); i-- > 0;) {
+        const DC& d = parked_dc(parked[i]);
+        if (d.memory != memory) continue;
+        if (pick == parked.size()) pick = i;
+        if (!memory && d.hwnd == hwnd && d.whole_window == whole) {
+            pick = i;
+            break;
+        }
+    }
+    if (pick == parked.size() && !parked.empty()) pick = parked.size() - 1;
+    if (pick == parked.size()) {
+        DC* dc = make<DC>(out);
+        if (dc) {
+            dc->memory = memory;
+            dc->hwnd = hwnd;
+            dc->whole_window = whole;
+        }
+        return dc;
+    }
+    const HDC h = parked[pick];
+    parked.erase(parked.begin() + (std::ptrdiff_t)pick);
+    DC* dc = &parked_dc(h);
+    const bool keep = !memory && !dc->memory && dc->hwnd == hwnd && dc->whole_window == whole && !dc->paint &&
+                      dc->clip_gen == layout_generation();
     Region clip = std::move(dc->clip), paint_region = std::move(dc->paint_region);
+    const int org_x = dc->org_x, org_y = dc->org_y;
+    const uint64_t clip_gen = dc->clip_gen;
     *dc = DC{};
-    clip.clear();
+    dc->kind = Kind::DC;
+    dc->handle = h;
+    dc->memory = memory;
+    dc->hwnd = hwnd;
+    dc->whole_window = whole;
     paint_region.clear();
+    if (keep) {
+        dc->org_x = org_x;
+        dc->org_y = org_y;
+        dc->clip_gen = clip_gen;
+    } else {
+        clip.clear();
+    }
     dc->clip = std::move(clip);
     dc->paint_region = std::move(paint_region);
-    dc->kind = Kind::DC;
-    *out = alloc_handle(std::move(obj));
-    return *out ? dc : nullptr;
+    *clip_kept = keep;
+    *out = h;
+    return dc;
 }
 
-void give_back_dc(HDC hdc)
+void give_back_dc(HDC hdc, DC& dc)
 {
-    std::unique_ptr<Object> obj = take_handle(hdc);
-    if (obj && gdi->spare_dcs.size() < kSpareDCs) gdi->spare_dcs.push_back(std::move(obj));
+    if (gdi->parked_dcs.size() >= kParkedDCs) {
+        free_handle(hdc);
+        return;
+    }
+    dc.kind = Kind::Free;
+    gdi->parked_dcs.push_back(hdc);
 }
 
 HDC new_window_dc(HWND h, bool whole)
@@ -82,12 +130,11 @@ HDC new_window_dc(HWND h, bool whole)
     if (fault(PlatformFault::GetDC)) return 0;
     if (gdi->window_dcs >= kWindowDCs) return 0;
     HDC hdc = 0;
-    DC* dc = new_dc(&hdc);
+    bool clip_kept = false;
+    DC* dc = new_dc(&hdc, false, h == GetDesktopWindow() ? 0 : h, whole, &clip_kept);
     if (!dc) return 0;
-    dc->hwnd = h == GetDesktopWindow() ? 0 : h;
-    dc->whole_window = whole;
     set_defaults(*dc);
-    recompute_clip(*dc);
+    if (!clip_kept) recompute_clip(*dc);
     ++gdi->window_dcs;
     ++gdi->live_dcs;
     return hdc;
@@ -143,7 +190,7 @@ void init_stock_objects()
     Bitmap* b = new_stock<Bitmap>(&gdi->default_bitmap);
     b->width = b->height = 1;
     b->mono = true;
-    b->px.assign(1, 0x000000);
+    b->px.assign(1, kBlackIndex);
 }
 
 void recompute_clip(DC& dc)
@@ -185,14 +232,15 @@ void paint_only(HDC hdc, const Region& update)
     dc->clip.intersect(update);
 }
 
-HBITMAP new_bitmap(int width, int height, std::vector<uint32_t> px)
+HBITMAP new_bitmap(int width, int height, const std::vector<uint32_t>& rgb)
 {
     HBITMAP h = 0;
     Bitmap* b = make<Bitmap>(&h);
     if (!b) return 0;
     b->width = width;
     b->height = height;
-    b->px = std::move(px);
+    b->px.resize(rgb.size());
+    for (size_t i = 0; i < rgb.size(); ++i) b->px[i] = index_of(rgb[i] & 0xFFFFFF);
     ++gdi->live_gdi;
     return h;
 }
@@ -233,7 +281,7 @@ int ReleaseDC(HWND, HDC hdc)
 {
     DC* dc = get<DC>(hdc);
     if (!dc || dc->memory) return 0;
-    give_back_dc(hdc);
+    give_back_dc(hdc, *dc);
     --gdi->window_dcs;
     --gdi->live_dcs;
     return 1;
@@ -243,9 +291,9 @@ HDC CreateCompatibleDC(HDC hdc)
 {
     if (hdc && !get<DC>(hdc)) return 0;
     HDC h = 0;
-    DC* dc = new_dc(&h);
+    bool clip_kept = false;
+    DC* dc = new_dc(&h, true, 0, false, &clip_kept);
     if (!dc) return 0;
-    dc->memory = true;
     dc->bitmap = gdi->default_bitmap;
     set_defaults(*dc);
     recompute_clip(*dc);
@@ -259,7 +307,7 @@ BOOL DeleteDC(HDC hdc)
     if (!dc || !dc->memory) return FALSE;
     // The bitmap stays: it only leaves the context.
     if (Bitmap* b = get<Bitmap>(dc->bitmap); b && b->selected_in == hdc) b->selected_in = 0;
-    give_back_dc(hdc);
+    give_back_dc(hdc, *dc);
     --gdi->live_dcs;
     return TRUE;
 }
@@ -379,7 +427,7 @@ HBITMAP new_bitmap(int w, int h, bool mono)
     b->width = w;
     b->height = h;
     b->mono = mono;
-    b->px.assign((size_t)w * h, 0);
+    b->px.assign((size_t)w * h, kBlackIndex);
     ++gdi->live_gdi;
     return hb;
 }
@@ -408,14 +456,14 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bits, const void FAR* data)
         int stride = (w + 15) / 16 * 2;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                b->px[(size_t)y * w + x] = (bytes[y * stride + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFF : 0;
+                b->px[(size_t)y * w + x] = (bytes[y * stride + x / 8] & (0x80 >> (x % 8))) ? kWhiteIndex : kBlackIndex;
     } else {
         int bpp = bits / 8;
         int stride = (w * bpp + 1) & ~1;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const BYTE* p = bytes + y * stride + x * bpp;
-                b->px[(size_t)y * w + x] = (uint32_t)(p[2] << 16 | p[1] << 8 | p[0]);
+                b->px[(size_t)y * w + x] = index_of((uint32_t)(p[2] << 16 | p[1] << 8 | p[0]));
             }
     }
     return hb;

@@ -9,12 +9,10 @@ namespace plat {
 
 namespace {
 
-uint32_t device_colour(DC& dc, COLORREF c)
+uint8_t device_colour(DC& dc, COLORREF c)
 {
-    uint32_t px = to_pixel(c);
     Bitmap* b = dc.memory ? get<Bitmap>(dc.bitmap) : nullptr;
-    if (b && b->mono) px = (((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) >= 384 ? 0xFFFFFF : 0;
-    return px;
+    return b && b->mono ? mono_of(rgb_of(c)) : to_pixel(c);
 }
 
 // Paints device rectangles in one colour where the context may draw; the
@@ -44,7 +42,7 @@ public:
 private:
     DC& dc_;
     Surface s_;
-    uint32_t px_;
+    uint8_t px_;
     Rect touched_;
 };
 

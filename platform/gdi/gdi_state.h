@@ -27,7 +27,7 @@ struct Bitmap : GdiObject {
     static constexpr Kind kKind = Kind::Bitmap;
     int width = 0, height = 0;
     bool mono = false;
-    std::vector<uint32_t> px;  // 0x00RRGGBB
+    std::vector<uint8_t> px;  // palette indices; a monochrome one's are black's and white's
     HDC selected_in = 0;
 };
 
@@ -89,7 +89,7 @@ struct DC : Object {
 
 // Where a context's pixels live.
 struct Surface {
-    uint32_t* px = nullptr;
+    uint8_t* px = nullptr;
     int width = 0, height = 0, pitch = 0;
     bool screen = false;
     bool mono = false;  // a monochrome bitmap's: black and white only
@@ -121,19 +121,47 @@ void add_dirty(const Rect& r);
 // A brush's colour; *ok false for none (a null brush, or no brush at all).
 inline COLORREF brush_color(HBRUSH hbr, bool* ok);
 COLORREF system_brush_color(HBRUSH hbr, bool* ok);
-void fill_solid(DC& dc, const Rect& device_rect, uint32_t px);
+void fill_solid(DC& dc, const Rect& device_rect, uint8_t px);
 void init_stock_objects();
 
 // Glyphs with their cell's top left at the device point, in the colour,
 // within the context's clip and, when given, the device rectangle.
-void draw_text_run(DC& dc, int x, int y, const char* s, int n, uint32_t colour, int pixels, const Rect* clip);
+void draw_text_run(DC& dc, int x, int y, const char* s, int n, uint8_t colour, int pixels, const Rect* clip);
+
+// The colours the surfaces' bytes stand for. Entries are only ever added:
+// a colour's first drawing gives it the next one, found again through a
+// small open-addressing table keyed by the colour. The sixteen colours of
+// the old 16-colour displays are there from the start, black first (so
+// that zeroed memory is black) and white last.
+constexpr uint8_t kBlackIndex = 0;
+constexpr uint8_t kWhiteIndex = 15;
+
+struct Palette {
+    static constexpr int kEntries = 256;
+    // Twice the entries and room for as many nearest colours found past a
+    // full palette: a probe rarely goes far.
+    static constexpr uint32_t kSlots = 1024;
+    static constexpr uint32_t kHeld = 0x1000000;  // marks a slot's key in use
+    std::array<uint32_t, kEntries> rgb{};
+    int colours = 0;
+    uint64_t serial = 0;
+    uint32_t keys = 0;                    // slots in use
+    std::array<uint32_t, kSlots> key{};   // colour | kHeld, or 0
+    std::array<uint8_t, kSlots> index{};  // the colour's entry
+    static uint32_t slot_of(uint32_t rgb) { return (rgb * 0x9E3779B1u) >> 22; }
+};
+// The palette's first entries, and a fresh serial (palette.cpp).
+void palette_start();
+// A colour not yet in the table: its new entry, or past a full palette the
+// nearest one's.
+uint8_t add_colour(uint32_t rgb);
 
 struct GdiState {
     // screen
     int width = 0, height = 0;
     ScreenMemory fb;
     // Where the screen's pixels are: fb, or a buffer of the host's.
-    uint32_t* px = nullptr;
+    uint8_t* px = nullptr;
     int pitch = 0;  // in pixels
     std::vector<Rect> dirty;
     bool dirty_merged = true;  // no two in dirty touch, and there are few enough
@@ -163,12 +191,43 @@ struct GdiState {
         uint64_t layout_gen = 0;
         Region region;
     } last_clip;
-    // Contexts given back, kept with their regions' storage for the next.
-    std::vector<std::unique_ptr<Object>> spare_dcs;
+    // Contexts given back, parked in their handles' places (which name
+    // nothing meanwhile) for the next of their kind.
+    std::vector<HDC> parked_dcs;
     int live_gdi = 0;
+
+    Palette palette;
 };
 
 extern GdiState* gdi;
+
+// A colour's index (0x00RRGGBB in), and an index's colour.
+[[gnu::always_inline]] inline uint8_t index_of(uint32_t rgb)
+{
+    const Palette& p = gdi->palette;
+    const uint32_t key = rgb | Palette::kHeld;
+    for (uint32_t s = Palette::slot_of(rgb);; s = (s + 1) & (Palette::kSlots - 1)) {
+        if (p.key[s] == key) return p.index[s];
+        if (!p.key[s]) return add_colour(rgb);
+    }
+}
+// The index a colour is drawn with, without giving it an entry: -1 for a
+// colour nothing holds (and that no pixel can be) while there is room.
+inline int held_index(uint32_t rgb)
+{
+    const Palette& p = gdi->palette;
+    if (p.colours == Palette::kEntries) return index_of(rgb);
+    const uint32_t key = rgb | Palette::kHeld;
+    for (uint32_t s = Palette::slot_of(rgb); p.key[s]; s = (s + 1) & (Palette::kSlots - 1))
+        if (p.key[s] == key) return p.index[s];
+    return -1;
+}
+inline uint32_t rgb_at(uint8_t px) { return gdi->palette.rgb[px]; }
+// What a monochrome surface makes of a colour: white where it is light.
+inline uint8_t mono_of(uint32_t rgb)
+{
+    return (((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)) >= 384 ? kWhiteIndex : kBlackIndex;
+}
 
 // A window context's clip follows the windows: recomputed when they changed.
 inline void ensure_clip(DC& dc)

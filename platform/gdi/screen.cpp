@@ -279,10 +279,38 @@ bool join_through_cells(std::vector<Rect>& d)
     return true;
 }
 
+// A short list (a frame of a few balls) is joined by looking through what
+// it has joined so far: after a sleep that touches fewer lines of memory
+// than the grid's cells and their entries.
+constexpr size_t kScanJoinAt = 32;
+
+void join_by_scan(std::vector<Rect>& d)
+{
+    size_t kept = 0;  // d[0, kept) touch no two
+    for (size_t i = 0; i < d.size(); ++i) {
+        Rect r = d[i];
+        for (size_t j = 0; j < kept;) {
+            if (!d[j].touches(r)) {
+                ++j;
+                continue;
+            }
+            // Taken in; grown, r may now touch one passed already.
+            r = unite(r, d[j]);
+            d[j] = d[--kept];
+            j = 0;
+        }
+        d[kept++] = r;
+    }
+    d.resize(kept);
+}
+
 void merge_dirty()
 {
     if (gdi->dirty_merged) return;
-    if (!join_through_cells(gdi->dirty)) merge_touching(gdi->dirty);
+    if (gdi->dirty.size() <= kScanJoinAt)
+        join_by_scan(gdi->dirty);
+    else if (!join_through_cells(gdi->dirty))
+        merge_touching(gdi->dirty);
     merge_closest(gdi->dirty, kMaxDirty);
     gdi->dirty_merged = true;
 }
@@ -300,7 +328,7 @@ void add_dirty(const Rect& r)
 int screen_width() { return gdi->width; }
 int screen_height() { return gdi->height; }
 
-void fill_screen(const Rect& r0, uint32_t px)
+void fill_screen(const Rect& r0, uint8_t px)
 {
     Rect r = intersect(r0, {0, 0, gdi->width, gdi->height});
     if (r.empty()) return;
@@ -312,20 +340,28 @@ void fill_screen(const Rect& r0, uint32_t px)
 
 using namespace plat;
 
-PlatformScreen platform_screen() { return {gdi->px, gdi->width, gdi->height, gdi->pitch}; }
-
-void platform_set_screen_pixels(uint32_t* pixels, int pitch, bool keep)
+PlatformScreen platform_screen()
 {
-    uint32_t* to = pixels ? pixels : gdi->fb.data();
+    const Palette& p = gdi->palette;
+    return {gdi->px, gdi->width, gdi->height, gdi->pitch, p.rgb.data(), p.colours, p.serial};
+}
+
+void platform_set_screen_pixels(uint8_t* pixels, int pitch, bool keep)
+{
+    if (pixels && (pitch < gdi->width || (pixels == gdi->px && pitch == gdi->pitch))) return;
+    if (!pixels && gdi->px == gdi->fb.data()) return;
+    // The platform's own memory is there only while no host's buffer is:
+    // made again (zeroed) when the pixels come back to it.
+    if (!pixels) gdi->fb.assign((size_t)gdi->width * gdi->height);
+    uint8_t* to = pixels ? pixels : gdi->fb.data();
     const int to_pitch = pixels ? pitch : gdi->width;
-    if (to == gdi->px && to_pitch == gdi->pitch) return;
-    if (pixels && pitch < gdi->width) return;
-    uint32_t* from = gdi->px;
+    uint8_t* from = gdi->px;
     const int from_pitch = gdi->pitch;
     gdi->px = to;
     gdi->pitch = to_pitch;
+    if (keep) copy_pixels(to, (size_t)to_pitch, from, (size_t)from_pitch, gdi->width, gdi->height);
+    if (pixels) gdi->fb.release();
     if (keep) {
-        copy_pixels(to, (size_t)to_pitch, from, (size_t)from_pitch, gdi->width, gdi->height);
         mark_dirty({0, 0, gdi->width, gdi->height});
     } else {
         // Whatever was on the screen is gone: the desktop and every window

@@ -17,12 +17,14 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 void ScreenMemory::free_pages(void* start, size_t bytes) { munmap(start, bytes); }
 
-void ScreenMemory::assign(size_t pixels)
+void ScreenMemory::assign(size_t bytes)
 {
     release();
-    if (pixels == 0) pixels = 1;
-    const size_t bytes = pixels * sizeof(uint32_t);
-    const bool huge = bytes >= kHugePage;
+    if (bytes == 0) bytes = 1;
+    // A screen of more than half a huge page takes whole ones: 1920 by 1080
+    // is 23 KiB short of one, and in small pages every row of a ball's would
+    // be a page of its own again.
+    const bool huge = bytes > kHugePage / 2;
     // Huge pages must start on their own boundary: map one more than the
     // span of whole ones needed and give back what lies outside the aligned
     // span.
@@ -44,7 +46,7 @@ void ScreenMemory::assign(size_t pixels)
     }
     map_ = start;
     map_bytes_ = want;
-    px_ = reinterpret_cast<uint32_t*>(start);
+    px_ = reinterpret_cast<uint8_t*>(start);
 }
 
 }  // namespace plat

@@ -16,12 +16,11 @@ public:
     ScreenMemory(const ScreenMemory&) = delete;
     ScreenMemory& operator=(const ScreenMemory&) = delete;
 
-    // Room for this many pixels, all 0; what was there before is gone.
+    // Room for this many bytes, all 0; what was there before is gone.
     // Throws std::bad_alloc when the system has no memory for it.
-    void assign(size_t pixels);
-    uint32_t* data() const { return px_; }
-
-private:
+    void assign(size_t bytes);
+    uint8_t* data() const { return px_; }
+    // Gives the memory back; data() is then nullptr.
     void release()
     {
         if (map_) free_pages(map_, map_bytes_);
@@ -29,13 +28,15 @@ private:
         map_bytes_ = 0;
         px_ = nullptr;
     }
+
+private:
     // Gives pages that assign took back to the system (each system's own
     // file: screen_memory.cpp, screen_memory_win32.cpp).
     static void free_pages(void* start, size_t bytes);
 
     void* map_ = nullptr;
     size_t map_bytes_ = 0;
-    uint32_t* px_ = nullptr;
+    uint8_t* px_ = nullptr;
 };
 
 }  // namespace plat

@@ -12,17 +12,15 @@ namespace plat {
 
 void ScreenMemory::free_pages(void* start, size_t) { VirtualFree(start, 0, MEM_RELEASE); }
 
-void ScreenMemory::assign(size_t pixels)
+void ScreenMemory::assign(size_t bytes)
 {
     release();
-    if (pixels == 0) pixels = 1;
-    if (pixels > SIZE_MAX / sizeof(uint32_t)) throw std::bad_alloc();
-    const size_t bytes = pixels * sizeof(uint32_t);
+    if (bytes == 0) bytes = 1;
     void* p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!p) throw std::bad_alloc();
     map_ = p;
     map_bytes_ = bytes;
-    px_ = static_cast<uint32_t*>(p);
+    px_ = static_cast<uint8_t*>(p);
 }
 
 }  // namespace plat

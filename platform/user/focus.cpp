@@ -49,7 +49,10 @@ bool activate(HWND h, bool by_mouse)
     }
     zorder_to_top(h);
     if (really_visible(h)) {
-        if (Window* w = win(h); w && w->rect != w->client) w->nc_dirty = true;
+        if (Window* w = win(h); w && w->rect != w->client) {
+            w->nc_dirty = true;
+            mark_frame();
+        }
     }
     send(h, WM_NCACTIVATE, TRUE, 0);
     send(h, WM_ACTIVATE, by_mouse ? WA_CLICKACTIVE : WA_ACTIVE, other_window(old, h));

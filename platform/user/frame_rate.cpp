@@ -42,12 +42,12 @@ void frame_rate_paint()
 {
     FrameRate& f = user->frame_rate;
     if (f.box.empty()) return;
-    fill_screen(f.box, 0x000000);
+    fill_screen(f.box, to_pixel(RGB(0, 0, 0)));
     // Straight onto the screen: the windows' contexts leave the box out.
     const FontMetrics m = font_metrics(kTextPixels);
     for (int i = 0; i < 2; ++i)
         draw_text_on_screen(f.box, f.box.l + kPadding, f.box.t + kPadding + i * m.height, f.lines[i].c_str(),
-                            (int)f.lines[i].size(), 0xFFFFFF, kTextPixels);
+                            (int)f.lines[i].size(), to_pixel(RGB(255, 255, 255)), kTextPixels);
 }
 
 void frame_rate_look()

@@ -28,11 +28,15 @@ void expose_window(HWND h, const Rect& screen)
         Rect local = c.offset(-w->client.l, -w->client.t);
         w->update.add(local);
         w->erase = true;
+        mark_paint();
     }
     if (w->rect != w->client) {
         Region frame(intersect(screen, w->rect));
         frame.subtract(w->client);
-        if (!frame.empty()) w->nc_dirty = true;
+        if (!frame.empty()) {
+            w->nc_dirty = true;
+            mark_frame();
+        }
     }
     for (HWND ch : w->children) expose_window(ch, screen);
 }
@@ -48,6 +52,7 @@ void invalidate(HWND h, const Rect* client_rect, bool erase, bool children)
     if (r.empty()) return;
     w->update.add(r);
     if (erase) w->erase = true;
+    mark_paint();
     if (!children || (w->style & WS_CLIPCHILDREN)) return;
     Rect screen = r.offset(w->client.l, w->client.t);
     for (HWND c : w->children) {
@@ -55,7 +60,10 @@ void invalidate(HWND h, const Rect* client_rect, bool erase, bool children)
         if (!cw || !cw->rect.overlaps(screen)) continue;
         Rect local = screen.offset(-cw->client.l, -cw->client.t);
         invalidate(c, &local, erase, true);
-        if (cw->rect != cw->client) cw->nc_dirty = true;
+        if (cw->rect != cw->client) {
+            cw->nc_dirty = true;
+            mark_frame();
+        }
     }
 }
 
@@ -71,10 +79,13 @@ void expose(const Rect& screen_rect)
         desktop.subtract(w->rect);
     }
     desktop.subtract(user->frame_rate.box);
-    uint32_t px = to_pixel(GetSysColor(COLOR_BACKGROUND));
+    const uint8_t px = to_pixel(GetSysColor(COLOR_BACKGROUND));
     for (const Rect& piece : desktop.rects()) fill_screen(piece, px);
     if (r.overlaps(user->frame_rate.box)) frame_rate_paint();
 }
+
+void mark_paint() { user->paints.maybe = true; }
+void mark_frame() { user->frames.maybe = true; }
 
 static void collect_frames(HWND h, std::vector<HWND>& out)
 {
@@ -88,6 +99,10 @@ static void collect_frames(HWND h, std::vector<HWND>& out)
 // does with WM_PAINT.
 void paint_frames()
 {
+    if (!user->frames.maybe && user->frames.clean_gen == user->layout_gen) return;
+    // Frames marked while these are drawn mark it again.
+    user->frames.maybe = false;
+    user->frames.clean_gen = user->layout_gen;
     std::vector<HWND> dirty;
     for (HWND t : user->toplevel) collect_frames(t, dirty);
     for (HWND h : dirty) {
@@ -100,8 +115,14 @@ void paint_frames()
 
 HWND next_window_to_paint(HWND filter)
 {
+    if (!user->paints.maybe && user->paints.clean_gen == user->layout_gen) return 0;
     for (HWND t : user->toplevel)
         if (HWND p = find_paint(t, filter)) return p;
+    // Nothing anywhere: only a walk of all the windows can tell.
+    if (!filter) {
+        user->paints.maybe = false;
+        user->paints.clean_gen = user->layout_gen;
+    }
     return 0;
 }
 
@@ -232,6 +253,7 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps)
             for (const Rect& u : update.rects())
                 if (u.overlaps(cw->rect)) {
                     cw->nc_dirty = true;
+                    mark_frame();
                     break;
                 }
         }

@@ -14,18 +14,20 @@ bool for_window(HWND msg_hwnd, HWND filter) { return !filter || msg_hwnd == filt
 
 DWORD message_time(uint64_t t) { return (DWORD)(t - g->start_ms); }
 
-MSG make_msg(HWND h, UINT m, WPARAM w, LPARAM l)
+MSG make_msg(HWND h, UINT m, WPARAM w, LPARAM l, uint64_t now)
 {
     MSG msg{};
     msg.hwnd = h;
     msg.message = m;
     msg.wParam = w;
     msg.lParam = l;
-    msg.time = message_time(now_ms());
+    msg.time = message_time(now);
     msg.pt.x = (int16_t)user->pointer_x;
     msg.pt.y = (int16_t)user->pointer_y;
     return msg;
 }
+
+MSG make_msg(HWND h, UINT m, WPARAM w, LPARAM l) { return make_msg(h, m, w, l, now_ms()); }
 
 void note_taken(const MSG& m)
 {
@@ -89,7 +91,7 @@ bool peek(MSG* out, HWND filter, UINT lo, UINT hi, bool remove)
     if (in_range(WM_TIMER, lo, hi)) {
         uint64_t now = now_ms();
         if (Timer* t = earliest_due(filter, now, true)) {
-            *out = make_msg(t->hwnd, WM_TIMER, t->id, (LPARAM)t->proc);
+            *out = make_msg(t->hwnd, WM_TIMER, t->id, (LPARAM)t->proc, now);
             // The timer keeps its beat; periods that passed while the program
             // was busy are one message, not a backlog.
             if (remove) t->due += t->interval * ((now - t->due) / t->interval + 1);

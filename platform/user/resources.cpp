@@ -229,7 +229,7 @@ HBITMAP LoadBitmap(HINSTANCE hinst, LPCSTR name)
     int width = 0, height = 0;
     std::vector<uint32_t> px;
     if (!decode_dib(r->bytes.data(), r->bytes.size(), &width, &height, &px)) return 0;
-    return new_bitmap(width, height, std::move(px));
+    return new_bitmap(width, height, px);
 }
 
 HICON LoadIcon(HINSTANCE hinst, LPCSTR name)

@@ -84,6 +84,9 @@ int nc_hittest(HWND h, int x, int y);
 void invalidate(HWND h, const Rect* client_rect, bool erase, bool children);
 HWND next_window_to_paint(HWND filter);
 void paint_frames();
+// A window got something to paint (mark_paint) or a frame to draw (mark_frame).
+void mark_paint();
+void mark_frame();
 
 // ---- Activation, focus -----------------------------------------------------------------
 bool activate(HWND h, bool by_mouse);
@@ -158,7 +161,16 @@ struct UserState {
     HWND capture = 0;
     bool app_active = true;
     int live_windows = 0;
-    uint64_t layout_gen = 1;     // changes whenever what covers what may have changed
+    uint64_t layout_gen = 1;  // changes whenever what covers what may have changed
+    // Whether a window may need WM_PAINT, or its frame drawn: set wherever
+    // one gets an update region, an erase or a frame to draw, cleared by a
+    // walk of all the windows that found none. While clear, and while the
+    // layout is as it was at that walk (a window shown may hold an update
+    // from before), the queue looks at no window for them.
+    struct {
+        bool maybe = true;
+        uint64_t clean_gen = 0;
+    } paints, frames;
     bool pointer_check = false;  // see whether the window under the pointer changed
 
     // queue

@@ -491,6 +491,7 @@ BOOL ShowWindow(HWND h, int cmd)
         w->style |= WS_VISIBLE;
         ++user->layout_gen;
         w->nc_dirty = frame_of(w->style, w->exstyle).top > 0 || w->rect != w->client;
+        mark_frame();
         invalidate(h, nullptr, true, true);
         pointer_layout_changed();
     }
@@ -522,6 +523,7 @@ BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint)
     if (seen) {
         expose(old);
         w->nc_dirty = w->rect != w->client;
+        mark_frame();
         invalidate(h, nullptr, true, true);
         (void)repaint;
         pointer_layout_changed();

@@ -1,8 +1,9 @@
 // The X11 presenter against a real server: what the window shows after a
 // frame is the platform's screen, pixel for pixel (each as its block at a
 // scale, black around it), for the first, whole frame and for the packed
-// rectangles of the next, and black outside the parts that alone show, on a
-// 24-bit and a 16-bit display.
+// rectangles of the next, and black outside the parts that alone show, on
+// displays of every depth the front end draws on, in true and in direct
+// colour, with shared memory and without.
 #include "xserver.h"
 
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include "host/common/scale.h"
 #include "host/x11/x11_present.h"
 #include "platform/host.h"
+#include "tests/rows.h"
 
 // After GoogleTest, whose names Xlib's macros (None, Bool) would take.
 #include <X11/Xlib.h>
@@ -24,15 +26,22 @@ namespace {
 using namespace e2e;
 
 struct Case {
+    const char* name;
     int depth;
     int scale;
+    bool shared;  // the server offers MIT-SHM
+    bool direct;  // the window's visual is DirectColor rather than the default TrueColor
 };
 
 class PresenterOnX : public SaverOnX, public testing::WithParamInterface<Case> {
 protected:
     static constexpr int kWindowW = 300, kWindowH = 220, kScreenW = 140, kScreenH = 100;
 
-    PresenterOnX() { server_args = {"-screen", "0", "400x300x" + std::to_string(GetParam().depth)}; }
+    PresenterOnX()
+    {
+        server_args = {"-screen", "0", "400x300x" + std::to_string(GetParam().depth)};
+        if (!GetParam().shared) server_args.insert(server_args.end(), {"-extension", "MIT-SHM"});
+    }
 
     void TearDown() override
     {
@@ -46,8 +55,17 @@ protected:
     {
         dpy = XOpenDisplay(display.c_str());
         ASSERT_NE(dpy, nullptr);
-        win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWindowW, kWindowH, 0, 0,
-                                  WhitePixel(dpy, DefaultScreen(dpy)));
+        if (GetParam().direct) {
+            XVisualInfo v;
+            ASSERT_TRUE(XMatchVisualInfo(dpy, DefaultScreen(dpy), GetParam().depth, DirectColor, &v));
+            XSetWindowAttributes a{};
+            a.colormap = XCreateColormap(dpy, DefaultRootWindow(dpy), v.visual, AllocNone);
+            win = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWindowW, kWindowH, 0, v.depth, InputOutput,
+                                v.visual, CWColormap | CWBorderPixel | CWBackPixel, &a);
+        } else {
+            win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWindowW, kWindowH, 0, 0,
+                                      WhitePixel(dpy, DefaultScreen(dpy)));
+        }
         XSelectInput(dpy, win, StructureNotifyMask);
         XMapWindow(dpy, win);
         for (XEvent e;;) {
@@ -62,13 +80,20 @@ protected:
         ASSERT_TRUE(presenter.resize(kWindowW, kWindowH));
         presenter.set_placement(place_screen(kWindowW, kWindowH, kScreenW, kScreenH, GetParam().scale));
         presenter.set_frame_ms(0);
-        ASSERT_TRUE(presenter.shared_memory());
+        ASSERT_EQ(presenter.shared_memory(), GetParam().shared);
     }
 
-    // Colours scattered over the screen, a different one each time.
+    // Colours scattered over the screen, a different one each time, and in
+    // one round a rectangle too large to be packed.
     void draw(int round)
     {
         HDC hdc = GetDC(0);
+        if (round == 2) {
+            HBRUSH b = CreateSolidBrush(RGB(200, 40, 90));
+            const RECT large = {3, 2, 133, 97};
+            FillRect(hdc, &large, b);
+            DeleteObject(b);
+        }
         for (int i = 0; i < 150; i++) {
             const int x = (i * 37 + round * 11) % (kScreenW - 3), y = (i * 53 + round * 7) % (kScreenH - 3);
             HBRUSH b = CreateSolidBrush(RGB(i * 41 + round, 255 - i * 13, i * 89 + round * 50));
@@ -97,9 +122,9 @@ protected:
         }
     }
 
-    // The window's pixels against the screen's, channel by channel at the
-    // display's depth, black where only parts of it show and none has the
-    // pixel; the first difference, or "".
+    // The window's pixels against the screen's colours, channel by channel
+    // at the display's depth, black where only parts of it show and none has
+    // the pixel; the first difference, or "".
     std::string compare(const std::vector<RECT>& only = {})
     {
         XImage* img = XGetImage(dpy, win, 0, 0, kWindowW, kWindowH, AllPlanes, ZPixmap);
@@ -112,12 +137,16 @@ protected:
         for (int y = 0; y < kWindowH && diff.empty(); y++)
             for (int x = 0; x < kWindowW && diff.empty(); x++) {
                 const int sx = place.screen_x(x), sy = place.screen_y(y);
-                bool inside = sx >= 0 && sy >= 0 && sx < kScreenW && sy < kScreenH;
+                // A block cut by the window's edge (a screen larger than
+                // it) shows black.
+                const int k = place.scale, bx = place.x + sx * k, by = place.y + sy * k;
+                bool inside = sx >= 0 && sy >= 0 && sx < kScreenW && sy < kScreenH && bx >= 0 && by >= 0 &&
+                              bx + k <= kWindowW && by + k <= kWindowH;
                 if (inside && !only.empty())
                     inside = std::any_of(only.begin(), only.end(), [&](const RECT& r) {
                         return sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom;
                     });
-                const uint32_t want = inside ? screen.pixels[size_t(sy) * screen.pitch + sx] : 0;
+                const uint32_t want = inside ? screen.rgb_at(sx, sy) : 0;
                 const unsigned long got = XGetPixel(img, x, y);
                 const unsigned long masks[3] = {img->red_mask, img->green_mask, img->blue_mask};
                 for (int c = 0; c < 3; c++) {
@@ -165,9 +194,20 @@ TEST_P(PresenterOnX, TheWindowShowsTheScreenAfterTheWholeFrameAndAfterThePackedO
     EXPECT_EQ(compare(only), "") << "after a frame of changes within and around them";
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnX, testing::Values(Case{24, 1}, Case{24, 2}, Case{16, 1}, Case{16, 2}),
-                         [](const testing::TestParamInfo<Case>& i) {
-                             return "Depth" + std::to_string(i.param.depth) + "Scale" + std::to_string(i.param.scale);
-                         });
+const Case kCases[] = {
+    {"24 bits", 24, 1, true, false},
+    {"24 bits at 2", 24, 2, true, false},
+    {"24 bits at 3", 24, 3, true, false},
+    {"16 bits", 16, 1, true, false},
+    {"16 bits at 2", 16, 2, true, false},
+    {"15 bits", 15, 1, true, false},
+    {"15 bits at 2", 15, 2, true, false},
+    {"24 bits direct colour", 24, 1, true, true},
+    {"16 bits direct colour at 2", 16, 2, true, true},
+    {"24 bits without shared memory", 24, 1, false, false},
+    {"24 bits at 2 without shared memory", 24, 2, false, false},
+    {"16 bits at 2 without shared memory", 16, 2, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(, PresenterOnX, testing::ValuesIn(kCases), row_name);
 
 }  // namespace

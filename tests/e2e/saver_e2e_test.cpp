@@ -178,9 +178,11 @@ TEST_F(SaverOnX, TwoSaversWithDifferentFoldersShareTheDisplaysLock)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-// Too little memory for its screen (8192x8192 in 100 MB of address space)
+// Too little memory for its screen (8192x8192, 64 MiB, in 50 MB of address
+// space, where a saver of a common size needs about 14)
 // is one line and status 1 on a display too, in every mode: embedded, the
-// window it is given is that large.
+// window it is given is that large, at a scale of 1 (at its own scale, 6,
+// the screen is small and the saver runs).
 struct Starved {
     const char* name;
     const char* arguments;
@@ -189,7 +191,7 @@ const Starved kStarved[] = {
     {"the saver", "--screen 8192x8192 /s"},
     {"the saver in a window", "--screen 8192x8192 --window /s"},
     {"the settings", "--screen 8192x8192 /c"},
-    {"a window of another program", "--window-id WINDOW"},
+    {"a window of another program", "--scale 1 --window-id WINDOW"},
 };
 using OutOfMemoryOnX = Rows<SaverOnX, Starved>;
 TEST_P(OutOfMemoryOnX, IsOneLineAndStatusOne)
@@ -209,7 +211,7 @@ TEST_P(OutOfMemoryOnX, IsOneLineAndStatusOne)
     }
     molvane =
         spawn({"/bin/sh", "-c",
-               std::string("ulimit -v 100000 && exec '") + MOLVANE_EXE + "' --windir '" + dir + "/win' " + arguments},
+               std::string("ulimit -v 50000 && exec '") + MOLVANE_EXE + "' --windir '" + dir + "/win' " + arguments},
               env, -1, dir + "/molvane.err");
     const int status = wait_for(molvane, 20000ms);
     ASSERT_NE(status, -1) << "still runs";

@@ -464,7 +464,8 @@ test("how far: frames and ticks a second at 100 balls", async () => {
   await new Promise((resolve) => setTimeout(resolve, 3000));
   const [t1, f1, k1] = await sample();
   const seconds = (t1 - t0) / 1000;
-  console.log(`figure: ${((f1 - f0) / seconds).toFixed(1)} frames and ${((k1 - k0) / seconds).toFixed(1)} ticks a second at 100 balls`);
+  const presentMs = await tab.evaluate("Module._web_present_ms()");
+  console.log(`figure: ${((f1 - f0) / seconds).toFixed(1)} frames and ${((k1 - k0) / seconds).toFixed(1)} ticks a second at 100 balls; ${(presentMs * 1000).toFixed(0)} us a frame to show`);
   assert.deepEqual(tab.problems, []);
 });
 

@@ -90,8 +90,8 @@ TEST_F(Recording, ARefusedTargetEndsWithStatusOneAndStaysAsItWas)
 }
 
 // A run that finds too little memory says so in one line and ends with 1,
-// whatever it runs: here a screen of 8192x8192 in a hundred megabytes of
-// address space.
+// whatever it runs: here a screen of 8192x8192 (64 MiB) in fifty megabytes
+// of address space, where a run of a common size fits.
 struct Starved {
     const char* name;
     const char* options;
@@ -109,9 +109,8 @@ TEST_P(OutOfMemory, IsOneLineAndStatusOne)
 #endif
     const Starved& c = GetParam();
     const std::string err = dir + "/err";
-    const std::string command = "cd '" + dir + "' && ulimit -v 100000 && '" + std::string(MOLVANE_EXE) +
-                                "' --windir '" + dir + "' --screen 8192x8192 --seconds 1 " + c.options + " 2>'" + err +
-                                "'";
+    const std::string command = "cd '" + dir + "' && ulimit -v 50000 && '" + std::string(MOLVANE_EXE) + "' --windir '" +
+                                dir + "' --screen 8192x8192 --seconds 1 " + c.options + " 2>'" + err + "'";
     int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command << ": " << status;
     std::ifstream in(err);

@@ -158,6 +158,8 @@ const Drawing kDrawings[] = {
     {"balls in a crowd", 120, -1, true, 23456},
     {"a bar across many cells first", 60, 0, false, 34567},
     {"a bar across many cells midway", 60, 30, false, 45678},
+    {"a few balls", 10, -1, false, 56789},
+    {"a few balls in a crowd", 14, -1, true, 67890},
 };
 
 using DirtyDrawing = Rows<ScreenDirty, Drawing>;

@@ -365,6 +365,66 @@ TEST_F(PlatformGdi, ThereAreFiveWindowContexts)
     EXPECT_NE(GetDC(h), 0);
 }
 
+// A window's context, given back and got again tick after tick, draws
+// where the window shows now, whatever came between the two.
+struct Between {
+    const char* name;
+    void (*between)(HWND h);
+    POINT drawn, not_drawn;  // screen points
+};
+
+const Between kBetweens[] = {
+    {"nothing", [](HWND) {}, {40, 30}, {}},
+    {"the window moved", [](HWND h) { MoveWindow(h, 32, 24, 64, 48, FALSE); }, {40, 30}, {5, 5}},
+    {"a window above it appeared",
+     [](HWND) { CreateWindow("Logger", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr); },
+     {40, 30},
+     {5, 5}},
+    {"a paint of part of it",
+     [](HWND h) {
+         RECT part = {0, 0, 4, 4};
+         InvalidateRect(h, &part, FALSE);
+         PAINTSTRUCT ps;
+         BeginPaint(h, &ps);
+         EndPaint(h, &ps);
+     },
+     {40, 30},
+     {}},
+    {"another window's context",
+     [](HWND) {
+         HWND other = CreateWindow("Logger", "", WS_POPUP | WS_VISIBLE, 50, 40, 14, 8, 0, 0, 0, nullptr);
+         ReleaseDC(other, GetDC(other));
+     },
+     {40, 30},
+     {55, 45}},
+};
+
+using ContextAgain = Rows<PlatformGdi, Between>;
+
+TEST_P(ContextAgain, DrawsWhereTheWindowShowsNow)
+{
+    const Between& c = GetParam();
+    HWND h = make(WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight);
+    host_.dispatch_pending();
+    HDC first = GetDC(h);
+    ASSERT_NE(first, 0);
+    ReleaseDC(h, first);
+    RECT all = {0, 0, kWidth, kHeight};
+    EXPECT_EQ(FillRect(first, &all, (HBRUSH)GetStockObject(BLACK_BRUSH)), 0) << "a context given back names nothing";
+    c.between(h);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HDC hdc = GetDC(h);
+    ASSERT_NE(hdc, 0);
+    FillRect(hdc, &all, red);
+    ReleaseDC(h, hdc);
+    DeleteObject(red);
+    EXPECT_EQ(host_.pixel(c.drawn.x, c.drawn.y), 0xFF0000u);
+    if (c.not_drawn.x || c.not_drawn.y) EXPECT_NE(host_.pixel(c.not_drawn.x, c.not_drawn.y), 0xFF0000u);
+    EXPECT_EQ(platform_live_dcs(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ContextAgain, testing::ValuesIn(kBetweens), row_name);
+
 TEST_F(PlatformGdi, DirtyRectanglesCoverWhatWasDrawnAndStayFew)
 {
     HWND h = make(WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight);

@@ -18,7 +18,7 @@ namespace {
 class ScreenBuffer : public PlatformTest {
 protected:
     static constexpr int kPitch = kWidth + 5;  // rows padded, as a window surface may be
-    static constexpr uint32_t kPad = 0xABCDEF;
+    static constexpr uint8_t kPad = 0xAB;
 
     ScreenBuffer() : buffer_((size_t)kPitch * kHeight, kPad) {}
 
@@ -32,9 +32,10 @@ protected:
         ReleaseDC(h, hdc);
     }
 
-    uint32_t at(int x, int y) const { return buffer_[(size_t)y * kPitch + x]; }
+    // The colour of the host's buffer at (x, y).
+    uint32_t at(int x, int y) const { return platform_screen().palette[buffer_[(size_t)y * kPitch + x]]; }
 
-    std::vector<uint32_t> buffer_;
+    std::vector<uint8_t> buffer_;
 };
 
 TEST_F(ScreenBuffer, DrawingGoesStraightIntoTheHostsBufferAndComesBack)
@@ -55,7 +56,7 @@ TEST_F(ScreenBuffer, DrawingGoesStraightIntoTheHostsBufferAndComesBack)
     EXPECT_EQ(at(10, 10), 0x0000FFu);
     EXPECT_EQ(at(19, 11), 0x0000FFu);
     for (int y = 0; y < kHeight; ++y)
-        for (int x = kWidth; x < kPitch; ++x) ASSERT_EQ(at(x, y), kPad) << x << "," << y;
+        for (int x = kWidth; x < kPitch; ++x) ASSERT_EQ(buffer_[(size_t)y * kPitch + x], kPad) << x << "," << y;
 
     const std::vector<uint32_t> drawn = host_.screenshot();
     platform_set_screen_pixels(nullptr, 0, true);
@@ -83,7 +84,7 @@ TEST_F(ScreenBuffer, APictureThatWasLostIsPaintedAgain)
     EXPECT_EQ(host_.screenshot(), before);
 
     // A buffer too narrow for the screen is refused.
-    std::vector<uint32_t> narrow((size_t)kWidth * kHeight);
+    std::vector<uint8_t> narrow((size_t)kWidth * kHeight);
     platform_set_screen_pixels(narrow.data(), kWidth - 1, true);
     EXPECT_EQ(platform_screen().pixels, buffer_.data());
 }
@@ -111,10 +112,11 @@ size_t mapped_bytes()
 #endif
 }
 
-// Sizes below, at and around a huge page and screens that are no multiple
-// of one: the memory is zero, writable to its last pixel, starts on a huge
-// page when it spans one, and maps exactly its pages, giving back the rest
-// (and nothing of anyone else's) when it goes.
+// Sizes below, at and around half a huge page and a whole one, and screens
+// that are no multiple of one: the memory is zero, writable to its last
+// pixel, starts on a huge page when it spans more than half of one, and maps
+// exactly its pages, giving back the rest (and nothing of anyone else's)
+// when it goes.
 struct Screen {
     const char* name;
     size_t pixels;
@@ -123,9 +125,11 @@ struct Screen {
 constexpr size_t kHuge = size_t(2) << 20;  // a huge page
 const Screen kScreens[] = {
     {"one pixel", 1},
-    {"a pixel short of a huge page", kHuge / 4 - 1},
-    {"a huge page", kHuge / 4},
-    {"a pixel over a huge page", kHuge / 4 + 1},
+    {"half a huge page", kHuge / 2},
+    {"a pixel over half a huge page", kHuge / 2 + 1},
+    {"a pixel short of a huge page", kHuge - 1},
+    {"a huge page", kHuge},
+    {"a pixel over a huge page", kHuge + 1},
     {"1920 by 1080", size_t(1920) * 1080},
     {"2000 by 1500", size_t(2000) * 1500},
     {"3840 by 2160", size_t(3840) * 2160},
@@ -148,16 +152,16 @@ TEST_P(ScreenMemorySize, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
     {
         plat::ScreenMemory m;
         m.assign(pixels);
-        uint32_t* px = m.data();
+        uint8_t* px = m.data();
         ASSERT_NE(px, nullptr);
         EXPECT_EQ(px[0], 0u);
         EXPECT_EQ(px[pixels - 1], 0u);
-        px[0] = px[pixels - 1] = 0xFFFFFF;
-        const size_t bytes = pixels * 4;
+        px[0] = px[pixels - 1] = 0xFF;
+        const size_t bytes = pixels;
 #ifdef _WIN32
         const bool huge_pages = false;  // a user's process gets none on Windows
 #else
-        const bool huge_pages = bytes >= huge;
+        const bool huge_pages = bytes > huge / 2;
 #endif
         if (huge_pages) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(px) % huge, 0u) << pixels;
@@ -170,5 +174,20 @@ TEST_P(ScreenMemorySize, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(, ScreenMemorySize, testing::ValuesIn(kScreens), row_name);
+
+TEST(ScreenMemoryInAHostsBuffer, IsGivenBackUntilThePixelsComeHome)
+{
+    constexpr int kW = 1920, kH = 1080;
+    HeadlessHost host({.width = kW, .height = kH});
+    std::vector<uint8_t> buffer((size_t)kW * kH);
+    const std::vector<uint32_t> picture = host.screenshot();
+    const size_t before = mapped_bytes();
+    platform_set_screen_pixels(buffer.data(), kW, true);
+    EXPECT_LE(mapped_bytes() + (size_t)kW * kH, before);
+    EXPECT_EQ(host.screenshot(), picture);
+    platform_set_screen_pixels(nullptr, 0, true);
+    EXPECT_EQ(mapped_bytes(), before);
+    EXPECT_EQ(host.screenshot(), picture);
+}
 
 }  // namespace

@@ -216,6 +216,67 @@ TEST_F(PlatformWindow, FramesAreDrawnWhateverThePaintHandlerDoes)
     EXPECT_EQ(rc.right, 18);
 }
 
+// After a look at the queue that found nothing to paint, each of these
+// brings the window its paint or its frame again.
+struct Repaint {
+    const char* name;
+    void (*change)(HWND h, HeadlessHost& host);
+    UINT msg;
+};
+
+const Repaint kRepaints[] = {
+    {"invalidated", [](HWND h, HeadlessHost&) { InvalidateRect(h, nullptr, TRUE); }, WM_PAINT},
+    {"invalidated while hidden, then shown",
+     [](HWND h, HeadlessHost& host) {
+         ShowWindow(h, SW_HIDE);
+         InvalidateRect(h, nullptr, TRUE);
+         host.dispatch_pending();
+         ShowWindow(h, SW_SHOW);
+     },
+     WM_PAINT},
+    {"invalidated while hidden, then shown by its style",
+     [](HWND h, HeadlessHost& host) {
+         ShowWindow(h, SW_HIDE);
+         InvalidateRect(h, nullptr, TRUE);
+         host.dispatch_pending();
+         SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | WS_VISIBLE);
+     },
+     WM_PAINT},
+    {"uncovered",
+     [](HWND, HeadlessHost& host) {
+         HWND above = CreateWindow("Logger", "", WS_POPUP | WS_VISIBLE, 12, 12, 8, 8, 0, 0, 0, nullptr);
+         host.dispatch_pending();
+         DestroyWindow(above);
+     },
+     WM_PAINT},
+    {"activated again",
+     [](HWND h, HeadlessHost& host) {
+         HWND other = CreateWindow("Logger", "", WS_POPUP | WS_VISIBLE | WS_BORDER, 40, 30, 8, 8, 0, 0, 0, nullptr);
+         SetActiveWindow(other);
+         host.dispatch_pending();
+         SetActiveWindow(h);
+     },
+     WM_NCPAINT},
+};
+
+using QuietQueue = Rows<PlatformWindow, Repaint>;
+
+TEST_P(QuietQueue, StillBringsWhatAChangeCalledFor)
+{
+    const Repaint& c = GetParam();
+    HWND h = make(WS_POPUP | WS_VISIBLE | WS_BORDER, 10, 10, 20, 20);
+    host_.dispatch_pending();
+    host_.dispatch_pending();
+    log_.clear();
+    c.change(h, host_);
+    host_.dispatch_pending();
+    bool got = false;
+    for (const Logged& l : of(c.msg)) got |= l.hwnd == h;
+    EXPECT_TRUE(got);
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuietQueue, testing::ValuesIn(kRepaints), row_name);
+
 TEST_F(PlatformWindow, WindowWordsAndLongs)
 {
     HWND top = make(WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, WS_EX_TOPMOST);
