@@ -419,7 +419,9 @@ TEST_P(ContextAgain, DrawsWhereTheWindowShowsNow)
     ReleaseDC(h, hdc);
     DeleteObject(red);
     EXPECT_EQ(host_.pixel(c.drawn.x, c.drawn.y), 0xFF0000u);
-    if (c.not_drawn.x || c.not_drawn.y) EXPECT_NE(host_.pixel(c.not_drawn.x, c.not_drawn.y), 0xFF0000u);
+    if (c.not_drawn.x || c.not_drawn.y) {
+        EXPECT_NE(host_.pixel(c.not_drawn.x, c.not_drawn.y), 0xFF0000u);
+    }
     EXPECT_EQ(platform_live_dcs(), 0);
 }
 
