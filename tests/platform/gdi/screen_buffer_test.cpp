@@ -175,19 +175,31 @@ TEST_P(ScreenMemorySize, HoldsWhatWasAskedOnWholePagesAndGivesEverythingBack)
 
 INSTANTIATE_TEST_SUITE_P(, ScreenMemorySize, testing::ValuesIn(kScreens), row_name);
 
+// The picture's colours folded into one number, so that it can be compared
+// without allocating memory between the counts of what is mapped (a
+// sanitizer's allocator keeps a large block it was given back mapped).
+uint64_t screen_digest()
+{
+    const PlatformScreen s = platform_screen();
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) h = (h ^ s.rgb_at(x, y)) * 1099511628211ull;
+    return h;
+}
+
 TEST(ScreenMemoryInAHostsBuffer, IsGivenBackUntilThePixelsComeHome)
 {
     constexpr int kW = 1920, kH = 1080;
     HeadlessHost host({.width = kW, .height = kH});
     std::vector<uint8_t> buffer((size_t)kW * kH);
-    const std::vector<uint32_t> picture = host.screenshot();
+    const uint64_t picture = screen_digest();
     const size_t before = mapped_bytes();
     platform_set_screen_pixels(buffer.data(), kW, true);
     EXPECT_LE(mapped_bytes() + (size_t)kW * kH, before);
-    EXPECT_EQ(host.screenshot(), picture);
+    EXPECT_EQ(screen_digest(), picture);
     platform_set_screen_pixels(nullptr, 0, true);
     EXPECT_EQ(mapped_bytes(), before);
-    EXPECT_EQ(host.screenshot(), picture);
+    EXPECT_EQ(screen_digest(), picture);
 }
 
 }  // namespace
