@@ -240,20 +240,20 @@ public:
     [[gnu::always_inline]] friend constexpr soft_extended operator+(soft_extended a, soft_extended b)
     {
         soft_extended r;
-        if ((a.normal() & b.normal()) && add_normal(a, b, &r)) return r;
+        if (both_normal(a, b) && add_normal(a, b, &r)) return r;
         return from_fields(add_slow(a.m_, a.se_, b.m_, b.se_));
     }
     [[gnu::always_inline]] friend constexpr soft_extended operator-(soft_extended a, soft_extended b)
     {
         soft_extended r;
         const soft_extended negated = from_bits(b.se_ ^ soft_extended_detail::kSign, b.m_);
-        if ((a.normal() & b.normal()) && add_normal(a, negated, &r)) return r;
+        if (both_normal(a, b) && add_normal(a, negated, &r)) return r;
         return from_fields(subtract_slow(a.m_, a.se_, b.m_, b.se_));
     }
     [[gnu::always_inline]] friend constexpr soft_extended operator*(soft_extended a, soft_extended b)
     {
         soft_extended r;
-        if ((a.normal() & b.normal()) && multiply_normal(a, b, &r)) return r;
+        if (both_normal(a, b) && multiply_normal(a, b, &r)) return r;
         return from_fields(multiply_slow(a.m_, a.se_, b.m_, b.se_));
     }
     friend constexpr soft_extended operator/(soft_extended a, soft_extended b)
@@ -372,6 +372,11 @@ private:
     }
 
     constexpr bool normal() const { return unsigned(se_ & 0x7fff) - 1u < 0x7ffeu; }
+    // Both normal, found without a jump between the two tests.
+    [[gnu::always_inline]] static constexpr bool both_normal(soft_extended a, soft_extended b)
+    {
+        return (unsigned(a.normal()) & unsigned(b.normal())) != 0;
+    }
 
     // Equality and order of two values that are not NaNs; zeros of either
     // sign are equal.
