@@ -12,11 +12,8 @@ build=${MOLVANE_BUILD:-$root/build}
 # shellcheck source=scripts/jobs.sh
 . "$root/scripts/jobs.sh"
 MOLVANE_SETUP=test MOLVANE_TARGETS="" "$root/scripts/setup.sh" "$@"
-# The tests that compute take one of the jobs each; the end-to-end tests,
-# which mostly wait for their servers, run beside them, up to twice as many.
-resources=$build/test_processors.json
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "0", "slots": %d}]}]}\n' \
-  "$MOLVANE_JOBS" >"$resources"
+# Three slots a job: a test that computes takes three of them (a job), an
+# end-to-end test, which mostly waits for its servers, takes one
+# (tests/CMakeLists.txt).
 # shellcheck disable=SC2086 # the words of the narrowing, as written
-ctest --test-dir "$build" --output-on-failure -j"$((3 * MOLVANE_JOBS))" --resource-spec-file "$resources" \
-  -LE 'soak|long' ${MOLVANE_CTEST_ARGS:-}
+ctest --test-dir "$build" --output-on-failure -j"$((3 * MOLVANE_JOBS))" -LE 'soak|long' ${MOLVANE_CTEST_ARGS:-}
