@@ -33,10 +33,8 @@ public:
     explicit PixelTable(const PixelFormat& format = PixelFormat{}) : format_(format) {}
     // A new format: the table is made again at the next follow().
     void set_format(const PixelFormat& format);
-    const PixelFormat& format() const { return format_; }
     // The table for the screen's palette as it is now.
     const uint32_t* follow(const PlatformScreen& screen);
-    const uint32_t* entries() const { return entries_; }
 
 private:
     PixelFormat format_;
